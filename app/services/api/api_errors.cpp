@@ -1,0 +1,13 @@
+#include "services/api/api_errors.h"
+
+StateError::StateError(const QString &message)
+    : std::runtime_error(("Bad state: " + message).toStdString()), _message(message) {}
+
+TransportError::TransportError(const QString &text)
+    : std::runtime_error(text.toStdString()), _text(text) {}
+
+FormatError::FormatError(const QString &text)
+    : std::runtime_error(("FormatException: " + text).toStdString()),
+      _text(QStringLiteral("FormatException: ") + text) {}
+
+QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// Failures raised by services. They are exceptions so they cross co_await unchanged.
+
+// An operation failed with a message meant for the user (usually Persian).
+class StateError : public std::runtime_error {
+public:
+    explicit StateError(const QString &message);
+    const QString &message() const { return _message; }
+    // "Bad state: " + message; screens strip the prefix before showing it.
+    QString toString() const { return QStringLiteral("Bad state: ") + _message; }
+
+private:
+    QString _message;
+};
+
+// Base of the transport failures; toString() is the text form used in error details.
+class TransportError : public std::runtime_error {
+public:
+    explicit TransportError(const QString &text);
+    QString toString() const { return _text; }
+
+private:
+    QString _text;
+};
+
+// No complete answer within the deadline.
+class TimeoutError : public TransportError {
+public:
+    using TransportError::TransportError;
+};
+
+// The connection failed (refused, reset, DNS, TLS, ...).
+class NetworkError : public TransportError {
+public:
+    using TransportError::TransportError;
+};
+
+// A body that is not what it must be: not UTF-8, not JSON, or a value of the wrong JSON kind.
+class FormatError : public std::runtime_error {
+public:
+    explicit FormatError(const QString &text);
+    QString toString() const { return _text; }
+
+private:
+    QString _text;
+};
+
+// Text form of any exception, for logs and error details.
+QString errorText(const std::exception &error);

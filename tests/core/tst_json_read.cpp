@@ -1,0 +1,115 @@
+#include "services/api/api_errors.h"
+#include "utils/json_read.h"
+
+#include <QtTest>
+
+class TestJsonRead : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textOfValues_data();
+    void textOfValues();
+    void strictAboutKind();
+    void lenientInteger_data();
+    void lenientInteger();
+    void dateTimes_data();
+    void dateTimes();
+    void parseRejectsBadBytes();
+};
+
+void TestJsonRead::textOfValues_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("string") << R"("abc")" << "abc";
+    QTest::newRow("integer") << "42" << "42";
+    QTest::newRow("negative") << "-7" << "-7";
+    QTest::newRow("real") << "2.5" << "2.5";
+    QTest::newRow("integral real") << "5.0" << "5.0";
+    QTest::newRow("true") << "true" << "true";
+    QTest::newRow("null") << "null" << "null";
+    QTest::newRow("list") << "[1, \"a\"]" << "[1, a]";
+    QTest::newRow("map") << R"({"k": 1})" << "{k: 1}";
+}
+
+void TestJsonRead::textOfValues() {
+    QFETCH(QString, json);
+    QFETCH(QString, expected);
+    QCOMPARE(JsonRead::textOf(Json::parse(json.toStdString())), expected);
+}
+
+void TestJsonRead::strictAboutKind() {
+    Json object = Json::parse(R"({"n": 3, "s": "x", "b": true, "nul": null, "r": 1.5})");
+    QCOMPARE(JsonRead::integer(object, "n"), 3);
+    QCOMPARE(JsonRead::integer(object, "missing", 9), 9);
+    QCOMPARE(JsonRead::integer(object, "nul", 4), 4);
+    QCOMPARE(JsonRead::text(object, "s"), QStringLiteral("x"));
+    QCOMPARE(JsonRead::text(object, "nul", "d"), QStringLiteral("d"));
+    QVERIFY(JsonRead::boolean(object, "b"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::integer(object, "s"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::integer(object, "r"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::text(object, "n"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::boolean(object, "s"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::list(object, "n"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::integer(Json::array(), "n"));
+    QCOMPARE(JsonRead::textForm(object, "n"), std::optional<QString>("3"));
+    QCOMPARE(JsonRead::textForm(object, "nul"), std::nullopt);
+}
+
+void TestJsonRead::lenientInteger_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("integer") << "42" << qint64(42);
+    QTest::newRow("text integer") << R"("42")" << qint64(42);
+    QTest::newRow("text real") << R"("42.0")" << qint64(-1);
+    QTest::newRow("real") << "42.5" << qint64(-1);
+    QTest::newRow("word") << R"("abc")" << qint64(-1);
+    QTest::newRow("null") << "null" << qint64(-1);
+    QTest::newRow("negative text") << R"("-3")" << qint64(-3);
+}
+
+void TestJsonRead::lenientInteger() {
+    QFETCH(QString, json);
+    QFETCH(qint64, expected);
+    Json value = Json::parse(json.toStdString());
+    QCOMPARE(JsonRead::lenientInteger(&value, -1), expected);
+    QCOMPARE(JsonRead::lenientInteger(nullptr, -1), qint64(-1));
+}
+
+void TestJsonRead::dateTimes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("utc");
+    QTest::addColumn<QString>("fields");
+    QTest::newRow("date only") << "2024-03-20" << true << false << "2024-03-20 00:00:00.000";
+    QTest::newRow("local") << "2024-03-20T10:11:12" << true << false << "2024-03-20 10:11:12.000";
+    QTest::newRow("fraction") << "2024-03-20T10:11:12.123456" << true << false
+                              << "2024-03-20 10:11:12.123";
+    QTest::newRow("zulu") << "2024-03-20T10:11:12Z" << true << true << "2024-03-20 10:11:12.000";
+    QTest::newRow("offset") << "2024-03-20T10:11:12+03:30" << true << true
+                            << "2024-03-20 06:41:12.000";
+    QTest::newRow("blank separator") << "2024-03-20 10:11" << true << false
+                                     << "2024-03-20 10:11:00.000";
+    QTest::newRow("garbage") << "yesterday" << false << false << "";
+    QTest::newRow("bad month") << "2024-13-01" << false << false << "";
+}
+
+void TestJsonRead::dateTimes() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(bool, utc);
+    QFETCH(QString, fields);
+    auto parsed = JsonRead::parseDateTime(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (!valid)
+        return;
+    QCOMPARE(parsed->timeSpec() == Qt::UTC, utc);
+    QCOMPARE(parsed->toString("yyyy-MM-dd HH:mm:ss.zzz"), fields);
+}
+
+void TestJsonRead::parseRejectsBadBytes() {
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse(QByteArray("\xff\xfe{}", 4)));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse("{not json"));
+    QCOMPARE(JsonRead::parse(R"({"a":"ب"})").at("a").get<std::string>(), std::string("ب"));
+}
+
+QTEST_GUILESS_MAIN(TestJsonRead)
+#include "tst_json_read.moc"
