@@ -1,0 +1,13 @@
+#include "configs/theme.h"
+
+CurrentTheme &CurrentTheme::instance() {
+    static CurrentTheme theme;
+    return theme;
+}
+
+CurrentTheme::CurrentTheme() = default;
+
+void CurrentTheme::set(const Theme &theme) {
+    _theme = theme;
+    Q_EMIT changed();
+}
