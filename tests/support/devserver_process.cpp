@@ -1,0 +1,85 @@
+#include "support/devserver_process.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+DevServerProcess::~DevServerProcess() { stop(); }
+
+QString DevServerProcess::binaryPath() { return qEnvironmentVariable("KELVORA_DEVSERVER"); }
+
+bool DevServerProcess::start(const QStringList &extraArguments) {
+    QString binary = binaryPath();
+    if (binary.isEmpty()) {
+        _error = QStringLiteral("KELVORA_DEVSERVER is not set");
+        return false;
+    }
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"),
+                          QStringLiteral("--data-dir"), _dataDir.path(), QStringLiteral("--seed")};
+    arguments += extraArguments;
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&_process, &QProcess::readyRead, [this] { _readOutput(); });
+    _process.start(binary, arguments);
+    if (!_process.waitForStarted(5000)) {
+        _error = _process.errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(10000);
+    while (!_origin.isValid() && !deadline.hasExpired()) {
+        if (_process.state() != QProcess::Running) {
+            _error = QStringLiteral("server exited: ") + _output;
+            return false;
+        }
+        _process.waitForReadyRead(100);
+        _readOutput();
+    }
+    if (!_origin.isValid())
+        _error = QStringLiteral("server printed no address: ") + _output;
+    return _origin.isValid();
+}
+
+void DevServerProcess::stop() {
+    if (_process.state() == QProcess::NotRunning)
+        return;
+    _process.terminate();
+    if (!_process.waitForFinished(5000)) {
+        _process.kill();
+        _process.waitForFinished(2000);
+    }
+}
+
+QUrl DevServerProcess::configUrl() const {
+    QUrl url = _origin;
+    url.setPath(QStringLiteral("/mobile_app_config.json"));
+    return url;
+}
+
+QString DevServerProcess::waitForOtp(const QString &phone, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    _otps.remove(phone);
+    while (!_otps.contains(phone) && !deadline.hasExpired()) {
+        // The client under test runs on this thread's event loop, so keep it turning.
+        QTest::qWait(20);
+        _readOutput();
+    }
+    return _otps.value(phone);
+}
+
+void DevServerProcess::_readOutput() {
+    QString chunk = QString::fromUtf8(_process.readAll());
+    if (chunk.isEmpty())
+        return;
+    _output += chunk;
+    _pending += chunk;
+    qsizetype end;
+    while ((end = _pending.indexOf(u'\n')) >= 0) {
+        QString line = _pending.left(end).trimmed();
+        _pending.remove(0, end + 1);
+        if (line.startsWith(QLatin1String("listening on "))) {
+            _origin = QUrl(line.mid(13).trimmed());
+        } else if (line.startsWith(QLatin1String("otp "))) {
+            QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 3)
+                _otps.insert(parts.at(1), parts.at(2));
+        }
+    }
+}
