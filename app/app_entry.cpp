@@ -1,21 +1,68 @@
 #include "app_entry.h"
 
+#include "my_app.h"
+#include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
+#include "widgets/general/app_fonts.h"
 
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace {
+
+// Qt's own Persian texts (standard dialogs, context menus), installed once per process.
+void installTranslations() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    auto *translator = new QTranslator(qApp);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QStringLiteral(KELVORA_TRANSLATIONS_DIR)}) {
+        if (translator->load(persian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
+    qCWarning(lcApp) << "Persian Qt translations not found";
+    delete translator;
+}
+
+} // namespace
+
 namespace AppEntry {
 
-void prepareProcess() {}
+void prepareProcess() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
 
 void main(QWidget *window, const QStringList &arguments) {
     Q_UNUSED(arguments);
     Diagnostics::configure();
-    if (!window->layout()) {
-        auto *layout = new QVBoxLayout(window);
+    // The display name stays on MyApp: setting it would change the window title on some
+    // platforms, and the host names the window.
+    QGuiApplication::setApplicationName(QStringLiteral("kelvora"));
+    AppFonts::registerStartupFonts();
+    QApplication::setFont(AppFonts::vazir(14));
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    installTranslations();
+
+    // The store is synchronous, so this returns without spinning an event loop.
+    QCoro::waitFor(AppThemeService::instance().load());
+
+    QLayout *layout = window->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    layout->addWidget(new MyApp(window));
 }
 
 } // namespace AppEntry

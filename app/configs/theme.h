@@ -27,6 +27,14 @@ struct TextStyle {
     qreal height = 0; // 0: the font's natural line height
 };
 
+// A text style that depends on whether its field has the keyboard focus (the hint of a text
+// field: shown while the field is not focused, transparent while it is).
+struct FocusTextStyle {
+    TextStyle normal;
+    TextStyle focused;
+    const TextStyle &resolve(bool hasFocus) const { return hasFocus ? focused : normal; }
+};
+
 // The generator's text styles, all in Vazir.
 struct TextTheme {
     TextStyle displayLarge, displayMedium, displaySmall;
@@ -44,6 +52,7 @@ struct Theme {
     qreal focusedBorderWidth = 2;  // focused and focused-error outlines
     TextStyle navSelectedLabel;    // bottom bar, selected
     TextStyle navUnselectedLabel;  // bottom bar, not selected
+    FocusTextStyle hintStyle;      // text-field hints, hidden while the field has focus
     bool isDark() const { return colors.dark; }
 };
 

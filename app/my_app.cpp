@@ -1,0 +1,147 @@
+#include "my_app.h"
+
+#include "configs/theme_configs.h"
+#include "services/app_theme_service.h"
+#include "widgets/general/app_style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+// A snapshot of a window laid over it, fading out: the window underneath already shows the
+// new theme, so the change reads as a cross-fade while every widget keeps its state.
+class ThemeFadeOverlay : public QWidget {
+public:
+    ThemeFadeOverlay(QWidget *window, const QPixmap &snapshot)
+        : QWidget(window), _snapshot(snapshot) {
+        setObjectName(QStringLiteral("theme-fade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(window->rect());
+        auto *animation = new QVariantAnimation(this);
+        animation->setStartValue(1.0);
+        animation->setEndValue(0.0);
+        animation->setDuration(MyApp::fadeMilliseconds);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            _opacity = v.toReal();
+            update();
+        });
+        connect(animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        raise();
+        show();
+        animation->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setOpacity(_opacity);
+        painter.drawPixmap(0, 0, _snapshot);
+    }
+
+private:
+    QPixmap _snapshot;
+    qreal _opacity = 1.0;
+};
+
+// An empty box standing in for a page that does not exist.
+QWidget *emptyPage(QWidget *parent) {
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("empty-page"));
+    return page;
+}
+
+} // namespace
+
+MyApp::MyApp(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("my-app"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setHome(nullptr);
+
+    _systemDark = systemPrefersDark();
+    connect(&AppThemeService::instance(), &AppThemeService::themeModeChanged, this,
+            [this] { _applyTheme(true); });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
+        _systemDark = systemPrefersDark();
+        _applyTheme(true);
+    });
+#endif
+    if (parent)
+        parent->window()->installEventFilter(this);
+    // Before the first frame: a stored dark choice never shows the light theme.
+    _applyTheme(false);
+}
+
+QString MyApp::title() const { return QStringLiteral("کلورا"); }
+
+void MyApp::setHome(QWidget *home) {
+    if (_home && _home != home)
+        _home->deleteLater();
+    _home = home ? home : emptyPage(this);
+    _home->setParent(this);
+    layout()->addWidget(_home);
+    _home->show();
+}
+
+bool MyApp::systemPrefersDark() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
+#else
+    // Qt 6.4 has no colour-scheme hint: the platform palette's window lightness tells. Once
+    // the theme's palette is installed it hides the platform's, so the application palette is
+    // briefly reset to the platform one (an empty palette resolves to it) and put back.
+    if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    const QPalette ours = QGuiApplication::palette();
+    QPalette none;
+    none.setResolveMask(0);
+    QApplication::setPalette(none);
+    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    QApplication::setPalette(ours);
+    return dark;
+#endif
+}
+
+bool MyApp::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ThemeChange && watched == window()) {
+        const bool dark = systemPrefersDark();
+        if (dark != _systemDark) {
+            _systemDark = dark;
+            _applyTheme(true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MyApp::_applyTheme(bool animate) {
+    const ThemeMode mode = AppThemeService::instance().themeMode();
+    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && _systemDark);
+    if (_appliedDark == dark)
+        return;
+    if (animate && _appliedDark)
+        _fadeWindows();
+    _appliedDark = dark;
+    const Theme theme = dark ? ThemeConfigs::getDarkThemeData() : ThemeConfigs::getLightThemeData();
+    CurrentTheme::instance().set(theme);
+    AppStyle::apply(theme);
+}
+
+void MyApp::_fadeWindows() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (!window->isVisible() || window->isMinimized())
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip)
+            continue;
+        new ThemeFadeOverlay(window, window->grab());
+    }
+}

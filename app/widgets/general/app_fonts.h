@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+enum class IconVariant;
+
+// The typefaces embedded in the library. Vazir Regular, Medium and Bold are registered at
+// start (every text style uses them); Vazir Light, Vazirmatn and the icon fonts are registered
+// the first time they are asked for, so start-up reads only what the first frame needs.
+class AppFonts {
+public:
+    // Registers the start-up faces once; later calls do nothing.
+    static void registerStartupFonts();
+
+    static QString vazirFamily();
+    // Vazir at a pixel size and a weight on the 100-900 scale (400 regular, 700 bold).
+    static QFont vazir(int pixelSize, int weight = QFont::Normal);
+
+    // The family of the HTML viewer's typeface (registered on first call).
+    static QString vazirmatnFamily();
+
+    // The family and a font of one Material Icons variant (registered on first call). The
+    // fonts draw a glyph for its ligature name: the text "folder" gives the folder icon.
+    static QString iconFamily(IconVariant variant);
+    static QFont iconFont(IconVariant variant, int pixelSize);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "configs/theme.h"
+
+#include <QPalette>
+#include <QProxyStyle>
+
+// The one application style: Fusion under a palette and a small style sheet built from the
+// theme (rounded outlined text fields, filled and flat push buttons, thin scroll bars, menus,
+// combo boxes, tool tips). Every text field it polishes hides its hint while focused.
+class AppStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    AppStyle();
+
+    // Installs the style (once) and the theme's palette and style sheet for the whole program.
+    static void apply(const Theme &theme);
+
+    static QPalette palette(const Theme &theme);
+    static QString styleSheet(const Theme &theme);
+
+    // Shows a text field or combo box in the error colours (outline in the error colour, 2 wide
+    // while focused), or back in the normal ones.
+    static void setFieldError(QWidget *field, bool error);
+
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
+};
