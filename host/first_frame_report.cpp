@@ -1,0 +1,51 @@
+#include "first_frame_report.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+FirstFrameReport::FirstFrameReport(QWidget *window, const QElapsedTimer &sinceStart)
+    : _window(window), _sinceStart(sinceStart) {
+    // Any widget of the window may paint first: children covering the whole window spare the
+    // window itself its paint event.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool FirstFrameReport::requested() {
+    return qEnvironmentVariableIntValue("KELVORA_EXIT_AFTER_FIRST_FRAME") == 1;
+}
+
+void FirstFrameReport::markApplicationCreated() { _applicationCreated = _sinceStart.elapsed(); }
+
+void FirstFrameReport::markEntryDone() { _entryDone = _sinceStart.elapsed(); }
+
+bool FirstFrameReport::eventFilter(QObject *watched, QEvent *event) {
+    if (!_painted && event->type() == QEvent::Paint && watched->isWidgetType() && _window &&
+        static_cast<QWidget *>(watched)->window() == _window) {
+        _painted = true;
+        // Painting and flushing to the screen finish in this pass; report right after it.
+        QTimer::singleShot(0, this, &FirstFrameReport::_report);
+    }
+    return false;
+}
+
+void FirstFrameReport::_report() {
+    const qint64 firstFrame = _sinceStart.elapsed();
+    QCoreApplication::instance()->removeEventFilter(this);
+    if (!_window)
+        return;
+    const QRect geometry = _window->geometry();
+    std::fprintf(stderr, "window title=%s x=%d y=%d width=%d height=%d\n",
+                 qUtf8Printable(_window->windowTitle()), geometry.x(), geometry.y(),
+                 geometry.width(), geometry.height());
+    std::fprintf(stderr, "startup-phases application=%lld entry=%lld first-frame=%lld\n",
+                 static_cast<long long>(_applicationCreated), static_cast<long long>(_entryDone),
+                 static_cast<long long>(firstFrame));
+    std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(firstFrame));
+    std::fflush(stderr);
+    // Closing the last window ends the loop as a user's close would.
+    _window->close();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// With KELVORA_EXIT_AFTER_FIRST_FRAME=1 the host reports when the window has painted its first
+// content and then closes it, so start-up can be measured and checked from outside. Lines on
+// stderr: "window ..." (title and geometry), "startup-phases ..." and "first-frame <ms>" (ms
+// since main began).
+class FirstFrameReport : public QObject {
+    Q_OBJECT
+
+public:
+    FirstFrameReport(QWidget *window, const QElapsedTimer &sinceStart);
+
+    // Start-up milestones included in the report.
+    void markApplicationCreated();
+    void markEntryDone();
+
+    static bool requested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _report();
+
+    QPointer<QWidget> _window;
+    const QElapsedTimer &_sinceStart;
+    qint64 _applicationCreated = -1;
+    qint64 _entryDone = -1;
+    bool _painted = false;
+};
