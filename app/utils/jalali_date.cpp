@@ -1,0 +1,5 @@
+#include "utils/jalali_date.h"
+
+QString JalaliDate::toString() const {
+    return QStringLiteral("%1/%2/%3").arg(_year).arg(_month).arg(_day);
+}
