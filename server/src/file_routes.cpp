@@ -15,7 +15,7 @@ const char *kQuotaFullMessage = "فضای اختصاصی این حساب تکم�
 
 std::string lowerExtension(const std::string &name) {
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot + 1 >= name.size()) return "";
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= name.size()) return "";
     std::string ext = name.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
