@@ -1,0 +1,82 @@
+// Starts the built kelvora program and checks its window and exit codes from outside.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct HostRun {
+    QProcess::ExitStatus status;
+    int exitCode;
+    QString errorOutput;
+};
+
+HostRun runHost(const QMap<QString, QString> &environment, const QStringList &unset = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    for (const QString &name : unset)
+        env.remove(name);
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("KELVORA_HOST_BINARY"), {QStringLiteral("--ignored-arg")});
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {QProcess::CrashExit, -1, QStringLiteral("did not finish")};
+    }
+    return {process.exitStatus(), process.exitCode(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class TestHostWindow : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir _data;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(!qEnvironmentVariable("KELVORA_HOST_BINARY").isEmpty());
+        QVERIFY(_data.isValid());
+    }
+
+    // The window comes up titled and placed as the product requires, paints, and closing it
+    // ends the program with 0.
+    void opensWindowAndExitsZeroAfterClose() {
+        const HostRun run = runHost({{"QT_QPA_PLATFORM", "offscreen"},
+                                     {"KELVORA_EXIT_AFTER_FIRST_FRAME", "1"},
+                                     {"KELVORA_DATA_DIR", _data.path()}});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QVERIFY2(run.errorOutput.contains(
+                     QStringLiteral("window title=Kelvora x=10 y=10 width=1280 height=720\n")),
+                 qPrintable(run.errorOutput));
+        static const QRegularExpression firstFrame(QStringLiteral("^first-frame \\d+$"),
+                                                   QRegularExpression::MultilineOption);
+        QVERIFY2(firstFrame.match(run.errorOutput).hasMatch(), qPrintable(run.errorOutput));
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    void exitsOneWhenNoWindowCanBeCreated_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("unknown platform plugin") << QStringLiteral("nonexistent-platform");
+        QTest::newRow("X11 without a display") << QStringLiteral("xcb");
+    }
+
+    void exitsOneWhenNoWindowCanBeCreated() {
+        QFETCH(QString, platform);
+        const HostRun run = runHost({{"QT_QPA_PLATFORM", platform},
+                                     {"KELVORA_EXIT_AFTER_FIRST_FRAME", "1"},
+                                     {"KELVORA_DATA_DIR", _data.path()}},
+                                    {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
+        // A clean exit with 1, not Qt's abort.
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!run.errorOutput.contains(QStringLiteral("first-frame")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostWindow)
+#include "tst_host_window.moc"
