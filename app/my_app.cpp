@@ -83,7 +83,9 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
 QString MyApp::title() const { return QStringLiteral("کلورا"); }
 
 void MyApp::setHome(QWidget *home) {
-    if (_home && _home != home)
+    if (home && home == _home)
+        return;
+    if (_home)
         _home->deleteLater();
     _home = home ? home : emptyPage(this);
     _home->setParent(this);

@@ -48,7 +48,7 @@ QColor tone(qreal hue, qreal saturation, qreal tone) {
         else
             high = mid;
     }
-    return QColor::fromHslF(hue, saturation, (low + high) / 2).toRgb();
+    return QColor::fromRgb(QColor::fromHslF(hue, saturation, (low + high) / 2).rgb());
 }
 
 QColor toneOf(const QColor &color, qreal saturation, qreal t) {
@@ -59,7 +59,7 @@ QColor blend(const QColor &base, const QColor &over, qreal alpha) {
     return QColor::fromRgbF(base.redF() + (over.redF() - base.redF()) * alpha,
                             base.greenF() + (over.greenF() - base.greenF()) * alpha,
                             base.blueF() + (over.blueF() - base.blueF()) * alpha)
-        .toRgb();
+        .rgb(); // whole 8-bit channels: the colours go into style sheets and are compared
 }
 
 QColor onColor(const QColor &background) {
