@@ -18,9 +18,13 @@ bool FirstFrameReport::requested() {
     return qEnvironmentVariableIntValue("KELVORA_EXIT_AFTER_FIRST_FRAME") == 1;
 }
 
-void FirstFrameReport::markApplicationCreated() { _applicationCreated = _sinceStart.elapsed(); }
+void FirstFrameReport::markApplicationCreated() {
+    _applicationCreated = _sinceStart.elapsed();
+}
 
-void FirstFrameReport::markEntryDone() { _entryDone = _sinceStart.elapsed(); }
+void FirstFrameReport::markEntryDone() {
+    _entryDone = _sinceStart.elapsed();
+}
 
 bool FirstFrameReport::eventFilter(QObject *watched, QEvent *event) {
     if (!_painted && event->type() == QEvent::Paint && watched->isWidgetType() && _window &&

@@ -46,7 +46,8 @@ Win32VersionBlock::fromParts(const std::string &productVersionText,
         return Win32VersionBlock{productVersionText, std::to_string(numeric[3])};
     if (plus == 0)
         return std::nullopt;
-    return Win32VersionBlock{productVersionText.substr(0, plus), productVersionText.substr(plus + 1)};
+    return Win32VersionBlock{productVersionText.substr(0, plus),
+                             productVersionText.substr(plus + 1)};
 }
 
 std::optional<Win32VersionBlock> Win32VersionBlock::readRunningExecutable() {

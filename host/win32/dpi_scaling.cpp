@@ -10,7 +10,9 @@ double DpiScaling::scaleFor(unsigned dpi) {
 
 WindowRect DpiScaling::scaled(const WindowRect &logical, unsigned dpi) {
     const double scale = scaleFor(dpi);
-    const auto times = [scale](int value) { return static_cast<int>(value * scale); };
+    const auto times = [scale](int value) {
+        return static_cast<int>(value * scale);
+    };
     return {times(logical.x), times(logical.y), times(logical.width), times(logical.height)};
 }
 

@@ -1,8 +1,8 @@
 #include "title_bar_theme.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -39,9 +39,8 @@ std::optional<bool> TitleBarTheme::apply(void *window) {
     if (!dark || !window)
         return std::nullopt;
     const BOOL enabled = *dark ? TRUE : FALSE;
-    const HRESULT result = DwmSetWindowAttribute(static_cast<HWND>(window),
-                                                 kImmersiveDarkModeAttribute, &enabled,
-                                                 sizeof(enabled));
+    const HRESULT result = DwmSetWindowAttribute(
+        static_cast<HWND>(window), kImmersiveDarkModeAttribute, &enabled, sizeof(enabled));
     if (FAILED(result))
         return std::nullopt;
     return dark;
