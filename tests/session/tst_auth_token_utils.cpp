@@ -26,6 +26,7 @@ private Q_SLOTS:
     void isExpired();
     void paddingOfTheMiddlePart_data();
     void paddingOfTheMiddlePart();
+    void onlyTheUrlSafeAlphabet();
     void currentTimeOverload();
 };
 
@@ -64,11 +65,6 @@ void TestAuthTokenUtils::isExpired_data() {
     QTest::newRow("four parts") << tokenWithPayload("{\"exp\":" + future + "}") + u'.' << true;
     QTest::newRow("empty middle") << QStringLiteral("a..b") << true;
     QTest::newRow("bad Base64 characters") << QStringLiteral("a.e30*.b") << true;
-    QTest::newRow("standard alphabet is not URL-safe")
-        << QStringLiteral("a.") +
-               QString::fromLatin1(QByteArray("{\"exp\":" + future + "}?>").toBase64()) +
-               QStringLiteral(".b")
-        << true;
     QTest::newRow("length one more than a multiple of four") << QStringLiteral("a.e30xx.b") << true;
     QTest::newRow("non-Latin text") << QStringLiteral("a.توکن.b") << true;
 }
@@ -101,6 +97,16 @@ void TestAuthTokenUtils::paddingOfTheMiddlePart() {
                            QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding)) +
                            QStringLiteral(".b");
     QVERIFY(!AuthTokenUtils::isExpired(padded, now));
+}
+
+void TestAuthTokenUtils::onlyTheUrlSafeAlphabet() {
+    // "???" encodes to "Pz8/" in the standard alphabet and "Pz8_" in the URL-safe one.
+    const QByteArray payload =
+        "{\"exp\":" + QByteArray::number(now.toSecsSinceEpoch() + 60) + ",\"s\":\"???\"}";
+    const QString standard = QString::fromLatin1(payload.toBase64());
+    QVERIFY(standard.contains(u'/'));
+    QVERIFY(!AuthTokenUtils::isExpired(tokenWithPayload(payload), now));
+    QVERIFY(AuthTokenUtils::isExpired(QStringLiteral("a.") + standard + QStringLiteral(".b"), now));
 }
 
 void TestAuthTokenUtils::currentTimeOverload() {
