@@ -1,0 +1,31 @@
+#include "configs/app_configs.h"
+
+#include <QtGlobal>
+
+namespace {
+
+constexpr auto defaultRemoteConfigUrl = "https://config.kelvora.ir/mobile_app_config.json";
+constexpr auto defaultRemoteConfigUrl2 =
+    "https://files.kelvora.ir/uc?export=download&id=kelvora-mobile-app-config";
+constexpr auto defaultSupportNumber = "02191000000";
+
+// The environment variable when it is set (even to the empty text), else the built-in value.
+QString setting(const char *variable, const char *builtIn) {
+    if (qEnvironmentVariableIsSet(variable))
+        return qEnvironmentVariable(variable);
+    return QString::fromLatin1(builtIn);
+}
+
+} // namespace
+
+QString AppConfigs::remoteConfigUrl() {
+    return setting("KELVORA_REMOTE_CONFIG_URL", defaultRemoteConfigUrl);
+}
+
+QString AppConfigs::remoteConfigUrl2() {
+    return setting("KELVORA_REMOTE_CONFIG_URL2", defaultRemoteConfigUrl2);
+}
+
+QString AppConfigs::defaultSupportMobileNumber() {
+    return setting("KELVORA_SUPPORT_NUMBER", defaultSupportNumber);
+}

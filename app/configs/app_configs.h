@@ -1,0 +1,22 @@
+#pragma once
+
+#include "configs/app_distribution.h"
+#include "configs/release_mode_enum.h"
+
+#include <QString>
+
+// Build-time choices. The two configuration sources and the support number are settings:
+// the compiled-in value unless the environment variable named beside it is set (set to
+// the empty text, a source is skipped).
+class AppConfigs {
+public:
+    // Primary source of the remote configuration document (KELVORA_REMOTE_CONFIG_URL).
+    static QString remoteConfigUrl();
+    // Fallback source, tried only when the primary fails (KELVORA_REMOTE_CONFIG_URL2).
+    static QString remoteConfigUrl2();
+    // Support number used until a configuration document names one (KELVORA_SUPPORT_NUMBER).
+    static QString defaultSupportMobileNumber();
+
+    static constexpr AppDistribution distribution = AppDistribution::bazaar;
+    static constexpr ReleaseModeEnum releaseMode = ReleaseModeEnum::production;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+// The process-wide remote configuration: the server base URL, the required version, the
+// maintenance flag, messages for the user and the support number, downloaded at start from
+// the primary source or, when that fails, from the fallback source.
+class RemoteAppConfig {
+public:
+    static RemoteAppConfig &instance();
+
+    // Fetches the document (primary, then fallback). True when one source gave a valid
+    // document; false when both failed, with `lastError` and `lastErrorDetails` telling why.
+    // Never throws.
+    QCoro::Task<bool> load();
+
+    // Fields are read (and, by tests, set) directly.
+    QString baseUrl;
+    QString minVersion;
+    std::optional<QString> minMyketVersion;
+    std::optional<QString> latestWebVersion;
+    QString supportMobileNumber;
+    std::optional<QString> message;
+    std::optional<QString> messageOnStart;
+    bool isUnderConstruction = false;
+    std::optional<QString> lastError;
+    std::optional<QString> lastErrorDetails;
+
+    // Number of fetch attempts made in this process; it only grows.
+    int reloadCounter() const { return _reloadCounter; }
+
+    // Deadline of one whole fetch (10 s); tests shorten it.
+    static std::chrono::milliseconds fetchTimeout();
+    static void setFetchTimeout(std::chrono::milliseconds timeout);
+    // Back to the initial values of a fresh process (tests).
+    void resetForTesting();
+
+    // One source: fetches and applies its document, or sets `lastError` and
+    // `lastErrorDetails` and returns false. `load` runs it per source; tests run it alone.
+    QCoro::Task<bool> _tryLoadFromSource(QString source);
+
+private:
+    RemoteAppConfig();
+    bool _fail(const QString &error, const QString &details);
+
+    int _reloadCounter = 0;
+};
