@@ -61,7 +61,7 @@ httplib::Server::Handler ApiRouter::_wrap(ApiHandler handler, Auth auth) {
             }
             Json data = handler(ctx);
             if (!ctx.rawResponse) {
-                writeJson(res, 200, envelope(data));
+                writeJson(res, 200, envelope(std::move(data)));
             }
         } catch (const ApiError &error) {
             writeJson(res, error.status, errorEnvelope(error.message, error.code));

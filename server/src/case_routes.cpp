@@ -41,6 +41,34 @@ Json caseJson(const Statement &row) {
 const char *kListWhere = "WHERE user_id = ?1 OR id = ?2 "
                          "ORDER BY COALESCE(updated_at, created_at) DESC, id DESC ";
 
+// The list can hold thousands of cases and is read often, so its answer is written straight
+// from the rows, with the same keys and kinds as caseJson.
+void appendCase(std::string &out, const Statement &row) {
+    auto key = [&out](const char *name) {
+        out += '"';
+        out += name;
+        out += "\":";
+    };
+    out += '{';
+    key("id");
+    out += std::to_string(row.getInt(0));
+    out += ',';
+    key("userId");
+    out += std::to_string(row.getInt(1));
+    const char *texts[] = {"title", "description", "caseNumber", "status", "priority",
+                           "createdAt", "updatedAt", "closedAt", "clientName", "courtName",
+                           "branch", "judgeName", "nextSessionDate"};
+    for (int i = 0; i < 13; ++i) {
+        out += ',';
+        key(texts[i]);
+        appendJsonText(out, row.getOptText(i + 2));
+    }
+    out += ',';
+    key("isSample");
+    out += row.getInt(0) == kSampleCaseId ? "true" : "false";
+    out += '}';
+}
+
 Json listCases(RequestContext &ctx) {
     const int64_t page = queryInt(ctx.req, "page", 1, 1, 1000000);
     const int64_t pageSize = queryInt(ctx.req, "pageSize", 20, 1, 5000);
@@ -49,18 +77,24 @@ Json listCases(RequestContext &ctx) {
     auto count = conn->prepare("SELECT COUNT(*) FROM cases WHERE user_id = ? OR id = ?");
     count.bind(1, ctx.userId).bind(2, kSampleCaseId);
     count.step();
-    Json items = Json::array();
     auto rows = conn->prepare(std::string(kCaseColumns) + kListWhere + "LIMIT ?3 OFFSET ?4");
     rows.bind(1, ctx.userId).bind(2, kSampleCaseId).bind(3, pageSize).bind(4, (page - 1) * pageSize);
+    std::string out;
+    out.reserve(static_cast<size_t>(std::min<int64_t>(pageSize, count.getInt(0)) + 1) * 512);
+    out += "{\"isSuccess\":true,\"data\":{\"items\":[";
+    bool first = true;
     while (rows.step()) {
-        items.push_back(caseJson(rows));
+        if (!first) out += ',';
+        first = false;
+        appendCase(out, rows);
     }
-    Json data;
-    data["items"] = std::move(items);
-    data["totalCount"] = count.getInt(0);
-    data["page"] = page;
-    data["pageSize"] = pageSize;
-    return data;
+    out += "],\"totalCount\":" + std::to_string(count.getInt(0)) +
+           ",\"page\":" + std::to_string(page) + ",\"pageSize\":" + std::to_string(pageSize) +
+           "},\"message\":null,\"errorCode\":null}";
+    ctx.res.status = 200;
+    ctx.res.set_content(std::move(out), "application/json; charset=utf-8");
+    ctx.rawResponse = true;
+    return nullptr;
 }
 
 Json entryJson(const Statement &row) {

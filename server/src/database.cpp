@@ -87,6 +87,13 @@ std::optional<int64_t> Statement::getOptInt(int column) const {
 }
 
 Connection::Connection(const std::filesystem::path &file) {
+    // Memory statistics take one process-wide lock on every allocation; the server never reads
+    // them, and with many request threads that lock is the bottleneck.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
     if (sqlite3_open_v2(file.c_str(), &_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {

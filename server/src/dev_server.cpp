@@ -59,6 +59,8 @@ DevServer::DevServer(ServerConfig config) {
                                : std::max<size_t>(32, 4 * std::thread::hardware_concurrency());
     // Each kept-alive connection holds a worker, so the pool is larger than the processor count.
     _http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Small answers go out at once instead of waiting for the peer's delayed acknowledgement.
+    _http.set_tcp_nodelay(true);
     _http.set_keep_alive_max_count(10000);
     _http.set_keep_alive_timeout(10);
     _http.set_payload_max_length(static_cast<size_t>(cfg.quotaBytes) + 2 * 1024 * 1024);

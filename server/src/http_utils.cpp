@@ -9,10 +9,10 @@ ApiError badRequest(const std::string &message) { return ApiError(400, message, 
 
 ApiError notFound(const std::string &message) { return ApiError(404, message, "NOT_FOUND"); }
 
-Json envelope(const Json &data, const std::optional<std::string> &message) {
+Json envelope(Json data, const std::optional<std::string> &message) {
     Json body;
     body["isSuccess"] = true;
-    body["data"] = data;
+    body["data"] = std::move(data);
     body["message"] = message ? Json(*message) : Json(nullptr);
     body["errorCode"] = nullptr;
     return body;
@@ -80,6 +80,37 @@ std::optional<std::string> optionalText(const Json &object, const char *key) {
         throw badRequest(std::string("مقدار «") + key + "» باید متن باشد");
     }
     return it->get<std::string>();
+}
+
+void appendJsonString(std::string &out, const std::string &text) {
+    static const char *hex = "0123456789abcdef";
+    out.push_back('"');
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out.push_back(hex[(c >> 4) & 0xF]);
+                out.push_back(hex[c & 0xF]);
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    out.push_back('"');
+}
+
+void appendJsonText(std::string &out, const std::optional<std::string> &text) {
+    if (text) {
+        appendJsonString(out, *text);
+    } else {
+        out += "null";
+    }
 }
 
 std::string isoTime(int64_t epochSeconds) {

@@ -26,7 +26,7 @@ struct ApiError : std::runtime_error {
 ApiError badRequest(const std::string &message);
 ApiError notFound(const std::string &message = "مورد درخواستی پیدا نشد");
 
-Json envelope(const Json &data, const std::optional<std::string> &message = std::nullopt);
+Json envelope(Json data, const std::optional<std::string> &message = std::nullopt);
 Json errorEnvelope(const std::string &message, const std::string &code);
 void writeJson(httplib::Response &res, int status, const Json &body);
 
@@ -44,6 +44,10 @@ int64_t queryInt(const httplib::Request &req, const std::string &name, int64_t f
 
 // Optional text member of a JSON object; a member of another kind is a 400.
 std::optional<std::string> optionalText(const Json &object, const char *key);
+
+// Appends a JSON string literal (quoted, escaped); for answers written without a value tree.
+void appendJsonString(std::string &out, const std::string &text);
+void appendJsonText(std::string &out, const std::optional<std::string> &text); // null when absent
 
 // ISO 8601 UTC text of a Unix time, such as 2025-03-01T08:30:00Z.
 std::string isoTime(int64_t epochSeconds);
