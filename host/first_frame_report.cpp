@@ -7,6 +7,14 @@
 
 #include <cstdio>
 
+namespace {
+
+double millisecondsSince(const QElapsedTimer &timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
 FirstFrameReport::FirstFrameReport(QWidget *window, const QElapsedTimer &sinceStart)
     : _window(window), _sinceStart(sinceStart) {
     // Any widget of the window may paint first: children covering the whole window spare the
@@ -19,11 +27,11 @@ bool FirstFrameReport::requested() {
 }
 
 void FirstFrameReport::markApplicationCreated() {
-    _applicationCreated = _sinceStart.elapsed();
+    _applicationCreated = millisecondsSince(_sinceStart);
 }
 
 void FirstFrameReport::markEntryDone() {
-    _entryDone = _sinceStart.elapsed();
+    _entryDone = millisecondsSince(_sinceStart);
 }
 
 bool FirstFrameReport::eventFilter(QObject *watched, QEvent *event) {
@@ -37,7 +45,7 @@ bool FirstFrameReport::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void FirstFrameReport::_report() {
-    const qint64 firstFrame = _sinceStart.elapsed();
+    const double firstFrame = millisecondsSince(_sinceStart);
     QCoreApplication::instance()->removeEventFilter(this);
     if (!_window)
         return;
@@ -45,9 +53,8 @@ void FirstFrameReport::_report() {
     std::fprintf(stderr, "window title=%s x=%d y=%d width=%d height=%d\n",
                  qUtf8Printable(_window->windowTitle()), geometry.x(), geometry.y(),
                  geometry.width(), geometry.height());
-    std::fprintf(stderr, "startup-phases application=%lld entry=%lld first-frame=%lld\n",
-                 static_cast<long long>(_applicationCreated), static_cast<long long>(_entryDone),
-                 static_cast<long long>(firstFrame));
+    std::fprintf(stderr, "startup-phases application=%.2f entry=%.2f first-frame=%.2f\n",
+                 _applicationCreated, _entryDone, firstFrame);
     std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(firstFrame));
     std::fflush(stderr);
     // Closing the last window ends the loop as a user's close would.

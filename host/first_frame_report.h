@@ -30,7 +30,7 @@ private:
 
     QPointer<QWidget> _window;
     const QElapsedTimer &_sinceStart;
-    qint64 _applicationCreated = -1;
-    qint64 _entryDone = -1;
+    double _applicationCreated = -1;
+    double _entryDone = -1;
     bool _painted = false;
 };

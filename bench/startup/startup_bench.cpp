@@ -157,11 +157,14 @@ int main(int argc, char **argv) {
 
     std::printf("runs: %d each, alternating\n", runs);
     for (const Series *series : {&kelvora, &bare}) {
-        std::printf("%-15s first frame median %7.1f ms   peak RSS median %6.1f MiB   "
-                    "(in-process: application %.1f, content %.1f, first frame %.1f ms)\n",
-                    series->name, series->medianOf(&Sample::milliseconds),
-                    series->medianPeakMegabytes(), series->medianPhase("application"),
-                    series->medianPhase("entry"), series->medianPhase("first-frame"));
+        const double total = series->medianOf(&Sample::milliseconds);
+        const double inProcess = series->medianPhase("first-frame");
+        std::printf("%-15s first frame median %7.1f ms   peak RSS median %6.1f MiB\n", series->name,
+                    total, series->medianPeakMegabytes());
+        std::printf("%-15s   before main ~%.1f ms; after main: application object %.2f, "
+                    "content %.2f, first frame %.2f ms\n",
+                    "", total - inProcess, series->medianPhase("application"),
+                    series->medianPhase("entry"), inProcess);
     }
     std::printf("ratio kelvora / bare: time %.2fx   memory %.2fx\n",
                 kelvora.medianOf(&Sample::milliseconds) / bare.medianOf(&Sample::milliseconds),
