@@ -57,7 +57,7 @@ struct Handmade {
     std::string note; // empty: no note
 };
 
-struct LawSpec {
+struct SampleLaw {
     int64_t id;
     std::string title;
     std::string approval;
@@ -84,7 +84,7 @@ const std::vector<std::string> &templates() {
     return list;
 }
 
-std::vector<LawSpec> laws() {
+std::vector<SampleLaw> laws() {
     return {
         {1,
          t("قانون نمونه قراردادها و تعهدات (متن آزمایشی)"),
@@ -145,7 +145,7 @@ std::vector<LawSpec> laws() {
     };
 }
 
-void insertLaw(Connection &conn, const LawSpec &law) {
+void insertLaw(Connection &conn, const SampleLaw &law) {
     conn.prepare("INSERT INTO laws(id, title, approval_date, last_amendment, position) "
                  "VALUES(?, ?, ?, ?, ?)")
         .bind(1, law.id)
