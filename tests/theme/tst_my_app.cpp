@@ -7,6 +7,7 @@
 #include "widgets/general/placeholder_focus.h"
 
 #include <QCoroTask>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void focusedFieldHidesHint();
     void screensOwnHintStyle();
     void errorOutline();
+    void comboBoxArrowAtStartSide();
     void systemModeReadsThePlatform();
     void homeIsReplaceable();
 
@@ -199,6 +201,31 @@ void TestMyApp::errorOutline() {
     other->setFocus();
     QTRY_VERIFY(!field->hasFocus());
     QCOMPARE(edge(0), colors.outline);
+}
+
+void TestMyApp::comboBoxArrowAtStartSide() {
+    QWidget form;
+    auto *combo = new QComboBox(&form);
+    // No items: nothing but the frame and the arrow is drawn.
+    (new QVBoxLayout(&form))->addWidget(combo);
+    form.resize(240, 80);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Right to left: the drop-down arrow sits at the left end, drawn in the variant text colour.
+    const QImage image = combo->grab().toImage();
+    const QColor ink = CurrentTheme::get().colors.onSurfaceVariant;
+    auto inked = [&](int fromX, int toX) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = fromX; x < toX; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += qAbs(pixel.red() - ink.red()) + qAbs(pixel.green() - ink.green()) +
+                             qAbs(pixel.blue() - ink.blue()) < 60;
+            }
+        return count;
+    };
+    QVERIFY2(inked(4, 32) >= 6, qPrintable(QString::number(inked(4, 32))));
+    QCOMPARE(inked(image.width() - 32, image.width() - 4), 0);
 }
 
 void TestMyApp::systemModeReadsThePlatform() {

@@ -1,11 +1,15 @@
 #include "widgets/general/app_style.h"
 
+#include "widgets/general/material_icons.h"
 #include "widgets/general/placeholder_focus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace {
@@ -28,6 +32,34 @@ QColor overlay(const QColor &base, const QColor &over, qreal alpha) {
     return QColor::fromRgbF(base.redF() + (over.redF() - base.redF()) * alpha,
                             base.greenF() + (over.greenF() - base.greenF()) * alpha,
                             base.blueF() + (over.blueF() - base.blueF()) * alpha);
+}
+
+// Style sheets take the combo box arrow only as an image file, so the icon font's chevron is
+// drawn into a folder that lives as long as the process: the sheet names the file, and the
+// file is drawn when the first combo box is polished (start-up loads no icon font for it).
+QString comboArrowPath(const QColor &color) {
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    return folder.filePath(
+        QStringLiteral("expand-%1.png").arg(color.rgba(), 8, 16, QLatin1Char('0')));
+}
+
+void drawComboArrow(const QColor &color) {
+    const QString path = comboArrowPath(color);
+    if (path.isEmpty() || QFile::exists(path))
+        return;
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    MaterialIcons::paint(painter, QRectF(0, 0, 40, 40), MaterialIcons::expandMore,
+                         IconVariant::round, color);
+    painter.end();
+    image.save(path);
+}
+
+QColor comboArrowColor(const ColorScheme &c, bool enabled) {
+    return enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38);
 }
 
 } // namespace
@@ -153,7 +185,11 @@ QString AppStyle::styleSheet(const Theme &theme) {
                  .arg(13 - focus)
                  .arg(css(c.outlineVariant));
     sheet += QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }\n"
-                            "QComboBox QAbstractItemView { background: %1; color: %2;"
+                            "QComboBox::down-arrow { image: url(%1); width: 20px; height: 20px; }\n"
+                            "QComboBox::down-arrow:disabled { image: url(%2); }\n")
+                 .arg(comboArrowPath(comboArrowColor(c, true)),
+                      comboArrowPath(comboArrowColor(c, false)));
+    sheet += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2;"
                             " border: 1px solid %3; selection-background-color: %4;"
                             " selection-color: %2; outline: 0; }\n")
                  .arg(css(c.surfaceContainer), css(c.onSurface), css(c.outlineVariant),
@@ -177,4 +213,8 @@ void AppStyle::polish(QWidget *widget) {
     if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QTextEdit *>(widget) ||
         qobject_cast<QPlainTextEdit *>(widget))
         PlaceholderFocus::attachThemed(widget);
+    if (qobject_cast<QComboBox *>(widget)) {
+        drawComboArrow(comboArrowColor(CurrentTheme::get().colors, true));
+        drawComboArrow(comboArrowColor(CurrentTheme::get().colors, false));
+    }
 }
