@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QQueue>
+#include <QWidget>
+
+class QTimer;
+
+enum class ToastKind { plain, success, error };
+
+// The floating toasts of one window: one at a time near the bottom, above every page and
+// overlay; a toast asked for while another shows waits behind it. Clicks pass through it.
+class ToastHost : public QWidget {
+    Q_OBJECT
+public:
+    // The host of the window `context` is in, created on first use.
+    static ToastHost *of(QWidget *context);
+
+    void showToast(const QString &message, ToastKind kind = ToastKind::plain);
+
+    // Ends the toast on screen now; the next one in line follows.
+    void hideCurrent();
+
+    bool isShowing() const { return _showing; }
+    QString currentMessage() const { return _showing ? _current.message : QString(); }
+    ToastKind currentKind() const { return _current.kind; }
+    int queuedCount() const { return int(_queue.size()); }
+
+    // How long each toast stays (tests shorten it).
+    int duration() const { return _durationMs; }
+    void setDuration(int milliseconds) { _durationMs = milliseconds; }
+
+    static QColor background(ToastKind kind);
+    static QColor foreground(ToastKind kind);
+
+    static constexpr int defaultDurationMs = 4000;
+    static constexpr qreal cornerRadius = 12;
+    static constexpr int outerMargin = 16;
+    static constexpr int maximumWidth = 560;
+    static constexpr int horizontalPadding = 16;
+    static constexpr int verticalPadding = 14;
+    static constexpr int fontPixelSize = 14;
+    static constexpr QRgb errorColor = 0xFFF44336;
+    static constexpr QRgb successColor = 0xFF4CAF50;
+
+Q_SIGNALS:
+    void toastShown(const QString &message);
+    void toastHidden(const QString &message);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    explicit ToastHost(QWidget *window);
+    void _showNext();
+    void _hideCurrent();
+    void _place();
+    QRect _textRect(int width) const;
+
+    struct Toast {
+        QString message;
+        ToastKind kind = ToastKind::plain;
+    };
+    QWidget *_window;
+    QQueue<Toast> _queue;
+    Toast _current;
+    bool _showing = false;
+    QTimer *_timer;
+    int _durationMs = defaultDurationMs;
+};
