@@ -1,0 +1,17 @@
+#pragma once
+
+#include "utils/json_read.h"
+
+#include <QString>
+
+// One article of law the topic search suggests (keys in snake case on the wire).
+struct LegalSearchArticle {
+    qint64 articleId = 0;
+    QString lawTitle;
+    QString articleNumber;
+    QString title;
+    QString content;
+
+    // Throws FormatError when `json` is not an object or "article_id" is not a number.
+    static LegalSearchArticle fromJson(const Json &json);
+};

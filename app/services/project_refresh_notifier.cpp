@@ -1,0 +1,11 @@
+#include "services/project_refresh_notifier.h"
+
+ProjectRefreshNotifier &ProjectRefreshNotifier::instance() {
+    static ProjectRefreshNotifier notifier;
+    return notifier;
+}
+
+void ProjectRefreshNotifier::notifyChanged() {
+    ++_value;
+    Q_EMIT changed(_value);
+}
