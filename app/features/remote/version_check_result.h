@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Outcome of comparing the installed version with the minimum the server still accepts.
+struct VersionCheckResult {
+    bool updateRequired = false;
+    // Both texts as compared; "" when no comparison was made.
+    QString installedVersion;
+    QString requiredVersion;
+    // The configuration's message, shown on the update screen.
+    std::optional<QString> message;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "utils/json_read.h"
+
+// The payload of the send-code answer. Its members ("isNewUser", "expiresInSeconds") are only
+// checked for their kinds; the sign-in flow needs neither.
+struct SendOtpResponse {
+    // Throws FormatError when `json` is not an object or a member has the wrong kind.
+    static SendOtpResponse fromJson(const Json &json);
+};
