@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMenu>
+#include <QString>
+
+// One entry of a pop-up menu: its key (the action's objectName, and what choosing it gives),
+// label and optional icon glyph; a destructive entry shows in the error colour.
+struct PopupMenuItem {
+    QString key;
+    QString label;
+    QString icon;
+    bool destructive = false;
+};
+
+// A pop-up menu in the theme's colours that is awaited: choose() resolves with the key of the
+// entry picked, or an empty text when the menu closes without a choice.
+class PopupMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit PopupMenu(QWidget *parent = nullptr);
+
+    QAction *addItem(const PopupMenuItem &item);
+
+    // Opens the menu at `globalPosition` (below `anchor` when given instead).
+    QCoro::Task<QString> choose(QPoint globalPosition);
+    QCoro::Task<QString> chooseBelow(QWidget *anchor);
+
+    static constexpr int iconSize = 20;
+
+private:
+    void _applyTheme();
+    QList<PopupMenuItem> _items;
+};
