@@ -49,6 +49,7 @@ private Q_SLOTS:
     void serverErrorMessage();
     void deadlineCoversTheWholeBody();
     void connectionFailureIsANetworkError();
+    void redirectsStayWithinTheScheme();
     void logLinesMaskTokens();
     void apiResultFromJson();
 
@@ -356,6 +357,25 @@ void TestApiServiceBase::connectionFailureIsANetworkError() {
     } catch (const NetworkError &error) {
         QVERIFY2(error.toString().startsWith("NetworkException"), qPrintable(error.toString()));
     }
+}
+
+void TestApiServiceBase::redirectsStayWithinTheScheme() {
+    _server->on("/api/moved", [](const RecordedRequest &) {
+        return ScriptedResponse{302, "", {{"Location", "/api/here"}}};
+    });
+    _server->on("/api/here", [](const RecordedRequest &) { return ScriptedResponse{200, "ok"}; });
+    const QByteArray secure = "https://127.0.0.1:" + QByteArray::number(_server->port()) + "/x";
+    _server->on("/api/insecure", [secure](const RecordedRequest &) {
+        return ScriptedResponse{301, "", {{"Location", secure}}};
+    });
+
+    const RawResponse followed = awaitTask(_api.getResponse("/moved"));
+    QCOMPARE(followed.status, 200);
+    QCOMPARE(followed.text, QStringLiteral("ok"));
+    QCOMPARE(_server->lastRequest().path, QStringLiteral("/api/here"));
+
+    QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(_api.getResponse("/insecure")));
+    QCOMPARE(_server->requestCount(), 3); // the other scheme was never contacted
 }
 
 void TestApiServiceBase::logLinesMaskTokens() {

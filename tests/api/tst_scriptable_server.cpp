@@ -141,6 +141,9 @@ void TestScriptableServer::delaysAndDripsTheAnswer() {
 }
 
 void TestScriptableServer::splitsMultipartBodies() {
+    // Binary content with line breaks, a boundary-like line and a NUL byte.
+    static constexpr char content[] = "%PDF\r\n--not a boundary\r\n\0x";
+    const QByteArray fileBody(content, sizeof(content) - 1);
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart text;
     text.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="caseId")");
@@ -149,7 +152,7 @@ void TestScriptableServer::splitsMultipartBodies() {
     file.setHeader(QNetworkRequest::ContentDispositionHeader,
                    R"(form-data; name="file"; filename="a.pdf")");
     file.setHeader(QNetworkRequest::ContentTypeHeader, "application/pdf");
-    file.setBody(QByteArray("%PDF\r\n--not a boundary\r\n\0x", 28));
+    file.setBody(fileBody);
     multiPart->append(text);
     multiPart->append(file);
     QNetworkReply *reply = _manager->post(QNetworkRequest(_server->url("/upload")), multiPart);
@@ -163,7 +166,7 @@ void TestScriptableServer::splitsMultipartBodies() {
     QCOMPARE(parts[1].name(), QStringLiteral("file"));
     QCOMPARE(parts[1].fileName(), QStringLiteral("a.pdf"));
     QCOMPARE(parts[1].header("content-type"), QByteArray("application/pdf"));
-    QCOMPARE(parts[1].body, QByteArray("%PDF\r\n--not a boundary\r\n\0x", 28));
+    QCOMPARE(parts[1].body, fileBody);
 }
 
 QTEST_GUILESS_MAIN(TestScriptableServer)

@@ -29,7 +29,7 @@ QString durationText(std::chrono::milliseconds deadline) {
 
 QNetworkRequest prepared(QNetworkRequest request) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     // Never answer an authentication challenge from a cache, and never store one.
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -42,6 +42,18 @@ QCoro::Task<RawResponse> await(QNetworkReply *reply, QByteArray method,
                                std::optional<std::chrono::milliseconds> deadline) {
     const QString target = QString::fromLatin1(method) + u' ' + reply->url().toString();
     bool timedOut = false;
+    bool redirectRefused = false;
+    // Redirects are followed only within the scheme of the request (never https to http).
+    const QString scheme = reply->url().scheme();
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, scheme, &redirectRefused](const QUrl &target) {
+                         if (target.scheme() == scheme) {
+                             Q_EMIT reply->redirectAllowed();
+                             return;
+                         }
+                         redirectRefused = true;
+                         reply->abort();
+                     });
     QTimer timer;
     if (deadline) {
         // A deadline on the whole exchange: a transfer time-out would restart on every byte.
@@ -60,6 +72,10 @@ QCoro::Task<RawResponse> await(QNetworkReply *reply, QByteArray method,
     if (timedOut)
         throw TimeoutError(QStringLiteral("TimeoutException after %1: %2 did not complete")
                                .arg(durationText(*deadline), target));
+    if (redirectRefused)
+        throw NetworkError(
+            QStringLiteral("NetworkException: redirect to another scheme refused (%1)")
+                .arg(target));
     // HTTP answers of any status are results; failures of the connection or the transfer
     // (also after the status line, when the body breaks off) are network errors.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -84,7 +100,7 @@ QNetworkAccessManager &NetworkAccess::manager() {
     static QNetworkAccessManager *instance = [] {
         auto *manager = new QNetworkAccessManager();
         manager->setCookieJar(new DiscardingCookieJar(manager));
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
         return manager;
     }();
     return *instance;

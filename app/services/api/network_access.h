@@ -11,8 +11,9 @@ class QHttpMultiPart;
 class QNetworkAccessManager;
 
 // The one network manager of the process and the way every request is sent through it.
-// The manager keeps no cookies and no credentials, follows redirects only when they are no
-// less safe (never https to http), and never ignores TLS errors. It lives until the process
+// The manager keeps no cookies and no credentials, follows redirects only within the scheme
+// of the request (a redirect to another scheme is a NetworkError), and never ignores TLS
+// errors. It lives until the process
 // ends, so no awaited reply can outlive it.
 class NetworkAccess {
 public:
