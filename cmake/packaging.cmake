@@ -18,8 +18,8 @@ if(WIN32)
         RUNTIME DESTINATION .
         LIBRARY DESTINATION .
         ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
-    # QCoro, QtKeychain and the compiler's runtime; Qt's own libraries are left to windeployqt,
-    # which also brings their plug-ins and translations.
+    # QCoro and QtKeychain; Qt's own libraries are left to windeployqt, which also brings their
+    # plug-ins and translations.
     install(RUNTIME_DEPENDENCY_SET kelvora_runtime
         PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
             "^qt6(core|gui|widgets|network|svg|dbus)d?\\.dll$"
@@ -34,11 +34,13 @@ if(WIN32)
         find_program(KELVORA_WINDEPLOYQT windeployqt
             HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} REQUIRED)
     endif()
+    # The library's file name differs between compilers (kelvora-app.dll, libkelvora-app.dll).
+    # windeployqt also adds the compiler's runtime (MinGW DLLs, or the MSVC redistributable).
     install(CODE "
         set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
         execute_process(
-            COMMAND \"${KELVORA_WINDEPLOYQT}\" --verbose 0 --no-compiler-runtime
-                --dir \"\${prefix}\" \"\${prefix}/kelvora.exe\" \"\${prefix}/kelvora-app.dll\"
+            COMMAND \"${KELVORA_WINDEPLOYQT}\" --verbose 0 --dir \"\${prefix}\"
+                \"\${prefix}/$<TARGET_FILE_NAME:kelvora>\" \"\${prefix}/$<TARGET_FILE_NAME:app>\"
             RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR \"windeployqt failed: \${result}\")
