@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// One collapsible part of an AI answer: the text of its level-3 heading and the HTML that
+// follows the heading up to the next one.
+struct AnswerSection {
+    QString title;   // plain text
+    QString content; // an HTML fragment
+    bool operator==(const AnswerSection &) const = default;
+};
