@@ -132,7 +132,8 @@ void TestPullToRefresh::dragDownFromTheTopRefreshes() {
     QTest::mouseMove(viewport, QPoint(50, 20 + PullToRefresh::dragThreshold - 10));
     QCOMPARE(_control.started, 0);
     QTest::mouseMove(viewport, QPoint(50, 20 + PullToRefresh::dragThreshold + 5));
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(50, 20 + PullToRefresh::dragThreshold + 5));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                        QPoint(50, 20 + PullToRefresh::dragThreshold + 5));
     QCOMPARE(_control.started, 1);
 }
 
@@ -149,14 +150,16 @@ void TestPullToRefresh::failingRefreshEnds() {
 
 void TestPullToRefresh::popupMenuGivesTheChosenKey() {
     auto *menu = new PopupMenu(_window.get());
-    menu->addItem({QStringLiteral("case-action-edit"), QStringLiteral("ویرایش"), QStringLiteral("edit")});
+    menu->addItem(
+        {QStringLiteral("case-action-edit"), QStringLiteral("ویرایش"), QStringLiteral("edit")});
     menu->addItem({QStringLiteral("case-action-delete"), QStringLiteral("حذف"),
                    QStringLiteral("delete"), true});
     QString chosen = QStringLiteral("unset");
     QCoro::connect(menu->chooseBelow(_list), this, [&chosen](const QString &key) { chosen = key; });
     QTRY_VERIFY(menu->isVisible());
-    QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(menu->findChild<QAction *>("case-action-delete")).center());
+    QTest::mouseClick(
+        menu, Qt::LeftButton, {},
+        menu->actionGeometry(menu->findChild<QAction *>("case-action-delete")).center());
     QTRY_COMPARE(chosen, QStringLiteral("case-action-delete"));
 
     chosen = QStringLiteral("unset");

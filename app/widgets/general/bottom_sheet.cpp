@@ -16,7 +16,8 @@ constexpr int dragBackDurationMs = 150;
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *parent)
-    : OverlayPanel(parent), _layout(new QVBoxLayout(this)), _animation(new QVariantAnimation(this)) {
+    : OverlayPanel(parent), _layout(new QVBoxLayout(this)),
+      _animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("bottom-sheet"));
     _layout->setContentsMargins(0, handleAreaHeight, 0, 0);
     _layout->setSpacing(0);

@@ -27,11 +27,11 @@ QFont DialogActionButton::_labelFont() const {
 
 QSize DialogActionButton::sizeHint() const {
     const qreal textWidth = QFontMetricsF(_labelFont()).horizontalAdvance(text());
-    return QSize(qCeil(textWidth) + 2 * _padding(), height);
+    return QSize(qCeil(textWidth) + 2 * _padding(), buttonHeight);
 }
 
 QSize DialogActionButton::minimumSizeHint() const {
-    return QSize(2 * _padding(), height);
+    return QSize(2 * _padding(), buttonHeight);
 }
 
 void DialogActionButton::paintEvent(QPaintEvent *) {
@@ -62,9 +62,9 @@ void DialogActionButton::paintEvent(QPaintEvent *) {
         painter.setBrush(overlay);
         painter.drawRoundedRect(box, radius, radius);
     }
-    AdaptiveButtonLabel::paintFitted(painter, QRectF(rect()).adjusted(_padding(), 0, -_padding(), 0),
-                                     text(), _labelFont(), foreground, Qt::AlignCenter,
-                                     layoutDirection());
+    AdaptiveButtonLabel::paintFitted(painter,
+                                     QRectF(rect()).adjusted(_padding(), 0, -_padding(), 0), text(),
+                                     _labelFont(), foreground, Qt::AlignCenter, layoutDirection());
 }
 
 void DialogActionButton::enterEvent(QEnterEvent *event) {

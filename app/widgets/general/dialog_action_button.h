@@ -13,7 +13,7 @@ public:
 
     Kind kind() const { return _kind; }
 
-    static constexpr int height = 40;
+    static constexpr int buttonHeight = 40;
     static constexpr int horizontalPadding = 24; // filled; text buttons use half
     static constexpr int fontPixelSize = 14;
 

@@ -88,6 +88,7 @@ void OverlayHost::_restack() {
         if (layer)
             layer->raise();
     for (QObject *child : _window->children())
-        if (auto *w = qobject_cast<QWidget *>(child); w && w->property(alwaysOnTopProperty).toBool())
+        if (auto *w = qobject_cast<QWidget *>(child);
+            w && w->property(alwaysOnTopProperty).toBool())
             w->raise();
 }

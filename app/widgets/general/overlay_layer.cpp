@@ -8,8 +8,7 @@
 #include <QPainter>
 
 OverlayLayer::OverlayLayer(QWidget *window, OverlayPanel *panel, QWidget *context)
-    : QWidget(window), _panel(panel), _context(context),
-      _focusBefore(QApplication::focusWidget()) {
+    : QWidget(window), _panel(panel), _context(context), _focusBefore(QApplication::focusWidget()) {
     setObjectName(QStringLiteral("modal-barrier"));
     setFocusPolicy(Qt::NoFocus);
     panel->setParent(this);
@@ -47,8 +46,7 @@ void OverlayLayer::mousePressEvent(QMouseEvent *event) {
     event->accept();
     if (_closing || !_panel)
         return;
-    if (!_panel->geometry().contains(event->position().toPoint()) &&
-        _panel->barrierDismissible())
+    if (!_panel->geometry().contains(event->position().toPoint()) && _panel->barrierDismissible())
         _panel->close();
 }
 

@@ -52,8 +52,8 @@ void Page::_finish(const QVariant &result) {
 
 void Page::paintEvent(QPaintEvent *) {
     const auto &colors = CurrentTheme::get().colors;
-    QColor background = colors.scaffoldBackground.isValid() ? colors.scaffoldBackground
-                                                            : colors.background;
+    QColor background =
+        colors.scaffoldBackground.isValid() ? colors.scaffoldBackground : colors.background;
     if (!background.isValid())
         return;
     QPainter painter(this);

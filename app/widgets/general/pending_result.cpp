@@ -11,7 +11,8 @@ void PendingResult::complete(const QVariant &value) const {
     _state->waiters.clear();
     for (auto handle : waiters) {
         if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [handle] { handle.resume(); }, Qt::QueuedConnection);
         else
             handle.resume();
     }

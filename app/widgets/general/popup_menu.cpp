@@ -30,7 +30,8 @@ void PopupMenu::_applyTheme() {
         if (item.icon.isEmpty())
             continue;
         const QColor color = item.destructive ? colors.error : colors.onSurfaceVariant;
-        entries.at(i)->setIcon(MaterialIcons::icon(item.icon, IconVariant::filled, color, iconSize));
+        entries.at(i)->setIcon(
+            MaterialIcons::icon(item.icon, IconVariant::filled, color, iconSize));
     }
     update();
 }

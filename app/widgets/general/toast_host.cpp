@@ -110,11 +110,11 @@ void ToastHost::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     painter.setPen(foreground(_current.kind));
     painter.setFont(AppFonts::vazir(fontPixelSize));
-    const QRect text = rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
-                                       -verticalPadding);
-    painter.drawText(text, int(Qt::AlignVCenter | Qt::AlignAbsolute |
-                               (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight
-                                                                     : Qt::AlignLeft)) |
-                               Qt::TextWordWrap,
+    const QRect text =
+        rect().adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    painter.drawText(text,
+                     int(Qt::AlignVCenter | Qt::AlignAbsolute |
+                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)) |
+                         Qt::TextWordWrap,
                      _current.message);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Asks the user to confirm: a dialog (corners rounded 16) with the title, the content and the
+// actions "انصراف" (text button) and "تایید" (filled button). Resolves with true for "تایید",
+// false for "انصراف", and none when dismissed by an outside tap or the back action.
+class ConfirmDialog {
+public:
+    static QCoro::Task<std::optional<bool>> show(QWidget *context, QString content, QString title);
+
+    static constexpr qreal cornerRadius = 16;
+};

@@ -1,0 +1,312 @@
+#include "widgets/general/custom_app_bar.h"
+
+#include "configs/theme.h"
+#include "widgets/general/adaptive_button_label.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/page.h"
+#include "widgets/general/soft_card_shadow.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+CustomAppBar::WidgetFactory &accountChipFactory() {
+    static CustomAppBar::WidgetFactory factory;
+    return factory;
+}
+
+CustomAppBar::WidgetFactory &bellFactory() {
+    static CustomAppBar::WidgetFactory factory;
+    return factory;
+}
+
+// The start of the header: the title, and with a page below it the back arrow, as one
+// tappable area that hugs its content and shrinks the title rather than cutting it.
+class AppBarTitle : public QAbstractButton {
+public:
+    explicit AppBarTitle(QWidget *parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("app-bar-title"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        _layout = new QHBoxLayout(this);
+        _layout->setContentsMargins(0, 0, 0, 0);
+        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
+                qOverload<>(&QWidget::update));
+    }
+
+    void setBack(bool back) {
+        _back = back;
+        setEnabled(back);
+        setFocusPolicy(back ? Qt::StrongFocus : Qt::NoFocus);
+        setCursor(back ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setToolTip(back ? QStringLiteral("بازگشت") : QString());
+        setAccessibleName(back ? QStringLiteral("بازگشت") : text());
+        _layout->setContentsMargins(_arrowPart(), 0, back ? CustomAppBar::backPadding : 0, 0);
+        updateGeometry();
+        update();
+    }
+
+    void setPixelSize(int size) {
+        if (_pixelSize == size)
+            return;
+        _pixelSize = size;
+        updateGeometry();
+        update();
+    }
+
+    QFont titleFont() const { return AppFonts::vazir(_pixelSize, QFont::Bold); }
+
+    void setContent(QWidget *content) {
+        if (_content)
+            _content->deleteLater();
+        _content = content;
+        if (content)
+            _layout->addWidget(content);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override {
+        const int lineHeight = qCeil(_pixelSize * CustomAppBar::titleLineHeight);
+        const int height = std::max(CustomAppBar::backMinHeight, lineHeight);
+        const int inner = _content ? _content->sizeHint().width()
+                                   : qCeil(QFontMetricsF(titleFont()).horizontalAdvance(text()));
+        return QSize(_arrowPart() + inner + (_back ? CustomAppBar::backPadding : 0), height);
+    }
+
+    QSize minimumSizeHint() const override { return QSize(_arrowPart(), sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &colors = CurrentTheme::get().colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (_back && (underMouse() || isDown() || hasFocus())) {
+            QColor overlay = colors.primary;
+            overlay.setAlphaF(isDown() ? 0.12f : 0.08f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(overlay);
+            painter.drawRoundedRect(QRectF(rect()), CustomAppBar::backCornerRadius,
+                                    CustomAppBar::backCornerRadius);
+        }
+        // Left-to-right arithmetic, mirrored once.
+        QRect arrow(CustomAppBar::backPadding, (height() - CustomAppBar::backIconSize) / 2,
+                    CustomAppBar::backIconSize, CustomAppBar::backIconSize);
+        QRect titleRect(_arrowPart(), 0,
+                        width() - _arrowPart() - (_back ? CustomAppBar::backPadding : 0), height());
+        arrow = QStyle::visualRect(layoutDirection(), rect(), arrow);
+        titleRect = QStyle::visualRect(layoutDirection(), rect(), titleRect);
+        if (_back)
+            MaterialIcons::paint(painter, arrow, MaterialIcons::arrowBack, IconVariant::filled,
+                                 colors.primary, layoutDirection());
+        if (!_content)
+            AdaptiveButtonLabel::paintFitted(painter, titleRect, text(), titleFont(),
+                                             colors.primary, Qt::AlignLeading | Qt::AlignVCenter,
+                                             layoutDirection());
+    }
+
+    void enterEvent(QEnterEvent *event) override {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+
+    void leaveEvent(QEvent *event) override {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+private:
+    int _arrowPart() const {
+        return _back ? CustomAppBar::backPadding + CustomAppBar::backIconSize +
+                           CustomAppBar::backIconGap
+                     : 0;
+    }
+
+    QHBoxLayout *_layout;
+    QPointer<QWidget> _content;
+    bool _back = false;
+    int _pixelSize = CustomAppBar::titleSize;
+};
+
+} // namespace
+
+CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
+    : QWidget(parent), _title(title), _layout(new QHBoxLayout(this)),
+      _leadingGap(new QSpacerItem(titleGapWithoutBack, 0, QSizePolicy::Fixed)),
+      _titleArea(new AppBarTitle(this)) {
+    setObjectName(QStringLiteral("custom-app-bar"));
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _layout->addItem(_leadingGap);
+    _layout->addWidget(_titleArea, 0, Qt::AlignVCenter);
+    _layout->addStretch(1);
+    _titleArea->setText(title);
+    static_cast<AppBarTitle *>(_titleArea)->setBack(false);
+    connect(_titleArea, &QAbstractButton::clicked, this, [this] {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *page = qobject_cast<Page *>(w)) {
+                page->close();
+                return;
+            }
+        }
+    });
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    _applyWidth();
+}
+
+void CustomAppBar::setAccountChipFactory(WidgetFactory factory) {
+    accountChipFactory() = std::move(factory);
+}
+
+void CustomAppBar::setNotificationBellFactory(WidgetFactory factory) {
+    bellFactory() = std::move(factory);
+}
+
+int CustomAppBar::titlePixelSizeFor(int width) {
+    return width < narrowBelow ? titleSizeNarrow : titleSize;
+}
+
+int CustomAppBar::accountChipWidthFor(int width) {
+    return std::clamp(int(width * chipWidthFactor), chipMinWidth, chipMaxWidth);
+}
+
+bool CustomAppBar::isCompactFor(int width) {
+    return width < narrowBelow;
+}
+
+void CustomAppBar::setTitle(const QString &title) {
+    _title = title;
+    _titleArea->setText(title);
+    _titleArea->updateGeometry();
+    _titleArea->update();
+}
+
+void CustomAppBar::setTitleContent(QWidget *content) {
+    static_cast<AppBarTitle *>(_titleArea)->setContent(content);
+}
+
+void CustomAppBar::setShowNotifications(bool show) {
+    if (_showNotifications == show)
+        return;
+    _showNotifications = show;
+    _rebuildActions();
+}
+
+void CustomAppBar::setShowAccount(bool show) {
+    if (_showAccount == show)
+        return;
+    _showAccount = show;
+    _rebuildActions();
+}
+
+void CustomAppBar::_rebuildActions() {
+    if (_actionsCard) {
+        _layout->removeWidget(_actionsCard);
+        delete _actionsCard;
+        _actionsCard = nullptr;
+        // The two margins around the card.
+        while (_layout->count() > 3)
+            delete _layout->takeAt(3);
+    }
+    if (!_showAccount && !_showNotifications) {
+        update();
+        return;
+    }
+    _actionsCard = new QWidget(this);
+    _actionsCard->setObjectName(QStringLiteral("app-bar-actions"));
+    auto *row = new QHBoxLayout(_actionsCard);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (_showAccount && accountChipFactory()) {
+        _accountChip = accountChipFactory()(_actionsCard);
+        if (_accountChip)
+            row->addWidget(_accountChip, 0, Qt::AlignVCenter);
+    }
+    if (_showAccount && _showNotifications) {
+        _rule = new QWidget(_actionsCard);
+        _rule->setObjectName(QStringLiteral("app-bar-rule"));
+        _rule->setFixedSize(ruleSize);
+        row->addWidget(_rule, 0, Qt::AlignVCenter);
+    }
+    if (_showNotifications) {
+        auto *box = new QWidget(_actionsCard);
+        box->setObjectName(QStringLiteral("app-bar-bell-box"));
+        box->setFixedSize(bellBox, bellBox);
+        auto *boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        if (bellFactory()) {
+            _bell = bellFactory()(box);
+            if (_bell)
+                boxLayout->addWidget(_bell);
+        }
+        row->addWidget(box, 0, Qt::AlignVCenter);
+    }
+    _layout->addSpacing(actionsStartMargin);
+    _layout->addWidget(_actionsCard, 0, Qt::AlignVCenter);
+    _layout->addSpacing(actionsEndMargin);
+    _applyWidth();
+    update();
+}
+
+void CustomAppBar::_applyWidth() {
+    const int w = width();
+    static_cast<AppBarTitle *>(_titleArea)->setPixelSize(titlePixelSizeFor(w));
+    if (_accountChip) {
+        _accountChip->setFixedWidth(accountChipWidthFor(w));
+        _accountChip->setProperty("compact", isCompactFor(w));
+    }
+}
+
+void CustomAppBar::_updateBack() {
+    Page *page = nullptr;
+    for (QWidget *w = parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<Page *>(w);
+    Navigator *navigator = page ? page->navigator() : nullptr;
+    if (navigator != _watchedNavigator) {
+        if (_watchedNavigator)
+            disconnect(_watchedNavigator, nullptr, this, nullptr);
+        _watchedNavigator = navigator;
+        if (navigator)
+            connect(navigator, &Navigator::stackChanged, this, &CustomAppBar::_updateBack);
+    }
+    const bool back = navigator && navigator->indexOf(page) > 0;
+    if (back == _backShown)
+        return;
+    _backShown = back;
+    static_cast<AppBarTitle *>(_titleArea)->setBack(back);
+    _leadingGap->changeSize(back ? titleGapWithBack : titleGapWithoutBack, 0, QSizePolicy::Fixed);
+    _layout->invalidate();
+}
+
+void CustomAppBar::resizeEvent(QResizeEvent *) {
+    _applyWidth();
+}
+
+void CustomAppBar::showEvent(QShowEvent *) {
+    _updateBack();
+}
+
+void CustomAppBar::paintEvent(QPaintEvent *) {
+    if (!_actionsCard)
+        return;
+    const Theme &theme = CurrentTheme::get();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = _actionsCard->geometry();
+    softCardShadow(theme).paint(painter, card, actionsCornerRadius);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.colors.surface);
+    painter.drawRoundedRect(card, actionsCornerRadius, actionsCornerRadius);
+    if (_rule) {
+        const QRect rule(_rule->mapTo(this, QPoint(0, 0)), _rule->size());
+        painter.fillRect(rule, theme.colors.outlineVariant);
+    }
+}

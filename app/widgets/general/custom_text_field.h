@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPlainTextEdit;
+
+// A filled form field with a rounded outline and a floating label: the label sits inside the
+// empty field and floats onto the outline while the field is focused or holds text. Filled in
+// the lightest grey (light theme) or black at 30 % (dark); grey outline, primary outline 2
+// wide when focused, error colours with the message under it when the validator fails.
+class CustomTextField : public QWidget {
+    Q_OBJECT
+public:
+    using Validator = std::function<QString(const QString &text)>; // empty: valid
+
+    explicit CustomTextField(const QString &labelText = {}, QWidget *parent = nullptr);
+
+    QPlainTextEdit *editor() const { return _editor; }
+    QString text() const;
+    void setText(const QString &text);
+    QString labelText() const { return _label; }
+    void setLabelText(const QString &label);
+
+    // The field is as tall as `minLines` lines and grows with its text up to `maxLines`.
+    void setLineCount(int minLines, int maxLines);
+    int minLines() const { return _minLines; }
+    int maxLines() const { return _maxLines; }
+
+    void setValidator(Validator validator) { _validator = std::move(validator); }
+    // Runs the validator and shows its message; true when valid (or without a validator).
+    bool validate();
+    QString errorText() const { return _error; }
+    bool isLabelFloating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr qreal cornerRadius = 12;
+    static constexpr qreal outlineWidth = 1;
+    static constexpr qreal focusedOutlineWidth = 2;
+    static constexpr int horizontalPadding = 12;
+    static constexpr int verticalPadding = 16;
+    static constexpr int labelPixelSize = 16;
+    static constexpr int floatingLabelPixelSize = 12;
+    static constexpr int errorPixelSize = 12;
+    static constexpr int errorGap = 4;
+    static constexpr QRgb lightFill = 0xFFFAFAFA; // the lightest grey
+    static constexpr QRgb darkFill = 0x4D000000;  // black at 30 %
+    static constexpr QRgb enabledOutline = 0xFF9E9E9E;
+
+Q_SIGNALS:
+    void textChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int _lineHeight() const;
+    int _boxHeight() const;
+    int _errorHeight() const;
+    QRect _boxRect() const;
+    void _applyTheme();
+    void _relayout();
+
+    QPlainTextEdit *_editor;
+    QString _label;
+    QString _error;
+    Validator _validator;
+    int _minLines = 1;
+    int _maxLines = 1;
+};

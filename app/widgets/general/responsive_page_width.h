@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// Keeps a page's content readable on wide windows: below 900 logical pixels of available
+// width the content takes the whole space; from 900 on it is at most `maxWidth` wide and
+// centred, and with `fillHeight` it takes the whole height, aligned to the top.
+class ResponsivePageWidth : public QWidget {
+    Q_OBJECT
+public:
+    ResponsivePageWidth(QWidget *content, int maxWidth, bool fillHeight = false,
+                        QWidget *parent = nullptr);
+
+    QWidget *content() const { return _content; }
+    int maxWidth() const { return _maxWidth; }
+    bool fillHeight() const { return _fillHeight; }
+
+    // Where the content goes in an area of `size`.
+    QRect contentGeometry(const QSize &size) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int wideFrom = 900;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QPointer<QWidget> _content;
+    int _maxWidth;
+    bool _fillHeight;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "configs/theme.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+
+class QGraphicsDropShadowEffect;
+class QPainter;
+
+// One soft shadow under a card.
+struct CardShadow {
+    QColor color;   // alpha included
+    QPointF offset; // downwards
+    qreal blurRadius = 0;
+
+    // Draws the shadow of a rounded card at `card`, from a blurred image cached per size and
+    // colour (many cards on screen share it; a QGraphicsEffect per card would be slow).
+    void paint(QPainter &painter, const QRectF &card, qreal cornerRadius) const;
+    // The same shadow as a graphics effect, for widgets that cannot paint their own.
+    QGraphicsDropShadowEffect *createEffect() const;
+    // How far the shadow reaches beyond the card on each side.
+    qreal extent() const;
+
+    static constexpr qreal darkOpacity = 0.3;
+    static constexpr qreal lightOpacity = 0.08;
+    static constexpr qreal offsetDown = 2;
+    static constexpr qreal defaultBlurRadius = 8;
+};
+
+// The shadow every card of the client uses: the scheme's shadow colour (black when it has
+// none) at 30 % in the dark theme and 8 % in the light one, 2 down, blurred by 8.
+CardShadow softCardShadow(const Theme &theme);
