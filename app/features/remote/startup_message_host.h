@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+// Shows its screen unchanged and, once after its first frame, the configuration's start
+// announcement in a dialog over it.
+class StartupMessageHost : public QWidget {
+    Q_OBJECT
+public:
+    StartupMessageHost(QString message, QWidget *child, QWidget *parent = nullptr);
+
+    QWidget *child() const { return _child; }
+    bool announcementShown() const { return _announced; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QCoro::Task<> _announce();
+
+    QString _message;
+    QWidget *_child;
+    bool _announced = false;
+};
