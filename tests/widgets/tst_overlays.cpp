@@ -155,7 +155,8 @@ void TestOverlays::undismissibleDialogIgnoresOutsideTap() {
 void TestOverlays::tabStaysInsideTheDialog() {
     auto *dialog = twoActionDialog();
     track(Dialog::show(_below, dialog));
-    QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+    // No field in it: the dialog itself holds the focus, not one of its actions.
+    QTRY_COMPARE(QApplication::focusWidget(), dialog);
     QSet<QWidget *> visited;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

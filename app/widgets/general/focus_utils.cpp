@@ -1,9 +1,23 @@
 #include "widgets/general/focus_utils.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace FocusUtils {
+
+bool isTextInput(const QWidget *widget) {
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+        qobject_cast<const QPlainTextEdit *>(widget) ||
+        qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(widget);
+    return combo && combo->isEditable();
+}
 
 QList<QWidget *> tabbableIn(const QWidget *root) {
     QList<QWidget *> result;
@@ -24,11 +38,16 @@ QList<QWidget *> tabbableIn(const QWidget *root) {
 void focusFirstIn(QWidget *root) {
     if (!root)
         return;
-    const auto candidates = tabbableIn(root);
-    if (!candidates.isEmpty())
-        candidates.first()->setFocus(Qt::OtherFocusReason);
-    else
-        root->setFocus(Qt::OtherFocusReason);
+    // Typing should land in the first field; a header button or a dialog action does not take
+    // the focus unasked (it would show as highlighted), so then the part itself holds it and
+    // Tab moves on from there.
+    for (QWidget *candidate : tabbableIn(root)) {
+        if (isTextInput(candidate)) {
+            candidate->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    root->setFocus(Qt::OtherFocusReason);
 }
 
 bool cycleWithin(QWidget *root, bool next) {

@@ -10,7 +10,10 @@ namespace FocusUtils {
 // The widgets inside `root` that Tab can reach, in focus-chain order.
 QList<QWidget *> tabbableIn(const QWidget *root);
 
-// Gives the focus to the first widget Tab reaches inside `root`, or to `root` itself.
+// Text fields, editable combo boxes and spin boxes: what typing goes into.
+bool isTextInput(const QWidget *widget);
+
+// Gives the focus to the first text input Tab reaches inside `root`, or to `root` itself.
 void focusFirstIn(QWidget *root);
 
 // Moves the focus to the next (or previous) tabbable widget inside `root`, wrapping around,
