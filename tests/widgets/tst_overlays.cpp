@@ -3,6 +3,7 @@
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
+#include "widgets/general/navigator.h"
 #include "widgets/general/overlay_host.h"
 #include "widgets/general/overlay_layer.h"
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void dialogResults();
     void barrierBlocksThePageBelow();
     void undismissibleDialogIgnoresOutsideTap();
+    void dialogTakesEscapeBeforeTheNavigator();
     void tabStaysInsideTheDialog();
     void sheetDragDownPastHalfDismisses();
     void sheetShortDragSettlesBack();
@@ -150,6 +152,27 @@ void TestOverlays::undismissibleDialogIgnoresOutsideTap() {
     QVERIFY(dialog);
     QVERIFY(!outcome->has_value());
     QCOMPARE(OverlayHost::of(_below)->topPanel(), dialog.data());
+}
+
+void TestOverlays::dialogTakesEscapeBeforeTheNavigator() {
+    auto *navigator = new Navigator(_window.get());
+    navigator->setGeometry(0, 60, 800, 540);
+    navigator->show();
+    navigator->push(new Page());
+    auto *top = new Page(new QPushButton(QStringLiteral("open")));
+    navigator->push(top);
+    auto *dialog = twoActionDialog();
+    Outcome outcome = track(Dialog::show(top->content(), dialog));
+    // Widgets inside the dialog find the navigator of the page it was opened from.
+    QCOMPARE(Navigator::of(dialog->findChild<QAbstractButton *>(QStringLiteral("yes"))), navigator);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(outcome->has_value());
+    QCOMPARE(navigator->depth(), 2); // the page under the dialog stays
+    QTRY_VERIFY(top->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == top);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(navigator->depth(), 1);
 }
 
 void TestOverlays::tabStaysInsideTheDialog() {

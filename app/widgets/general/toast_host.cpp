@@ -17,6 +17,7 @@ ToastHost::ToastHost(QWidget *window) : QWidget(window), _window(window), _timer
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &ToastHost::_hideCurrent);
     window->installEventFilter(this);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
     hide();
 }
 
