@@ -89,7 +89,6 @@ StartupCardPage::StartupCardPage(QWidget *parent) : QScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *viewport = new QWidget;
-    viewport->setAutoFillBackground(false);
     auto *outer = new QHBoxLayout(viewport);
     outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
     _card = new CardSurface(viewport);
@@ -109,6 +108,10 @@ StartupCardPage::StartupCardPage(QWidget *parent) : QScrollArea(parent) {
     outer->addLayout(column, 100);
     outer->addStretch(1);
     setWidget(viewport);
+    // The page background of the window shows through (setWidget turns filling on).
+    viewport->setAutoFillBackground(false);
+    this->viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 }
 
 QWidget *StartupCardPage::errorBadge(const QString &iconName, QWidget *parent) {

@@ -9,6 +9,7 @@
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 
@@ -28,37 +29,6 @@ public:
         spinner->setObjectName(QStringLiteral("startup-loading-spinner"));
         spinner->setDiameter(40);
         layout->addWidget(spinner, 0, Qt::AlignCenter);
-    }
-};
-
-// The header of the maintenance screen: the program's name, no actions.
-class UnderConstructionHeader : public QWidget {
-public:
-    UnderConstructionHeader() {
-        setFixedHeight(70);
-        auto *layout = new QVBoxLayout(this);
-        auto *title = new QLabel(QStringLiteral("کلورا"), this);
-        title->setObjectName(QStringLiteral("under-construction-title"));
-        title->setAlignment(Qt::AlignCenter);
-        title->setFont(AppFonts::vazir(20, QFont::Bold));
-        layout->addWidget(title);
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                [this]() { _applyTheme(); });
-        _applyTheme();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), CurrentTheme::get().colors.primary);
-    }
-
-private:
-    void _applyTheme() {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, CurrentTheme::get().colors.onPrimary);
-        setPalette(palette);
-        update();
     }
 };
 
@@ -85,7 +55,12 @@ public:
         setObjectName(QStringLiteral("under-construction-screen"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new UnderConstructionHeader);
+        // The page header with the program's name only: no account or notification actions.
+        auto *header = new CustomAppBar(QStringLiteral("کلورا"), this);
+        header->setObjectName(QStringLiteral("under-construction-header"));
+        header->setShowAccount(false);
+        header->setShowNotifications(false);
+        layout->addWidget(header);
         auto *body = new QVBoxLayout;
         body->setContentsMargins(24, 24, 24, 24);
         body->setSpacing(16);
