@@ -374,8 +374,22 @@ void TestApiServiceBase::redirectsStayWithinTheScheme() {
     QCOMPARE(followed.text, QStringLiteral("ok"));
     QCOMPARE(_server->lastRequest().path, QStringLiteral("/api/here"));
 
-    QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(_api.getResponse("/insecure")));
-    QCOMPARE(_server->requestCount(), 3); // the other scheme was never contacted
+    try {
+        awaitTask(_api.getResponse("/insecure"));
+        QFAIL("a redirect to another scheme was followed");
+    } catch (const NetworkError &error) {
+        // Refused before the https address is contacted, not a failed TLS handshake there.
+        QVERIFY2(error.toString().contains("redirect to another scheme refused"),
+                 qPrintable(error.toString()));
+    }
+    // The other scheme was never contacted: every request that reached the server is one of
+    // the three plain ones (the network stack may resend an idempotent GET on a fresh
+    // connection, so the count alone says nothing).
+    const QStringList allowed{"/api/moved", "/api/here", "/api/insecure"};
+    for (const RecordedRequest &request : _server->requests())
+        QVERIFY2(request.method == "GET" && allowed.contains(request.path),
+                 qPrintable(request.method + u' ' + request.path));
+    QCOMPARE(_server->requests().last().path, QStringLiteral("/api/insecure"));
 }
 
 void TestApiServiceBase::logLinesMaskTokens() {
