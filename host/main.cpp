@@ -55,6 +55,8 @@ int main(int argc, char **argv) {
 
     previousHandler = qInstallMessageHandler(exitOnFatalStartupMessage);
     QApplication application(argc, argv);
+    // Lets docks and task bars match the window with its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tarnesk.kelvora"));
     qInstallMessageHandler(previousHandler);
 
     QWidget window;
