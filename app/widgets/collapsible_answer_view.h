@@ -1,0 +1,49 @@
+#pragma once
+
+#include "utils/answer_section.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+struct ColorScheme;
+class HtmlViewer;
+class QVBoxLayout;
+
+// An AI answer split at its level-3 headings into collapsible panels. The panel titled
+// "تحلیل و استدلال" starts expanded and highlighted; the others start collapsed, and their
+// bodies are built the first time they open, so a long answer shows its first screen fast.
+// Without sections the whole answer is shown by one HtmlViewer.
+class CollapsibleAnswerView : public QWidget {
+    Q_OBJECT
+public:
+    CollapsibleAnswerView(const QString &answer, const QColor &background,
+                          QWidget *parent = nullptr);
+
+    // Computed once, when the view is made.
+    const QList<AnswerSection> &sections() const { return _sections; }
+    int initialSectionIndex() const { return _initialSectionIndex; }
+
+    int panelCount() const { return int(_panels.size()); }
+    bool isExpanded(int index) const;
+    void setExpanded(int index, bool expanded);
+    // The body of a panel (null until it was first expanded), or the whole answer's viewer.
+    HtmlViewer *sectionBody(int index) const;
+    HtmlViewer *wholeAnswerViewer() const { return _wholeAnswer; }
+
+    // The page of a section body: the content under the body rules of the answer view.
+    static QString buildHtml(const QString &content, const ColorScheme &colors);
+
+    static constexpr int panelGap = 8;
+    static constexpr int titlePixelSize = 14;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<AnswerSection> _sections;
+    int _initialSectionIndex = -1;
+    QColor _background;
+    QList<QWidget *> _panels;
+    HtmlViewer *_wholeAnswer = nullptr;
+};

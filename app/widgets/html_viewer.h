@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTextBrowser>
+
+struct ColorScheme;
+
+// Shows an HTML fragment from the server as a right-to-left page in the theme's colours and
+// the Vazirmatn face. Nothing outside the page is ever loaded: resources other than inline
+// "data:" ones are refused (no network, no local files), and links open only through the URL
+// launcher, for https and tel. The height follows the content, so the view sits in a
+// scrolling page like a paragraph. The page is rebuilt when the theme changes and reloaded
+// only when its text differs from the one loaded last.
+class HtmlViewer : public QTextBrowser {
+    Q_OBJECT
+public:
+    static constexpr int initialHeight = 120;
+
+    explicit HtmlViewer(const QString &html = QString(), const QColor &background = QColor(),
+                        QWidget *parent = nullptr);
+
+    QString htmlFragment() const { return _fragment; }
+    // A different fragment is loaded at once; the same one again changes nothing.
+    void setHtmlFragment(const QString &html);
+    QColor backgroundColor() const { return _background; }
+    // Used from the next load on; a new background alone does not reload the page.
+    void setBackgroundColor(const QColor &color);
+
+    // The whole page shown for `fragment` (UTF-8 text once encoded).
+    static QString buildPage(const QString &fragment, const QColor &background,
+                             const QColor &text, const QColor &accent);
+    // "#rrggbb" in lower case; the alpha channel is dropped.
+    static QString toCssColor(const QColor &color);
+
+    // The page loaded last and how many loads there were (rebuilding a screen must not reload).
+    const QString &lastLoadedPage() const { return _lastPage; }
+    int loadCount() const { return _loadCount; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // The page for the current fragment in the given colours; section bodies give their own.
+    virtual QString pageFor(const ColorScheme &colors) const;
+    // True when headings are justified like the paragraphs (section bodies justify all).
+    virtual bool justifiesHeadings() const { return false; }
+    // Refuses every resource but inline data.
+    QVariant loadResource(int type, const QUrl &name) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _load(bool force);
+    void _justifyParagraphs();
+    void _openLink(const QUrl &url);
+    void _updateHeight();
+
+    QString _fragment;
+    QColor _background;
+    QString _lastPage;
+    int _loadCount = 0;
+    int _height = initialHeight;
+};

@@ -1,0 +1,14 @@
+#include "support/fake_clipboard.h"
+
+bool FakeClipboard::setText(const QString &text) {
+    if (fails)
+        return false;
+    texts.append(text);
+    return true;
+}
+
+std::shared_ptr<FakeClipboard> FakeClipboard::install() {
+    auto fake = std::make_shared<FakeClipboard>();
+    Clipboard::setInstance(fake);
+    return fake;
+}
