@@ -8,8 +8,7 @@ CaseDetailModel CaseDetailModel::fromJson(const Json &json) {
     detail.caseNumber = JsonRead::textForm(json, "caseNumber");
     detail.status = JsonRead::text(json, "status");
     detail.priority = JsonRead::text(json, "priority");
-    detail.createdAt =
-        JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
+    detail.createdAt = JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
     detail.updatedAt = JsonRead::dateTime(json, "updatedAt");
     detail.closedAt = JsonRead::dateTime(json, "closedAt");
     detail.clientName = JsonRead::textForm(json, "clientName");

@@ -7,8 +7,7 @@ CaseEntryModel CaseEntryModel::fromJson(const Json &json) {
     entry.entryTypeId = int(JsonRead::integer(json, "entryTypeId"));
     entry.title = JsonRead::textForm(json, "title");
     entry.content = JsonRead::text(json, "content");
-    entry.createdAt =
-        JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
+    entry.createdAt = JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
     entry.isDeleted = JsonRead::boolean(json, "isDeleted");
     if (!JsonRead::isMissing(json, "aiAnswerId"))
         entry.aiAnswerId = JsonRead::integer(json, "aiAnswerId");

@@ -2,8 +2,7 @@
 
 namespace {
 
-template <typename T>
-Json orNull(const std::optional<T> &value) {
+template <typename T> Json orNull(const std::optional<T> &value) {
     return value ? Json(*value) : Json();
 }
 

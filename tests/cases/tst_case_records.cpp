@@ -108,10 +108,18 @@ void TestCaseRecords::createdAtFallbacks() {
     const QDateTime before = QDateTime::currentDateTime();
     QDateTime createdAt;
     switch (kind) {
-    case 0: createdAt = ProjectModel::_projectFromJson(item).createdAt; break;
-    case 1: createdAt = ProjectModel::_projectFromDashboardJson(item).createdAt; break;
-    case 2: createdAt = CaseDetailModel::fromJson(item).createdAt; break;
-    default: createdAt = CaseEntryModel::fromJson(item).createdAt; break;
+    case 0:
+        createdAt = ProjectModel::_projectFromJson(item).createdAt;
+        break;
+    case 1:
+        createdAt = ProjectModel::_projectFromDashboardJson(item).createdAt;
+        break;
+    case 2:
+        createdAt = CaseDetailModel::fromJson(item).createdAt;
+        break;
+    default:
+        createdAt = CaseEntryModel::fromJson(item).createdAt;
+        break;
     }
     const QDateTime after = QDateTime::currentDateTime();
     if (expected) {
@@ -128,11 +136,21 @@ void TestCaseRecords::readersAreStrictAboutKind_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("readable");
 
-    const Reader list = [](const Json &j) { (void)ProjectModel::_projectFromJson(j); };
-    const Reader dashboard = [](const Json &j) { (void)ProjectModel::_projectFromDashboardJson(j); };
-    const Reader detail = [](const Json &j) { (void)CaseDetailModel::fromJson(j); };
-    const Reader entry = [](const Json &j) { (void)CaseEntryModel::fromJson(j); };
-    const Reader created = [](const Json &j) { (void)CreateCaseResult::fromJson(j); };
+    const Reader list = [](const Json &j) {
+        (void)ProjectModel::_projectFromJson(j);
+    };
+    const Reader dashboard = [](const Json &j) {
+        (void)ProjectModel::_projectFromDashboardJson(j);
+    };
+    const Reader detail = [](const Json &j) {
+        (void)CaseDetailModel::fromJson(j);
+    };
+    const Reader entry = [](const Json &j) {
+        (void)CaseEntryModel::fromJson(j);
+    };
+    const Reader created = [](const Json &j) {
+        (void)CreateCaseResult::fromJson(j);
+    };
 
     QTest::newRow("list: empty object") << list << QByteArray("{}") << true;
     QTest::newRow("list: nulls everywhere")
@@ -288,14 +306,24 @@ void TestCaseRecords::searchSummary_data() {
     QTest::addColumn<QString>("branch");
     QTest::addColumn<QString>("summary");
     // "-" stands for an absent value.
-    QTest::newRow("only a judge") << "-" << "-" << " Karimi " << "-"
-                                  << QStringLiteral("قاضی: Karimi");
+    QTest::newRow("only a judge") << "-"
+                                  << "-"
+                                  << " Karimi "
+                                  << "-" << QStringLiteral("قاضی: Karimi");
     QTest::newRow("all, in fixed order")
-        << "Reza" << "Court 1" << "Karimi" << "12"
-        << QStringLiteral("موکل: Reza • دادگاه: Court 1 • قاضی: Karimi • شعبه: 12");
+        << "Reza"
+        << "Court 1"
+        << "Karimi"
+        << "12" << QStringLiteral("موکل: Reza • دادگاه: Court 1 • قاضی: Karimi • شعبه: 12");
     QTest::newRow("blank values are left out")
-        << "  " << "Court 1" << "" << "3" << QStringLiteral("دادگاه: Court 1 • شعبه: 3");
-    QTest::newRow("none") << "-" << "-" << "-" << "-" << QString();
+        << "  "
+        << "Court 1"
+        << ""
+        << "3" << QStringLiteral("دادگاه: Court 1 • شعبه: 3");
+    QTest::newRow("none") << "-"
+                          << "-"
+                          << "-"
+                          << "-" << QString();
 }
 
 void TestCaseRecords::searchSummary() {
@@ -343,13 +371,14 @@ void TestCaseRecords::projectToJson() {
     QCOMPARE(keysOf(j), QStringList({"id", "userId", "title", "caseNumber", "status", "priority",
                                      "createdAt", "updatedAt", "closedAt", "clientName",
                                      "courtName", "branch", "judgeName", "nextSessionDate"}));
-    QCOMPARE(QString::fromStdString(j.dump()),
-             QStringLiteral(R"({"id":7,"userId":3,"title":"  Ali vs. Bank ","caseNumber":"1402-55",)"
-                            R"("status":"InProgress","priority":"High",)"
-                            R"("createdAt":"2024-01-01T08:30:00.000Z",)"
-                            R"("updatedAt":"2024-03-20T09:05:00.000","closedAt":null,)"
-                            R"("clientName":"Reza","courtName":null,"branch":"12",)"
-                            R"("judgeName":null,"nextSessionDate":"2025-03-21T00:00:00.000"})"));
+    QCOMPARE(
+        QString::fromStdString(j.dump()),
+        QStringLiteral(R"({"id":7,"userId":3,"title":"  Ali vs. Bank ","caseNumber":"1402-55",)"
+                       R"("status":"InProgress","priority":"High",)"
+                       R"("createdAt":"2024-01-01T08:30:00.000Z",)"
+                       R"("updatedAt":"2024-03-20T09:05:00.000","closedAt":null,)"
+                       R"("clientName":"Reza","courtName":null,"branch":"12",)"
+                       R"("judgeName":null,"nextSessionDate":"2025-03-21T00:00:00.000"})"));
     // What is written reads back to the same record.
     const ProjectModel back = ProjectModel::_projectFromJson(j);
     QCOMPARE(back.toJson(), j);
@@ -363,10 +392,11 @@ void TestCaseRecords::noteAndQuestionToJson() {
     note.entryTypeName = QStringLiteral("شرح جلسه دادگاه");
     note.content = QStringLiteral("c");
     note.createdAt = utc(2024, 3, 20, 10, 0);
-    QCOMPARE(QString::fromStdString(note.toJson().dump()),
-             QStringLiteral(R"({"id":1,"caseId":2,"entryTypeId":4,"entryTypeName":"شرح جلسه دادگاه",)"
-                            R"("title":null,"content":"c","createdAt":"2024-03-20T10:00:00.000Z",)"
-                            R"("isPinned":false})"));
+    QCOMPARE(
+        QString::fromStdString(note.toJson().dump()),
+        QStringLiteral(R"({"id":1,"caseId":2,"entryTypeId":4,"entryTypeName":"شرح جلسه دادگاه",)"
+                       R"("title":null,"content":"c","createdAt":"2024-03-20T10:00:00.000Z",)"
+                       R"("isPinned":false})"));
     note.sourceFileName = QStringLiteral("f.pdf");
     QCOMPARE(note.toJson().back(), Json("f.pdf"));
     QCOMPARE(keysOf(note.toJson()).last(), QStringLiteral("sourceFileName"));

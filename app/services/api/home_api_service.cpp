@@ -1,0 +1,9 @@
+#include "services/api/home_api_service.h"
+
+QCoro::Task<DashboardModel> HomeApiService::getDashboard() {
+    const QString path = QStringLiteral("/home/dashboard");
+    const RawResponse response = co_await getResponse(path);
+    co_return readApiData(
+        response, [](const Json &data) { return DashboardModel::fromJson(data); },
+        QStringLiteral("خطا در دریافت داشبورد"));
+}
