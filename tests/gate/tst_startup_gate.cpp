@@ -1,14 +1,18 @@
+#include "features/remote/startup_card_page.h"
 #include "features/remote/startup_gate.h"
 #include "features/remote/startup_message_host.h"
 #include "features/remote/startup_targets.h"
 #include "gate_fixture.h"
 #include "support/fake_url_launcher.h"
+#include "widgets/general/custom_app_bar.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/toast_host.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -41,6 +45,7 @@ private Q_SLOTS:
     void updateScreenOpensTheStorePage();
     void registeredTargetsReplaceThePlaceholders();
     void startAnnouncementIsShownOnce();
+    void cardIsCentredCappedAndScrolls();
 
 private:
     // Builds the gate in a shown window and waits for its outcome.
@@ -147,8 +152,17 @@ void TestStartupGate::showsTheScreenOfEachOutcome() {
         QCOMPARE(current->findChild<QLabel *>("update-required-required")->text(), "1.5.0");
         QVERIFY(!current->findChild<QLabel *>("update-required-message"));
     }
-    if (screen == "under-construction-screen")
+    if (screen == "under-construction-screen") {
         QVERIFY(labelTexts(gate->currentScreen()).contains("کلورا موقتاً در حال بهروزرسانی است"));
+        auto *header =
+            gate->currentScreen()->findChild<CustomAppBar *>("under-construction-header");
+        QCOMPARE(header->title(), "کلورا");
+        QVERIFY(!header->showAccount());
+        QVERIFY(!header->showNotifications());
+        // Nothing to press: the user can only come back later.
+        QVERIFY(!header->isBackShown());
+        QVERIFY(gate->currentScreen()->findChildren<QPushButton *>().isEmpty());
+    }
 }
 
 void TestStartupGate::errorDetailsDialog_data() {
@@ -302,6 +316,28 @@ void TestStartupGate::startAnnouncementIsShownOnce() {
     host->show();
     QTest::qWait(50);
     QVERIFY(!_openDialog("startup-message-dialog"));
+}
+
+void TestStartupGate::cardIsCentredCappedAndScrolls() {
+    _fixture->failConfig();
+    _window->resize(1000, 900);
+    StartupGate *gate = _startGate();
+    QVERIFY(gate);
+    auto *page = qobject_cast<StartupCardPage *>(gate->currentScreen());
+    QVERIFY(page);
+    QTRY_COMPARE(page->card()->width(), StartupCardPage::maximumCardWidth);
+    const QPoint centre = page->card()->mapTo(page, page->card()->rect().center());
+    QVERIFY(qAbs(centre.x() - page->width() / 2) <= 2);
+    QVERIFY(!page->verticalScrollBar()->isVisible());
+
+    // A short window scrolls the card instead of squeezing it.
+    _window->resize(1000, 300);
+    QTRY_VERIFY(page->verticalScrollBar()->isVisible());
+    QVERIFY(page->card()->height() > page->viewport()->height());
+
+    // A narrow window takes the card below its cap.
+    _window->resize(360, 900);
+    QTRY_VERIFY(page->card()->width() < StartupCardPage::maximumCardWidth);
 }
 
 QTEST_MAIN(TestStartupGate)
