@@ -69,6 +69,7 @@ private Q_SLOTS:
     void tabStaysInsideTheDialog();
     void sheetDragDownPastHalfDismisses();
     void sheetShortDragSettlesBack();
+    void sheetFlungDownDismisses();
     void sheetHeightIsCapped();
     void sheetRepaintsOnThemeChange();
 
@@ -227,6 +228,19 @@ void TestOverlays::sheetShortDragSettlesBack() {
 
     // Escape still dismisses it, and it slides away before going.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(outcome->has_value());
+    QTRY_VERIFY(sheet.isNull());
+}
+
+void TestOverlays::sheetFlungDownDismisses() {
+    QPointer<BottomSheet> sheet = sheetOfHeight(200);
+    Outcome outcome = track(BottomSheet::show(_below, sheet));
+    QTRY_COMPARE(sheet->progress(), 1.0);
+    // 30 pixels in 20 ms: far short of half the sheet, but fast.
+    const QPoint handle(sheet->width() / 2, BottomSheet::handleAreaHeight / 2);
+    QTest::mousePress(sheet, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(sheet, handle + QPoint(0, 30), 20);
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, handle + QPoint(0, 30));
     QTRY_VERIFY(outcome->has_value());
     QTRY_VERIFY(sheet.isNull());
 }

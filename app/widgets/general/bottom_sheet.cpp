@@ -152,7 +152,7 @@ void BottomSheet::mousePressEvent(QMouseEvent *event) {
     _pressY = event->globalPosition().y() - _dragOffset;
     _lastY = event->globalPosition().y();
     _velocity = 0;
-    _moveClock.start();
+    _lastMoveTime = event->timestamp();
 }
 
 void BottomSheet::mouseMoveEvent(QMouseEvent *event) {
@@ -160,7 +160,9 @@ void BottomSheet::mouseMoveEvent(QMouseEvent *event) {
     if (!_dragging)
         return;
     const qreal y = event->globalPosition().y();
-    const qint64 elapsed = _moveClock.restart();
+    // Speed from the events' own times, so a busy event loop does not fake a fling.
+    const qint64 elapsed = qint64(event->timestamp()) - qint64(_lastMoveTime);
+    _lastMoveTime = event->timestamp();
     _velocity = elapsed >= minimumVelocitySampleMs ? (y - _lastY) * 1000.0 / elapsed : 0.0;
     _lastY = y;
     _dragOffset = std::max<qreal>(0, y - _pressY);

@@ -3,7 +3,6 @@
 #include "widgets/general/overlay_panel.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QPointer>
 
 class QVariantAnimation;
@@ -70,6 +69,6 @@ private:
     bool _dragging = false;
     qreal _pressY = 0;
     qreal _lastY = 0;
-    QElapsedTimer _moveClock;
+    quint64 _lastMoveTime = 0;
     qreal _velocity = 0;
 };
