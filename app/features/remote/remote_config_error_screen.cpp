@@ -7,11 +7,11 @@
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,26 +84,26 @@ RemoteConfigErrorScreen::RemoteConfigErrorScreen(std::function<void()> onRetry,
                                                  "با پشتیبانی تماس بگیرید."),
                                   12, QFont::Normal, card()));
 
-    QPushButton *detailsButton = cardButton(QStringLiteral("مشاهده جزئیات خطا"),
-                                            ButtonKind::outlined, QStringLiteral("info"), card());
+    QAbstractButton *detailsButton = cardButton(
+        QStringLiteral("مشاهده جزئیات خطا"), ButtonKind::outlined, QStringLiteral("info"),
+        [this]() { _showDetails(); }, card());
     detailsButton->setObjectName(QStringLiteral("remote-config-error-details"));
-    QPushButton *retry = cardButton(QStringLiteral("تلاش مجدد"), ButtonKind::filled,
-                                    QStringLiteral("refresh"), card());
+    QAbstractButton *retry = cardButton(
+        QStringLiteral("تلاش مجدد"), ButtonKind::filled, QString(),
+        [this]() {
+            if (_onRetry)
+                _onRetry();
+        },
+        card());
     retry->setObjectName(QStringLiteral("remote-config-error-retry"));
-    QPushButton *support = cardButton(QStringLiteral("برقراری تماس با پشتیبانی"),
-                                      ButtonKind::tertiary, QStringLiteral("call"), card());
+    QAbstractButton *support = cardButton(
+        QStringLiteral("برقراری تماس با پشتیبانی"), ButtonKind::tertiary, QStringLiteral("call"),
+        [this]() { _callSupport(); }, card());
     support->setObjectName(QStringLiteral("remote-config-error-support"));
     column->addSpacing(4);
     column->addWidget(detailsButton);
     column->addWidget(retry);
     column->addWidget(support);
-
-    connect(detailsButton, &QPushButton::clicked, this, [this]() { _showDetails(); });
-    connect(retry, &QPushButton::clicked, this, [this]() {
-        if (_onRetry)
-            _onRetry();
-    });
-    connect(support, &QPushButton::clicked, this, &RemoteConfigErrorScreen::_callSupport);
 }
 
 QString RemoteConfigErrorScreen::detailsText(const std::optional<QString> &details) {

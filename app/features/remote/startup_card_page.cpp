@@ -3,12 +3,14 @@
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/primary_button.h"
+#include "widgets/general/secondary_button.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,24 +64,52 @@ private:
     QString _icon;
 };
 
-QString buttonStyle(StartupCardPage::ButtonKind kind) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
-    QColor background = colors.primary;
-    QColor foreground = colors.onPrimary;
-    QString border = QStringLiteral("none");
-    if (kind == StartupCardPage::ButtonKind::outlined) {
-        background = Qt::transparent;
-        foreground = colors.primary;
-        border = QStringLiteral("1px solid %1").arg(colors.outline.name());
-    } else if (kind == StartupCardPage::ButtonKind::tertiary) {
-        background = colors.tertiaryContainer;
-        foreground = colors.onTertiaryContainer;
+// The support action's colours: a filled button in the tertiary container role.
+class TertiaryButton : public QAbstractButton {
+public:
+    TertiaryButton(const QString &label, const QString &icon, QWidget *parent)
+        : QAbstractButton(parent), _icon(icon) {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(PrimaryButton::buttonHeight);
+        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
+                qOverload<>(&QWidget::update));
     }
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3; "
-                          "border-radius: %4px; padding: 0 16px; }")
-        .arg(background.name(QColor::HexArgb), foreground.name(), border)
-        .arg(StartupCardPage::buttonRadius);
-}
+
+    QSize sizeHint() const override {
+        return QSize(2 * PrimaryButton::horizontalPadding + fontMetrics().horizontalAdvance(text()),
+                     PrimaryButton::buttonHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const ColorScheme &colors = CurrentTheme::get().colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = colors.tertiaryContainer;
+        if (isDown())
+            fill = fill.darker(110);
+        else if (underMouse())
+            fill = fill.darker(104);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), PrimaryButton::cornerRadius,
+                                PrimaryButton::cornerRadius);
+        PrimaryButton::paintContent(painter,
+                                    QRectF(rect()).adjusted(PrimaryButton::horizontalPadding, 0,
+                                                            -PrimaryButton::horizontalPadding, 0),
+                                    _icon, text(), colors.onTertiaryContainer, layoutDirection());
+        if (hasFocus()) {
+            painter.setPen(QPen(colors.onTertiaryContainer, 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+        }
+    }
+
+private:
+    QString _icon;
+};
 
 } // namespace
 
@@ -133,24 +163,22 @@ QWidget *StartupCardPage::centredText(const QString &text, int pixelSize, int we
     return label;
 }
 
-QPushButton *StartupCardPage::cardButton(const QString &label, ButtonKind kind,
-                                         const QString &iconName, QWidget *parent) {
-    auto *button = new QPushButton(label, parent);
-    button->setFixedHeight(buttonHeight);
+QAbstractButton *StartupCardPage::cardButton(const QString &label, ButtonKind kind,
+                                             const QString &iconName,
+                                             std::function<void()> onPressed, QWidget *parent) {
+    QAbstractButton *button = nullptr;
+    if (kind == ButtonKind::filled) {
+        auto *primary = new PrimaryButton(label, iconName, parent);
+        primary->setOnPressed(std::move(onPressed));
+        button = primary;
+    } else if (kind == ButtonKind::outlined) {
+        auto *secondary = new SecondaryButton(label, iconName, parent);
+        secondary->setOnPressed(std::move(onPressed));
+        button = secondary;
+    } else {
+        button = new TertiaryButton(label, iconName, parent);
+        QObject::connect(button, &QAbstractButton::clicked, button, std::move(onPressed));
+    }
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppFonts::vazir(15, QFont::DemiBold));
-    const auto applyTheme = [button, kind, iconName]() {
-        button->setStyleSheet(buttonStyle(kind));
-        if (iconName.isEmpty())
-            return;
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        const QColor iconColor = kind == ButtonKind::filled     ? colors.onPrimary
-                                 : kind == ButtonKind::outlined ? colors.primary
-                                                                : colors.onTertiaryContainer;
-        button->setIcon(MaterialIcons::icon(iconName, IconVariant::round, iconColor, 20));
-    };
-    applyTheme();
-    QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, button, applyTheme);
     return button;
 }

@@ -2,7 +2,9 @@
 
 #include <QScrollArea>
 
-class QPushButton;
+#include <functional>
+
+class QAbstractButton;
 class QVBoxLayout;
 
 // A full-window page holding one message card: centred, at most `maximumCardWidth` wide, and
@@ -22,16 +24,17 @@ public:
     static QWidget *centredText(const QString &text, int pixelSize, int weight,
                                 QWidget *parent = nullptr);
     enum class ButtonKind { filled, outlined, tertiary };
-    // A full-width button of the card, 50 high with 12 corners, optionally with a glyph.
-    static QPushButton *cardButton(const QString &label, ButtonKind kind,
-                                   const QString &iconName = QString(), QWidget *parent = nullptr);
+    // A full-width button of the card, 50 high with 12 corners, optionally with a glyph:
+    // the kit's primary (filled) or secondary (outlined) button, or one in the tertiary
+    // container colours.
+    static QAbstractButton *cardButton(const QString &label, ButtonKind kind,
+                                       const QString &iconName, std::function<void()> onPressed,
+                                       QWidget *parent = nullptr);
 
     static constexpr int maximumCardWidth = 420;
     static constexpr int cardPadding = 24;
     static constexpr int outerMargin = 16;
     static constexpr qreal cardRadius = 20;
-    static constexpr int buttonHeight = 50;
-    static constexpr int buttonRadius = 12;
     static constexpr int badgeDiameter = 72;
 
 private:

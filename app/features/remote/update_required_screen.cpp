@@ -6,11 +6,11 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/toast_host.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,12 +80,12 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installedVersion, QString req
         box->setObjectName(QStringLiteral("update-required-message"));
         column->addWidget(box);
     }
-    QPushButton *update =
-        cardButton(QStringLiteral("به روز رسانی"), ButtonKind::filled, QString(), card());
+    QAbstractButton *update = cardButton(
+        QStringLiteral("به روز رسانی"), ButtonKind::filled, QString(),
+        [this]() { _openUpdateLink(); }, card());
     update->setObjectName(QStringLiteral("update-required-update"));
     column->addSpacing(4);
     column->addWidget(update);
-    connect(update, &QPushButton::clicked, this, &UpdateRequiredScreen::_openUpdateLink);
 }
 
 void UpdateRequiredScreen::keyPressEvent(QKeyEvent *event) {
