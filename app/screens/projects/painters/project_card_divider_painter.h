@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
+class QPainter;
+
+// The dashed rule between a case card's details and its footer: dashes 3 long every 5 from
+// the start of the width, at half the height, the last one cut at the edge.
+class ProjectCardDividerPainter {
+public:
+    static QList<QRectF> dashRects(const QSizeF &size);
+    static void paint(QPainter &painter, const QRectF &rect, const QColor &color);
+
+    static constexpr qreal dashLength = 3;
+    static constexpr qreal pitch = 5;
+    static constexpr qreal thickness = 1;
+};

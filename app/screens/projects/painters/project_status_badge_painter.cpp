@@ -1,0 +1,49 @@
+#include "screens/projects/painters/project_status_badge_painter.h"
+
+#include "utils/case_status_utils.h"
+#include "widgets/general/app_fonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+QFont ProjectStatusBadgePainter::font() {
+    static const QFont font = AppFonts::vazir(fontPixelSize, QFont::Bold);
+    return font;
+}
+
+QString ProjectStatusBadgePainter::shownLabel(const QString &status) {
+    const QFontMetricsF metrics(font());
+    return metrics.elidedText(CaseStatusUtils::displayName(status), Qt::ElideRight,
+                              maxWidth - 2 * horizontalPadding);
+}
+
+QSizeF ProjectStatusBadgePainter::size(const QString &status) {
+    const QFontMetricsF metrics(font());
+    const qreal width = metrics.horizontalAdvance(shownLabel(status)) + 2 * horizontalPadding;
+    return {std::min(maxWidth, std::ceil(width)), height};
+}
+
+QRectF ProjectStatusBadgePainter::paint(QPainter &painter, const QRectF &rect,
+                                        const QString &status, Qt::LayoutDirection direction) {
+    const QSizeF pill = size(status);
+    const qreal x = direction == Qt::RightToLeft ? rect.right() - pill.width() : rect.left();
+    const QRectF area(x, rect.top() + (rect.height() - pill.height()) / 2, pill.width(),
+                      pill.height());
+    QColor color = CaseStatusUtils::colorFor(status);
+    QColor background = color;
+    background.setAlphaF(backgroundOpacity);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.setPen(color);
+    painter.setFont(font());
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shownLabel(status));
+    painter.restore();
+    return area;
+}

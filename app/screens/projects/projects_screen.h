@@ -1,0 +1,111 @@
+#pragma once
+
+#include "models/project_model.h"
+#include "screens/projects/project_search.h"
+#include "services/api/case_api_service.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class CustomAppBar;
+class PrimaryButton;
+class ProjectCardGrid;
+class ProjectListModel;
+class ProjectSearchPopup;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+
+// The signed-in user's cases: a type-ahead search whose suggestions open a case, the status
+// filter (from 5 cases), the cards in one column below 900 and two from 900, pull-to-refresh,
+// and the button that creates a case. It reloads whenever ProjectRefreshNotifier signals.
+class ProjectsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectsScreen(QWidget *parent = nullptr);
+    ~ProjectsScreen() override;
+
+    // What the body shows, in order of precedence.
+    enum class BodyState { loading, error, empty, list };
+    BodyState bodyState() const;
+
+    const QList<ProjectModel> &projects() const;
+    QString statusFilter() const { return _statusFilter; }
+    QString searchQuery() const { return _searchQuery; }
+    bool isLoading() const { return _loading; }
+    bool hasError() const { return _error; }
+    // Rows of projects() that pass the status filter, in server order.
+    QList<int> filteredRows() const { return _filteredRows; }
+
+    QLineEdit *searchField() const { return _searchField; }
+    QToolButton *filterButton() const { return _filterButton; }
+    QLabel *countLabel() const { return _countLabel; }
+    ProjectCardGrid *cardGrid() const { return _grid; }
+    ProjectSearchPopup *suggestionPopup() const { return _popup; }
+    PrimaryButton *createButton() const { return _createButton; }
+
+    // Chooses a status filter as the filter menu does ("" for all statuses).
+    void chooseStatusFilter(const QString &status);
+    // Opens the case of a suggestion row as choosing it in the popup does.
+    void chooseSuggestion(int row);
+
+    // The filter entries: value and label.
+    static QList<std::pair<QString, QString>> filterEntries();
+    static constexpr int filterShownFrom = 5;
+    static constexpr int maxPageWidth = 1200;
+    static constexpr int searchMaxWidth = 600;
+    static constexpr int createMaxWidth = 260;
+    static constexpr int filterMaxWidth = 126;
+
+    QCoro::Task<> _loadData();
+
+Q_SIGNALS:
+    // After each load has finished (either way); for tests and the shell's diagnostics.
+    void loadFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _buildSearchRow(QWidget *parent);
+    void _rebuild();
+    void _applyFilter();
+    void _updateSearch();
+    void _placePopup();
+    void _recreatePopup();
+    void _updateFilterButton();
+    void _openProject(int loadedRow);
+    QCoro::Task<> _openProjectTask(ProjectModel project);
+    QCoro::Task<> _showFilterMenu();
+    QCoro::Task<> _createCase();
+    void _submitSearch();
+    void _applyWidths();
+
+    CaseApiService _caseService;
+    ProjectSearch _search;
+    bool _loading = true;
+    bool _error = false;
+    QString _searchQuery;
+    QString _statusFilter;
+    QList<int> _filteredRows;
+    bool _popupSuppressed = false;
+    QMetaObject::Connection _refreshListener;
+
+    CustomAppBar *_appBar;
+    QWidget *_searchRow = nullptr;
+    QWidget *_searchGap = nullptr;
+    QLineEdit *_searchField = nullptr;
+    QAction *_clearAction = nullptr;
+    QToolButton *_filterButton = nullptr;
+    QLabel *_countLabel = nullptr;
+    QStackedWidget *_body;
+    QStackedWidget *_states;
+    QLabel *_emptyText = nullptr;
+    ProjectCardGrid *_grid;
+    ProjectListModel *_model;
+    QPointer<ProjectSearchPopup> _popup;
+    PrimaryButton *_createButton;
+};

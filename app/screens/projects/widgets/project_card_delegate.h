@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+class ProjectListModel;
+
+// Paints one case card of the case list: the title (two lines at most, bold) with the status
+// pill, the client and court rows, the dashed rule, and the footer with the last update and
+// the details button. A closed case is drawn muted. No widget exists per card.
+class ProjectCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ProjectCardDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    // The width is the option's; the height follows from how many lines the texts take.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Height of the card of `row` at `width`.
+    static int cardHeight(const ProjectListModel &model, int row, qreal width);
+    // Where the details button sits in a card of `card` (left-to-right coordinates mirrored
+    // for `direction`).
+    static QRectF detailsButtonRect(const QRectF &card, Qt::LayoutDirection direction);
+
+    static QFont titleFont();
+    static QFont detailFont();
+    static QFont footerFont();
+
+    static constexpr qreal cornerRadius = 16;
+    static constexpr qreal padding = 16;
+    static constexpr qreal titleGap = 10;    // between the title and the pill
+    static constexpr qreal sectionGap = 10;  // above and below the detail rows
+    static constexpr qreal rowGap = 6;       // between the detail rows
+    static constexpr qreal detailIconSize = 14;
+    static constexpr qreal detailIconGap = 6;
+    static constexpr qreal dividerHeight = 9;
+    static constexpr qreal footerHeight = 34;
+    static constexpr qreal bottomPadding = 8;
+    static constexpr int maxLines = 2;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+// Six grey blocks standing in for the case cards while the list loads.
+class ProjectLoadingPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProjectLoadingPlaceholder(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+
+    static constexpr int blockCount = 6;
+    static constexpr int blockHeight = 84;
+    static constexpr int blockGap = 12;
+    static constexpr int sideMargin = 15;
+    static constexpr int topMargin = 8;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
