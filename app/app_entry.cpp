@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "features/remote/startup_gate.h"
 #include "my_app.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
@@ -62,7 +63,9 @@ void main(QWidget *window, const QStringList &arguments) {
         layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    layout->addWidget(new MyApp(window));
+    auto *app = new MyApp(window);
+    app->setHome(new StartupGate);
+    layout->addWidget(app);
 }
 
 } // namespace AppEntry
