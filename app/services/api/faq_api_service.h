@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/faq_model.h"
+#include "services/api/api_service_base.h"
+
+#include <QCoroTask>
+#include <QList>
+
+// The frequently asked questions ("/Faq/list"). Stateless; failures are raised as errors.
+class FaqApiService : public ApiServiceBase {
+public:
+    // Every question in the server's order. "data" null or absent gives an empty list; a
+    // "data" that is not a list, or an element that is not an object, fails the whole call.
+    QCoro::Task<QList<FaqModel>> getFaqs();
+};
