@@ -172,7 +172,21 @@ void TestCaseApiService::getProjectsFollowsFullPages() {
     });
     projects = awaitTask(_api.getProjects());
     QCOMPARE(_server->requestCount(), 2);
-    QCOMPARE(projects.size(), 4000);
+    QCOMPARE(projects.size(), 2000);
+
+    // A case created between two pages pushes the last case of page 1 onto page 2: it is
+    // listed once.
+    _server->clearRequests();
+    _server->on(QStringLiteral("/api/case/list"), [](const RecordedRequest &request) {
+        return request.queryValue("page") == QLatin1String("1")
+                   ? ScriptedResponse{200, listPage(1, 2000)}
+                   : ScriptedResponse{200, listPage(2000, 3)};
+    });
+    projects = awaitTask(_api.getProjects());
+    QCOMPARE(_server->requestCount(), 2);
+    QCOMPARE(projects.size(), 2002);
+    QCOMPARE(projects[1999].id, 2000);
+    QCOMPARE(projects[2000].id, 2001);
 
     // A later page failing fails the whole list: no silently partial list.
     _server->on(QStringLiteral("/api/case/list"), [](const RecordedRequest &request) {

@@ -38,36 +38,40 @@ const Json &requireObject(const Json &data) {
 
 QCoro::Task<QList<ProjectModel>> CaseApiService::getProjects() {
     QList<ProjectModel> projects;
-    QSet<qint64> seen;
+    QSet<qint64> earlierPages; // ids of the pages already read
     for (int page = 1;; ++page) {
         GetOptions options;
         options.queryParameters = {{QStringLiteral("page"), QString::number(page)},
                                    {QStringLiteral("pageSize"), QString::number(projectsPageSize)}};
         const RawResponse response = co_await getResponse(listPath, options);
         qsizetype pageItems = 0;
-        bool addedNew = false;
-        readApiData(
+        QList<ProjectModel> pageProjects = readApiData(
             response,
             [&](const Json &data) {
+                QList<ProjectModel> read;
                 const Json *items = JsonRead::list(requireObject(data), "items");
                 if (!items)
-                    return;
+                    return read;
                 pageItems = qsizetype(items->size());
                 for (const Json &item : *items) {
-                    if (!item.is_object())
-                        continue;
-                    ProjectModel project = ProjectModel::_projectFromJson(item);
-                    if (!seen.contains(project.id)) {
-                        seen.insert(project.id);
-                        addedNew = true;
-                    }
-                    projects.append(std::move(project));
+                    if (item.is_object())
+                        read.append(ProjectModel::_projectFromJson(item));
                 }
+                return read;
             },
             projectsError);
+        // A case created while the pages are read shifts the later pages by one: a case seen on
+        // an earlier page is not listed twice.
+        const qsizetype before = projects.size();
+        for (ProjectModel &project : pageProjects) {
+            if (page == 1 || !earlierPages.contains(project.id))
+                projects.append(std::move(project));
+        }
+        for (qsizetype i = before; i < projects.size(); ++i)
+            earlierPages.insert(projects[i].id);
         // A full page may have a successor. A server that ignored the page number would send
-        // the same page again: stop then rather than ask forever.
-        if (pageItems < projectsPageSize || !addedNew)
+        // the same page again, bringing nothing new: stop then rather than ask forever.
+        if (pageItems < projectsPageSize || (page > 1 && projects.size() == before))
             break;
     }
     co_return projects;
