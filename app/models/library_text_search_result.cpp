@@ -1,0 +1,16 @@
+#include "models/library_text_search_result.h"
+
+#include "models/legal_search_reading.h"
+
+LibraryTextSearchResult LibraryTextSearchResult::fromJson(const Json &json) {
+    LibraryTextSearchResult result;
+    LegalSearchReading::required(json, "page");
+    result.page = *LegalSearchReading::number(json, "page");
+    LegalSearchReading::required(json, "totalCount");
+    result.totalCount = *LegalSearchReading::number(json, "totalCount");
+    if (const Json *items = JsonRead::list(json, "items")) {
+        for (const Json &item : *items)
+            result.items.append(LibraryTextMatch::fromJson(item));
+    }
+    return result;
+}

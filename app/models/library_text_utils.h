@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The text rules every law library screen shares.
+
+// The form in which queries, law titles and article numbers are compared: Persian and
+// Arabic-Indic digits become ASCII, Arabic yeh and kaf become their Persian letters, each
+// zero-width non-joiner a blank, and every run of white space one blank, trimmed. Letter
+// case is kept.
+QString normalizeLawSearch(const QString &text);
+
+// The Persian label of an article's source type ("repealed" gives "نسخ شده"); none for an
+// empty or unknown type. Blanks around the type and its letter case do not matter.
+std::optional<QString> librarySourceLabel(const std::optional<QString> &sourceType);
+
+// "ماده " followed by the number, or the number itself when it already begins with "ماده".
+QString libraryArticleLabel(const QString &number);
