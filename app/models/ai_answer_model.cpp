@@ -14,7 +14,6 @@ AiAnswerModel AiAnswerModel::fromJson(const Json &json) {
         model.processingTimeMs = JsonRead::integer(json, "processingTimeMs");
     if (!JsonRead::isMissing(json, "isHelpful"))
         model.isHelpful = JsonRead::boolean(json, "isHelpful");
-    model.createdAt =
-        JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
+    model.createdAt = JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
     return model;
 }

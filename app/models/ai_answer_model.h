@@ -12,8 +12,8 @@ struct AiAnswerModel {
     qint64 caseId = 0;
     qint64 questionEntryId = 0; // the case entry of the question
     QString question;
-    QString answer; // HTML
-    std::optional<QString> citations;    // text form of whatever the server sent
+    QString answer;                   // HTML
+    std::optional<QString> citations; // text form of whatever the server sent
     std::optional<double> confidenceScore;
     std::optional<QString> modelVersion; // text form
     std::optional<qint64> processingTimeMs;

@@ -9,14 +9,13 @@
 // The outcome of one brief request: either the brief the AI wrote, or the server asking for
 // more detail before it can write one.
 struct LegalBriefResult {
-    static inline const QString needsMoreInformationStatus =
-        QStringLiteral("needsMoreInformation");
+    static inline const QString needsMoreInformationStatus = QStringLiteral("needsMoreInformation");
 
     QString status; // "error" when the server sent none
     qint64 caseId = 0;
-    qint64 entryId = 0;  // the case entry holding the brief; 0 when absent
-    qint64 answerId = 0; // the stored AI answer; 0 when absent
-    QString request;     // the user's request as the server stored it
+    qint64 entryId = 0;             // the case entry holding the brief; 0 when absent
+    qint64 answerId = 0;            // the stored AI answer; 0 when absent
+    QString request;                // the user's request as the server stored it
     std::optional<QString> brief;   // HTML
     std::optional<QString> message; // the server's explanation when more is needed
     QStringList missingInformation; // what the user still has to supply

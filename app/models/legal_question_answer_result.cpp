@@ -1,7 +1,6 @@
 #include "models/legal_question_answer_result.h"
 
-LegalQuestionAnswerResult LegalQuestionAnswerResult::fromJson(const Json &data,
-                                                              qint64 sentCaseId,
+LegalQuestionAnswerResult LegalQuestionAnswerResult::fromJson(const Json &data, qint64 sentCaseId,
                                                               const QString &sentQuestion) {
     LegalQuestionAnswerResult result;
     result.answerId = JsonRead::integer(data, "answerId", 0);

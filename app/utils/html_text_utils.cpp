@@ -13,9 +13,20 @@ namespace {
 // The white space of "\s" in the patterns the steps are written as.
 bool isPatternSpace(char16_t c) {
     switch (c) {
-    case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ':
-    case 0x00A0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000: case 0xFEFF:
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case u' ':
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -131,8 +142,8 @@ qsizetype matchBlockEnd(QStringView text, qsizetype pos) {
 }
 
 // "<\s*(one of names)[^>]*>"
-qsizetype matchOpening(QStringView text, qsizetype pos,
-                       std::span<const std::string_view> names, CloseFinder &closer) {
+qsizetype matchOpening(QStringView text, qsizetype pos, std::span<const std::string_view> names,
+                       CloseFinder &closer) {
     const qsizetype nameStart = skipSpaces(text, pos + 1);
     for (std::string_view name : names)
         if (hasNameAt(text, nameStart, name))

@@ -28,7 +28,9 @@ QColor withOpacity(QColor color, qreal opacity) {
 
 // `over` at `opacity` laid over the opaque `base`.
 QColor blended(const QColor &base, const QColor &over, qreal opacity) {
-    auto mix = [opacity](int a, int b) { return int(qRound(a + (b - a) * opacity)); };
+    auto mix = [opacity](int a, int b) {
+        return int(qRound(a + (b - a) * opacity));
+    };
     return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()),
                   mix(base.blue(), over.blue()));
 }
@@ -75,21 +77,20 @@ protected:
             chevron = QStyle::visualRect(Qt::RightToLeft, rect(), chevron);
             title = QStyle::visualRect(Qt::RightToLeft, rect(), title);
         }
-        painter.setFont(AppFonts::vazir(CollapsibleAnswerView::titlePixelSize,
-                                        _highlighted ? 800 : 700));
+        painter.setFont(
+            AppFonts::vazir(CollapsibleAnswerView::titlePixelSize, _highlighted ? 800 : 700));
         painter.setPen(_highlighted ? colors.primary : colors.onSurface);
-        painter.drawText(title, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) |
-                                    Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, title.width()));
+        painter.drawText(
+            title, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+            painter.fontMetrics().elidedText(text(), Qt::ElideRight, title.width()));
 
         painter.save();
         painter.translate(QRectF(chevron).center());
         if (isChecked())
             painter.rotate(180);
-        MaterialIcons::paint(painter, QRectF(-chevronSize / 2.0, -chevronSize / 2.0, chevronSize,
-                                             chevronSize),
-                             MaterialIcons::expandMore, IconVariant::round,
-                             colors.onSurfaceVariant);
+        MaterialIcons::paint(
+            painter, QRectF(-chevronSize / 2.0, -chevronSize / 2.0, chevronSize, chevronSize),
+            MaterialIcons::expandMore, IconVariant::round, colors.onSurfaceVariant);
         painter.restore();
         if (hasFocus()) {
             QPen pen(withOpacity(colors.primary, 0.6), 1.5);

@@ -54,7 +54,8 @@ HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *p
     connect(this, &QTextBrowser::anchorClicked, this, &HtmlViewer::_openLink);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { _load(false); });
     // Loaded once the subclass, if any, is complete: pageFor is virtual.
-    QMetaObject::invokeMethod(this, [this] { _load(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { _load(false); }, Qt::QueuedConnection);
 }
 
 void HtmlViewer::setHtmlFragment(const QString &html) {
@@ -76,24 +77,24 @@ QString HtmlViewer::toCssColor(const QColor &color) {
         .arg(qBlue(rgb), 2, 16, QLatin1Char('0'));
 }
 
-QString HtmlViewer::buildPage(const QString &fragment, const QColor &background,
-                              const QColor &text, const QColor &accent) {
+QString HtmlViewer::buildPage(const QString &fragment, const QColor &background, const QColor &text,
+                              const QColor &accent) {
     // The face comes from the library's own resources, so the page links no web font.
     const QString family = AppFonts::vazirmatnFamily();
-    const QString style = QStringLiteral(
-        "* { margin: 0; padding: 0; box-sizing: border-box; }\n"
-        "html { height: 100%; overflow-x: hidden; overflow-y: scroll; }\n"
-        "body { min-height: 100%; overflow-x: hidden; overflow-y: scroll; }\n"
-        "body.rtl { background-color: %1; color: %2; font-family: '%4', 'Tahoma', sans-serif; "
-        "padding: 0; margin: 0; line-height: 1.6; text-align: right; font-size: 14.5px; }\n"
-        "p { margin-bottom: 12px; text-align: justify; padding-right: 0; }\n"
-        "ul, ol { margin: 8px 20px 12px 0; text-align: justify; }\n"
-        "li { margin-bottom: 6px; text-align: justify; }\n"
-        "strong, b { color: %3; }\n"
-        "h1, h2, h3, h4 { margin-bottom: 12px; color: %3; }\n"
-        ".rtl { direction: rtl; text-align: right; }\n")
-                              .arg(toCssColor(background), toCssColor(text), toCssColor(accent),
-                                   family);
+    const QString style =
+        QStringLiteral(
+            "* { margin: 0; padding: 0; box-sizing: border-box; }\n"
+            "html { height: 100%; overflow-x: hidden; overflow-y: scroll; }\n"
+            "body { min-height: 100%; overflow-x: hidden; overflow-y: scroll; }\n"
+            "body.rtl { background-color: %1; color: %2; font-family: '%4', 'Tahoma', sans-serif; "
+            "padding: 0; margin: 0; line-height: 1.6; text-align: right; font-size: 14.5px; }\n"
+            "p { margin-bottom: 12px; text-align: justify; padding-right: 0; }\n"
+            "ul, ol { margin: 8px 20px 12px 0; text-align: justify; }\n"
+            "li { margin-bottom: 6px; text-align: justify; }\n"
+            "strong, b { color: %3; }\n"
+            "h1, h2, h3, h4 { margin-bottom: 12px; color: %3; }\n"
+            ".rtl { direction: rtl; text-align: right; }\n")
+            .arg(toCssColor(background), toCssColor(text), toCssColor(accent), family);
     return QStringLiteral("<!DOCTYPE html>\n<html dir=\"rtl\">\n<head>\n<meta charset=\"UTF-8\">\n"
                           "<meta name=\"viewport\" content=\"width=device-width, "
                           "initial-scale=1.0, user-scalable=yes\">\n<style>\n") +

@@ -28,8 +28,8 @@ public:
     void setBackgroundColor(const QColor &color);
 
     // The whole page shown for `fragment` (UTF-8 text once encoded).
-    static QString buildPage(const QString &fragment, const QColor &background,
-                             const QColor &text, const QColor &accent);
+    static QString buildPage(const QString &fragment, const QColor &background, const QColor &text,
+                             const QColor &accent);
     // "#rrggbb" in lower case; the alpha channel is dropped.
     static QString toCssColor(const QColor &color);
 

@@ -38,14 +38,17 @@ void TestAiRecords::questionResult_data() {
     QTest::addColumn<QString>("answer"); // "<none>" when absent
 
     QTest::newRow("empty object falls back to what was sent")
-        << QByteArray("{}") << qint64(0) << qint64(7) << "sent" << "<none>";
+        << QByteArray("{}") << qint64(0) << qint64(7) << "sent"
+        << "<none>";
     QTest::newRow("nulls fall back too")
         << QByteArray(R"({"answerId":null,"caseId":null,"question":null,"answer":null})")
-        << qint64(0) << qint64(7) << "sent" << "<none>";
+        << qint64(0) << qint64(7) << "sent"
+        << "<none>";
     QTest::newRow("all keys")
         << QByteArray(R"({"answerId":5,"caseId":9,"question":"stored","answer":"<p>x</p>",
                          "citations":[{"law":1}]})")
-        << qint64(5) << qint64(9) << "stored" << "<p>x</p>";
+        << qint64(5) << qint64(9) << "stored"
+        << "<p>x</p>";
     QTest::newRow("question and answer in their text form")
         << QByteArray(R"({"question":12,"answer":true})") << qint64(0) << qint64(7) << "12"
         << "true";
@@ -74,8 +77,8 @@ void TestAiRecords::briefIds_data() {
     QTest::newRow("missing") << QByteArray("{}") << qint64(7) << qint64(0) << qint64(0);
     QTest::newRow("integers") << QByteArray(R"({"caseId":3,"entryId":11,"answerId":12})")
                               << qint64(3) << qint64(11) << qint64(12);
-    QTest::newRow("decimal texts") << QByteArray(R"({"caseId":"42","entryId":"11"})")
-                                   << qint64(42) << qint64(11) << qint64(0);
+    QTest::newRow("decimal texts")
+        << QByteArray(R"({"caseId":"42","entryId":"11"})") << qint64(42) << qint64(11) << qint64(0);
     QTest::newRow("x falls back") << QByteArray(R"({"caseId":"x","entryId":"x","answerId":"x"})")
                                   << qint64(7) << qint64(0) << qint64(0);
     QTest::newRow("not whole numbers fall back")
@@ -101,8 +104,8 @@ void TestAiRecords::briefStatus_data() {
     QTest::addColumn<bool>("needsMore");
 
     QTest::newRow("no status") << QByteArray("{}") << "error" << false;
-    QTest::newRow("asks for more") << QByteArray(R"({"status":"needsMoreInformation"})")
-                                   << "needsMoreInformation" << true;
+    QTest::newRow("asks for more")
+        << QByteArray(R"({"status":"needsMoreInformation"})") << "needsMoreInformation" << true;
     QTest::newRow("other case") << QByteArray(R"({"status":"NeedsMoreInformation"})")
                                 << "NeedsMoreInformation" << false;
     QTest::newRow("delivered") << QByteArray(R"({"status":"completed"})") << "completed" << false;
@@ -128,8 +131,8 @@ void TestAiRecords::briefMissingInformation_data() {
     QTest::newRow("blank items dropped, others untrimmed")
         << QByteArray(R"({"missingInformation":["", "   ", " تاریخ ابلاغ "]})")
         << QStringList{QStringLiteral(" تاریخ ابلاغ ")};
-    QTest::newRow("numbers as text") << QByteArray(R"({"missingInformation":[1, 2.5, 30]})")
-                                     << QStringList{"1", "2.5", "30"};
+    QTest::newRow("numbers as text")
+        << QByteArray(R"({"missingInformation":[1, 2.5, 30]})") << QStringList{"1", "2.5", "30"};
 }
 
 void TestAiRecords::briefMissingInformation() {
@@ -148,8 +151,7 @@ void TestAiRecords::wrongKindsFail_data() {
     QTest::newRow("question: data null") << "question" << QByteArray("null");
     QTest::newRow("question: answerId text") << "question" << QByteArray(R"({"answerId":"5"})");
     QTest::newRow("question: caseId text") << "question" << QByteArray(R"({"caseId":"5"})");
-    QTest::newRow("question: citations text")
-        << "question" << QByteArray(R"({"citations":"a"})");
+    QTest::newRow("question: citations text") << "question" << QByteArray(R"({"citations":"a"})");
     QTest::newRow("brief: data text") << "brief" << QByteArray(R"("x")");
     QTest::newRow("brief: missing information text")
         << "brief" << QByteArray(R"({"missingInformation":"a"})");

@@ -29,16 +29,15 @@ void TestAnswerSections::parseSections_data() {
     QTest::newRow("heading with doubled spaces and a line break")
         << QStringLiteral("<h3>تحلیل  و\n   استدلال</h3><p>x</p>")
         << QStringList{"تحلیل  و\n   استدلال"} << QStringList{"<p>x</p>"} << 0;
-    QTest::newRow("no expanded heading")
-        << QStringLiteral("<h3>تحلیل</h3><p>x</p>") << QStringList{"تحلیل"}
-        << QStringList{"<p>x</p>"} << -1;
-    QTest::newRow("no h3") << QStringLiteral("<h2>a</h2><p>b</p>") << QStringList()
-                           << QStringList() << -1;
+    QTest::newRow("no expanded heading") << QStringLiteral("<h3>تحلیل</h3><p>x</p>")
+                                         << QStringList{"تحلیل"} << QStringList{"<p>x</p>"} << -1;
+    QTest::newRow("no h3") << QStringLiteral("<h2>a</h2><p>b</p>") << QStringList() << QStringList()
+                           << -1;
     QTest::newRow("blank h3 drops what follows it")
         << QStringLiteral("<p>intro</p><h3> &nbsp; </h3><p>lost</p><h3>T</h3><p>x</p>")
         << QStringList{"T"} << QStringList{"<p>x</p>"} << -1;
-    QTest::newRow("only a blank h3") << QStringLiteral("<h3>\n</h3><p>x</p>") << QStringList()
-                                     << QStringList() << -1;
+    QTest::newRow("only a blank h3")
+        << QStringLiteral("<h3>\n</h3><p>x</p>") << QStringList() << QStringList() << -1;
     QTest::newRow("headings in different parents")
         << QStringLiteral("<div><h3>A</h3><p>a</p></div><section><p>pre</p><h3>B</h3>"
                           "<p>b</p></section><p>tail</p>")
@@ -75,7 +74,8 @@ void TestAnswerSections::parseSections() {
 void TestAnswerSections::normalizeTitle_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("normalized");
-    QTest::newRow("plain") << QStringLiteral("تحلیل و استدلال") << QStringLiteral("تحلیل و استدلال");
+    QTest::newRow("plain") << QStringLiteral("تحلیل و استدلال")
+                           << QStringLiteral("تحلیل و استدلال");
     QTest::newRow("non-joiners and blanks around")
         << QStringLiteral(" \u200Cتحلیل\u200C\u200Cو \t استدلال\n")
         << QStringLiteral("تحلیل و استدلال");

@@ -10,7 +10,8 @@
 namespace {
 
 const QString threeSections = QStringLiteral(
-    "<p>مقدمه‌ای که نشان داده نمی‌شود</p><h3>خلاصه</h3><p>متن خلاصه</p>"
+    "<p>مقدمه‌ای که نشان داده نمی‌شود</p><h3>خلاصه</h3><p>متن "
+    "خلاصه</p>"
     "<h3>تحلیل\u200Cو  استدلال</h3><p>استدلال <strong>مهم</strong></p><ul><li>بند</li></ul>"
     "<h3>نتیجه</h3><p>متن نتیجه</p>");
 
@@ -105,7 +106,8 @@ void TestCollapsibleAnswerView::sectionBodyRules() {
     CollapsibleAnswerView view(threeSections, Qt::black);
     HtmlViewer *body = view.sectionBody(1);
     QTRY_VERIFY(body->loadCount() > 0);
-    QCOMPARE(colorOf(body->document(), QStringLiteral("استدلال")).rgb(), dark.colors.onSurface.rgb());
+    QCOMPARE(colorOf(body->document(), QStringLiteral("استدلال")).rgb(),
+             dark.colors.onSurface.rgb());
     QCOMPARE(colorOf(body->document(), QStringLiteral("مهم")).rgb(), dark.colors.primary.rgb());
     for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
         QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);

@@ -23,8 +23,8 @@ void TestHtmlTextUtils::plainText_data() {
         << QStringLiteral("<p>a</p><br><BR/><br  />\n<p>b</p>") << QStringLiteral("a\n\nb");
     QTest::newRow("leading and trailing breaks vanish")
         << QStringLiteral("<br><br>  a  <br><br>") << QStringLiteral("a");
-    QTest::newRow("upper-case tags") << QStringLiteral("<P><B>a</B></P><DIV>b</DIV >")
-                                     << QStringLiteral("a\nb");
+    QTest::newRow("upper-case tags")
+        << QStringLiteral("<P><B>a</B></P><DIV>b</DIV >") << QStringLiteral("a\nb");
     QTest::newRow("list without bullets")
         << QStringLiteral("<ul><li>یک</li><li>دو</li></ul>") << QStringLiteral("یک\nدو");
     QTest::newRow("table cells and heading")
@@ -32,8 +32,8 @@ void TestHtmlTextUtils::plainText_data() {
         << QStringLiteral("عنوان\nxy");
     QTest::newRow("entities") << QStringLiteral("a&nbsp;b &lt;c&gt; &quot;d&quot; &#39;e&#39;")
                               << QStringLiteral("a b <c> \"d\" 'e'");
-    QTest::newRow("doubly escaped entity") << QStringLiteral("x &amp;lt; y &amp;amp;")
-                                           << QStringLiteral("x < y &amp;");
+    QTest::newRow("doubly escaped entity")
+        << QStringLiteral("x &amp;lt; y &amp;amp;") << QStringLiteral("x < y &amp;");
     QTest::newRow("decimal reference") << QStringLiteral("&#1575;&#0065;&#128512;")
                                        << QStringLiteral("اA") + QString::fromUcs4(U"\U0001F600");
     QTest::newRow("references left alone")

@@ -64,7 +64,8 @@ void TestHtmlViewer::pageAndColours() {
     QVERIFY(page.contains(QStringLiteral("<body class=\"rtl\">") + fragment + "</body>"));
     QVERIFY(page.contains(QStringLiteral("body.rtl { background-color: #010203; color: #fafbfc;")));
     QVERIFY(page.contains(QStringLiteral("strong, b { color: #102030; }")));
-    QVERIFY(page.contains(QStringLiteral("h1, h2, h3, h4 { margin-bottom: 12px; color: #102030; }")));
+    QVERIFY(
+        page.contains(QStringLiteral("h1, h2, h3, h4 { margin-bottom: 12px; color: #102030; }")));
     QVERIFY(!page.contains(QStringLiteral("http")));
 }
 
@@ -120,8 +121,8 @@ void TestHtmlViewer::refusesOutsideResources() {
 
     const QString fileUrl = QUrl::fromLocalFile(image.fileName()).toString();
     const QString remoteUrl = server.url(QStringLiteral("/remote.png")).toString();
-    const QString dataUrl =
-        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes(Qt::green).toBase64());
+    const QString dataUrl = QStringLiteral("data:image/png;base64,") +
+                            QString::fromLatin1(pngBytes(Qt::green).toBase64());
     HtmlViewer viewer;
     viewer.setSearchPaths({dir.path()});
     viewer.setHtmlFragment(QStringLiteral("<p>متن</p><img src=\"%1\"><img src=\"local.png\">"
@@ -134,7 +135,9 @@ void TestHtmlViewer::refusesOutsideResources() {
     QTest::qWait(200);
 
     auto image_ = [&](const QString &name) {
-        return viewer.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        return viewer.document()
+            ->resource(QTextDocument::ImageResource, QUrl(name))
+            .value<QImage>();
     };
     QVERIFY(image_(fileUrl).isNull());
     QVERIFY(image_(QStringLiteral("local.png")).isNull());

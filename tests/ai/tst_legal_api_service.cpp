@@ -77,9 +77,8 @@ void TestLegalApiService::questionRequest() {
     const RecordedRequest request = _server->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, QStringLiteral("/api/Legal/CreateQuestionAndAnswerForCase"));
-    QCOMPARE(request.rawQuery,
-             QStringLiteral("caseId=7&question=") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(question)));
+    QCOMPARE(request.rawQuery, QStringLiteral("caseId=7&question=") +
+                                   QString::fromLatin1(QUrl::toPercentEncoding(question)));
     QCOMPARE(request.queryValue("question"), question);
     QCOMPARE(request.body, QByteArray());
     QCOMPARE(request.header("Content-Length"), QByteArray("0"));
@@ -120,9 +119,9 @@ void TestLegalApiService::refusals_data() {
 
     for (bool brief : {false, true}) {
         const char *op = brief ? "brief: " : "question: ";
-        const QString fallback = QStringLiteral("state:") +
-                                 (brief ? QStringLiteral("خطا در تنظیم لایحه")
-                                        : QStringLiteral("خطا در ثبت سؤال"));
+        const QString fallback =
+            QStringLiteral("state:") +
+            (brief ? QStringLiteral("خطا در تنظیم لایحه") : QStringLiteral("خطا در ثبت سؤال"));
         QTest::addRow("%sserver message", op)
             << brief << 200 << QByteArray(R"({"isSuccess":false,"message":" اعتبار کافی نیست "})")
             << QStringLiteral("state:اعتبار کافی نیست");
@@ -191,9 +190,8 @@ void TestLegalApiService::getAiAnswerFailures_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("500 with message")
-        << 500 << QByteArray(R"({"message":"سرور در دسترس نیست"})")
-        << QStringLiteral("state:سرور در دسترس نیست");
+    QTest::newRow("500 with message") << 500 << QByteArray(R"({"message":"سرور در دسترس نیست"})")
+                                      << QStringLiteral("state:سرور در دسترس نیست");
     QTest::newRow("500 empty") << 500 << QByteArray() << QStringLiteral("state:خطا در دریافت پاسخ");
     QTest::newRow("data a list") << 200 << envelope("[1]") << "format";
     QTest::newRow("id as text") << 200 << envelope(R"({"id":"12"})") << "format";

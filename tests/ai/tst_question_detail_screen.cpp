@@ -98,8 +98,8 @@ QuestionDetailScreen *TestQuestionDetailScreen::open(const QuestionModel &questi
 }
 
 QString TestQuestionDetailScreen::shownBodyText(QuestionDetailScreen *screen) const {
-    for (const char *name : {"question-detail-loading", "question-detail-error",
-                             "question-detail-no-answer"}) {
+    for (const char *name :
+         {"question-detail-loading", "question-detail-error", "question-detail-no-answer"}) {
         if (auto *widget = screen->findChild<QWidget *>(QLatin1String(name))) {
             if (auto *label = qobject_cast<QLabel *>(widget))
                 return label->text();
@@ -120,11 +120,13 @@ void TestQuestionDetailScreen::knownAnswerNeedsNoRequest() {
     QTest::qWait(100);
     QCOMPARE(_server->requestCount(), 0);
     QVERIFY(!screen->isLoading());
-    auto *view = screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
+    auto *view =
+        screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
     QVERIFY(view);
     QCOMPARE(view->panelCount(), 2);
     QVERIFY(view->isExpanded(1));
-    QVERIFY(screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+    QVERIFY(
+        screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
     QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-question"))->text(),
              QStringLiteral("سؤال ثبت‌شده"));
     QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-date"))->text(),
@@ -149,7 +151,8 @@ void TestQuestionDetailScreen::noAnswerAtAll() {
     QTest::qWait(50);
     QCOMPARE(_server->requestCount(), 0);
     QCOMPARE(shownBodyText(screen), QuestionDetailScreen::noAnswerText);
-    QVERIFY(!screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+    QVERIFY(
+        !screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
 }
 
 void TestQuestionDetailScreen::fetchedAnswer() {
@@ -160,7 +163,8 @@ void TestQuestionDetailScreen::fetchedAnswer() {
     auto *screen = open(record(std::nullopt, 31));
     QVERIFY(screen->isLoading());
     QCOMPARE(shownBodyText(screen), QStringLiteral("در حال دریافت پاسخ کلورا..."));
-    QVERIFY(!screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+    QVERIFY(
+        !screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
 
     QTRY_VERIFY(!screen->isLoading());
     QCOMPARE(_server->lastRequest().path, QStringLiteral("/api/AiAnswer/31"));
@@ -168,7 +172,8 @@ void TestQuestionDetailScreen::fetchedAnswer() {
     QTRY_COMPARE(shownBodyText(screen), QStringLiteral("answer"));
     QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-question"))->text(),
              QStringLiteral("سؤال از سرور"));
-    QVERIFY(screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+    QVERIFY(
+        screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
 }
 
 void TestQuestionDetailScreen::fetchOutcomes_data() {
@@ -226,8 +231,8 @@ void TestQuestionDetailScreen::copy_data() {
     QTest::newRow("only tags") << QStringLiteral("<p><br></p><div></div>") << false
                                << QuestionDetailScreen::noAnswerText
                                << QuestionDetailScreen::copiedText;
-    QTest::newRow("clipboard fails") << QStringLiteral("<p>x</p>") << true << QString()
-                                     << QuestionDetailScreen::copyFailedText;
+    QTest::newRow("clipboard fails")
+        << QStringLiteral("<p>x</p>") << true << QString() << QuestionDetailScreen::copyFailedText;
 }
 
 void TestQuestionDetailScreen::copy() {

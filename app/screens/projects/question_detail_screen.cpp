@@ -52,8 +52,7 @@ protected:
     }
 };
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color,
-                  QWidget *parent) {
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
@@ -83,9 +82,9 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QWidget *pare
     auto *outer = new QVBoxLayout(outerWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *header = new CustomAppBar(
-        isBrief() ? QStringLiteral("جزئیات لایحه") : QStringLiteral("جزئیات پرسش و پاسخ"),
-        outerWidget);
+    auto *header = new CustomAppBar(isBrief() ? QStringLiteral("جزئیات لایحه")
+                                              : QStringLiteral("جزئیات پرسش و پاسخ"),
+                                    outerWidget);
     header->setShowAccount(true);
     header->setShowNotifications(true);
     outer->addWidget(header);
@@ -107,9 +106,9 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QWidget *pare
     outer->addWidget(scroll, 1);
     setContent(outerWidget);
 
-    _copyButton = new PrimaryButton(isBrief() ? QStringLiteral("کپی لایحه")
-                                              : QStringLiteral("کپی پاسخ"),
-                                    MaterialIcons::contentCopy, this);
+    _copyButton =
+        new PrimaryButton(isBrief() ? QStringLiteral("کپی لایحه") : QStringLiteral("کپی پاسخ"),
+                          MaterialIcons::contentCopy, this);
     _copyButton->setObjectName(QStringLiteral("question-detail-copy"));
     _copyButton->setOnPressed([this] { _copyAnswer(); });
 
@@ -130,14 +129,14 @@ QWidget *QuestionDetailScreen::_buildQuestionCard() {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(iconLabel(isBrief() ? MaterialIcons::description : sparkleIcon, card));
-    auto *label = textLabel(isBrief() ? QStringLiteral("درخواست لایحه")
-                                      : QStringLiteral("سؤال شما"),
-                            AppFonts::vazir(15, 700), colors.onSurface, card);
+    auto *label =
+        textLabel(isBrief() ? QStringLiteral("درخواست لایحه") : QStringLiteral("سؤال شما"),
+                  AppFonts::vazir(15, 700), colors.onSurface, card);
     label->setWordWrap(false);
     row->addWidget(label);
     row->addStretch(1);
-    auto *date = textLabel(JalaliDateUtils::formatDate(_question.createdAt),
-                           AppFonts::vazir(12), colors.onSurfaceVariant, card);
+    auto *date = textLabel(JalaliDateUtils::formatDate(_question.createdAt), AppFonts::vazir(12),
+                           colors.onSurfaceVariant, card);
     date->setObjectName(QStringLiteral("question-detail-date"));
     date->setWordWrap(false);
     row->addWidget(date);
@@ -160,9 +159,9 @@ QWidget *QuestionDetailScreen::_buildAnswerCard() {
     row->addWidget(iconLabel(sparkleIcon, card), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(isBrief() ? QStringLiteral("لایحه کلورا")
-                                          : QStringLiteral("پاسخ کلورا"),
-                                AppFonts::vazir(15, 700), colors.onSurface, card));
+    titles->addWidget(
+        textLabel(isBrief() ? QStringLiteral("لایحه کلورا") : QStringLiteral("پاسخ کلورا"),
+                  AppFonts::vazir(15, 700), colors.onSurface, card));
     titles->addWidget(textLabel(isBrief() ? QStringLiteral("لایحه بر اساس اطلاعات پرونده")
                                           : QStringLiteral("تحلیل و پاسخ بر اساس اطلاعات موجود"),
                                 AppFonts::vazir(12), colors.onSurfaceVariant, card));

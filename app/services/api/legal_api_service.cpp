@@ -23,8 +23,7 @@ LegalApiService::createQuestionAndAnswerForCase(qint64 caseId, QString question)
         questionError);
 }
 
-QCoro::Task<LegalBriefResult> LegalApiService::createBriefForCase(qint64 caseId,
-                                                                  QString request) {
+QCoro::Task<LegalBriefResult> LegalApiService::createBriefForCase(qint64 caseId, QString request) {
     Json body = Json::object();
     body["caseId"] = caseId;
     body["request"] = request.toStdString();
