@@ -1,0 +1,196 @@
+#include "screens/notifications/notifications_screen.h"
+
+#include "configs/theme.h"
+#include "screens/notifications/notification_card_delegate.h"
+#include "screens/notifications/notification_list_model.h"
+#include "services/api/notification_api_service.h"
+#include "services/notification_state.h"
+#include "utils/diagnostics.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/progress_spinner.h"
+#include "widgets/general/responsive_page_width.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+constexpr int contentMaxWidth = 900;
+constexpr int sidePadding = 16;
+
+// An icon glyph painted in a colour of the current theme (follows theme changes).
+class ThemedIcon : public QWidget {
+public:
+    ThemedIcon(QString name, std::function<QColor(const ColorScheme &)> color, int size,
+               QWidget *parent = nullptr)
+        : QWidget(parent), _name(std::move(name)), _color(std::move(color)) {
+        setFixedSize(size, size);
+        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
+                qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        MaterialIcons::paint(painter, QRectF(rect()), _name, IconVariant::outlined,
+                             _color(CurrentTheme::get().colors));
+    }
+
+private:
+    QString _name;
+    std::function<QColor(const ColorScheme &)> _color;
+};
+
+QWidget *messageView(const QString &objectName, QWidget *icon, const QString &text,
+                     QPushButton *action = nullptr) {
+    auto *view = new QWidget;
+    view->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(sidePadding, 24, sidePadding, 24);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(text, view);
+    label->setObjectName(objectName + QStringLiteral("-text"));
+    label->setFont(AppFonts::vazir(15, QFont::Medium));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    if (action)
+        layout->addWidget(action, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return view;
+}
+
+} // namespace
+
+NotificationsScreen::NotificationsScreen(QWidget *parent)
+    : Page(nullptr, parent), _states(new QStackedWidget), _list(new QListView),
+      _model(new NotificationListModel(this)) {
+    setObjectName(QStringLiteral("notifications-screen"));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *appBar = new CustomAppBar(QStringLiteral("اعلانها"));
+    appBar->setShowAccount(true);
+    appBar->setShowNotifications(false);
+    column->addWidget(appBar);
+
+    // Order of the stack follows State.
+    auto *loading = new QWidget;
+    loading->setObjectName(QStringLiteral("notifications-loading"));
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+    _states->addWidget(loading);
+
+    auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
+    retry->setObjectName(QStringLiteral("notifications-retry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    connect(retry, &QPushButton::clicked, this, [this] { _load(); });
+    _states->addWidget(messageView(QStringLiteral("notifications-error"),
+                                   new ThemedIcon(
+                                       QStringLiteral("cloud_off"),
+                                       [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
+                                   QStringLiteral("دریافت اعلانها ناموفق بود"), retry));
+
+    _states->addWidget(messageView(QStringLiteral("notifications-empty"),
+                                   new ThemedIcon(
+                                       QStringLiteral("notifications_none"),
+                                       [](const ColorScheme &c) { return c.primary; }, 56),
+                                   QStringLiteral("اعلانی برای نمایش وجود ندارد")));
+
+    _list->setObjectName(QStringLiteral("notifications-list"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new NotificationCardDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setResizeMode(QListView::Adjust);
+    _list->setUniformItemSizes(false);
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setContentsMargins(0, 0, 0, 0);
+    auto *listHolder = new QWidget;
+    auto *listLayout = new QVBoxLayout(listHolder);
+    listLayout->setContentsMargins(sidePadding, 8, sidePadding, 0);
+    listLayout->addWidget(_list);
+    _states->addWidget(listHolder);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, _list->viewport(),
+            qOverload<>(&QWidget::update));
+
+    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth), 1);
+    setContent(content);
+
+    _load();
+}
+
+void NotificationsScreen::_setState(State state) {
+    _state = state;
+    _states->setCurrentIndex(int(state));
+    Q_EMIT stateChanged(state);
+}
+
+QCoro::Task<> NotificationsScreen::_load() {
+    QPointer self = this;
+    const int generation = ++_loadGeneration;
+    _setState(State::loading);
+    try {
+        QList<NotificationModel> notifications = co_await _loadNotifications();
+        if (!self || generation != _loadGeneration)
+            co_return;
+        const bool empty = notifications.isEmpty();
+        _model->reset(std::move(notifications));
+        _setState(empty ? State::empty : State::list);
+    } catch (const std::exception &error) {
+        if (!self || generation != _loadGeneration)
+            co_return;
+        qCDebug(lcApp) << "Notifications loading failed:" << errorText(error);
+        _setState(State::failed);
+    }
+}
+
+QCoro::Task<QList<NotificationModel>> NotificationsScreen::_loadNotifications() {
+    NotificationApiService service;
+    QList<NotificationModel> loaded;
+    for (int page = 1;; ++page) {
+        const QList<NotificationModel> items = co_await service.getNotifications(page);
+        loaded.append(items);
+        if (items.size() < NotificationApiService::pageSize)
+            break;
+    }
+
+    try {
+        QList<qint64> unseen;
+        for (const NotificationModel &notification : loaded)
+            if (!notification.isSeen)
+                unseen.append(notification.id);
+        co_await service.markAsSeen(unseen);
+
+        NotificationState &state = NotificationState::instance();
+        state.markAllAsSeen();
+        const int generation = state.seenGeneration();
+        // Notifications that arrived meanwhile show up in the badge again.
+        const qint64 count = co_await service.getUnreadCount();
+        state.setLoadedCount(count, generation);
+
+        QList<NotificationModel> seen;
+        seen.reserve(loaded.size());
+        for (const NotificationModel &notification : loaded)
+            seen.append(notification.copyWith());
+        co_return seen;
+    } catch (const std::exception &error) {
+        qCDebug(lcApp) << "Marking notifications seen failed:" << errorText(error);
+    }
+    co_return loaded;
+}

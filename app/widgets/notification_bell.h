@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoroTask>
+
+// The bell of the page header: shows the shared unread-notification count as a badge and opens
+// the notifications page. It asks for the count when it is created and again when that page
+// closes; whatever it shows follows NotificationState, so every bell shows the same number.
+class NotificationBell : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit NotificationBell(QWidget *parent = nullptr);
+
+    // The number this bell shows (0: no badge).
+    qint64 count() const { return _count; }
+    // The badge's text: the count in Western digits below 100, else "۹۹+"; empty for 0.
+    static QString badgeText(qint64 count);
+
+    // Where the glyph and the badge are painted, in the bell's own coordinates (the badge is
+    // at the top end corner of the glyph, mirrored in right-to-left layouts).
+    QRectF glyphRect() const;
+    QRectF badgeRect() const;
+
+    QSize sizeHint() const override;
+
+    static constexpr int boxSize = 48;
+    static constexpr int glyphSize = 24;
+    static constexpr int badgeMinSize = 17;
+    static constexpr int badgeFontPixelSize = 10;
+    static constexpr qreal badgeBorderWidth = 1.5;
+
+Q_SIGNALS:
+    void countChanged(qint64 count);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<> _loadUnreadCount();
+    QCoro::Task<> _openNotifications();
+    void _onUnreadCountChanged(qint64 count);
+    void _setCount(qint64 count);
+    void _updateAccessibleText();
+
+    qint64 _count = 0;
+    bool _hovered = false;
+};
