@@ -1,8 +1,6 @@
 #include "screens/projects/projects_screen.h"
 
 #include "configs/theme.h"
-#include "screens/home/home_screen.h"
-#include "widgets/general/navigator.h"
 #include "screens/projects/project_pages.h"
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_list_model.h"
@@ -403,8 +401,13 @@ void ProjectsScreen::_updateSearch() {
 
 void ProjectsScreen::_recreatePopup() {
     // A new popup for every filter, so no row of the previous filter can linger in it.
-    if (_popup)
+    if (_popup) {
+        // Out of the tree at once (nothing can find it any more), deleted from the event loop
+        // in case it is delivering one of its own signals.
+        _popup->hide();
+        _popup->setParent(nullptr);
         _popup->deleteLater();
+    }
     _popup = new ProjectSearchPopup(this);
     _popup->hide();
     connect(_popup, &ProjectSearchPopup::suggestionChosen, this,
@@ -515,13 +518,3 @@ void ProjectsScreen::_applyWidths() {
     const bool wide = window()->width() >= wideWindowFrom;
     _searchField->setMaximumWidth(wide ? searchMaxWidth : QWIDGETSIZE_MAX);
 }
-
-namespace {
-
-// The case list is the shell's second section.
-[[maybe_unused]] const bool registeredSection = [] {
-    HomeScreen::setSectionFactory(HomeScreen::cases, [] { return new ProjectsScreen; });
-    return true;
-}();
-
-} // namespace

@@ -2,6 +2,7 @@
 
 #include "models/project_model.h"
 #include "screens/projects/project_search.h"
+#include "screens/projects/widgets/project_search_popup.h"
 #include "services/api/case_api_service.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@ class CustomAppBar;
 class PrimaryButton;
 class ProjectCardGrid;
 class ProjectListModel;
-class ProjectSearchPopup;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
