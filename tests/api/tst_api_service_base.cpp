@@ -48,6 +48,8 @@ private Q_SLOTS:
     void readApiDataFormatErrors();
     void serverErrorMessage();
     void deadlineCoversTheWholeBody();
+    void errorStatusesAreAnswers_data();
+    void errorStatusesAreAnswers();
     void connectionFailureIsANetworkError();
     void redirectsStayWithinTheScheme();
     void logLinesMaskTokens();
@@ -344,6 +346,22 @@ void TestApiServiceBase::deadlineCoversTheWholeBody() {
     QVERIFY(clock.elapsed() < 1400);
     _server->enqueue({200, "{}", {}, 700});
     QCOMPARE(awaitTask(_api.postResponse("/upload", {.timeoutSeconds = std::nullopt})).status, 200);
+}
+
+void TestApiServiceBase::errorStatusesAreAnswers_data() {
+    QTest::addColumn<int>("status");
+    // Qt files these under its proxy, protocol and content error kinds; each is still an
+    // answer whose envelope the service reads.
+    for (int status : {400, 403, 404, 405, 407, 409, 413, 422, 429, 500, 502, 503})
+        QTest::addRow("%d", status) << status;
+}
+
+void TestApiServiceBase::errorStatusesAreAnswers() {
+    QFETCH(int, status);
+    _server->enqueue(status, R"({"isSuccess": false, "message": "پیام سرور"})");
+    const RawResponse answer = awaitTask(_api.postResponse("/auth/verify-otp"));
+    QCOMPARE(answer.status, status);
+    QCOMPARE(ApiServiceBase::getServerErrorMessage(answer), QStringLiteral("پیام سرور"));
 }
 
 void TestApiServiceBase::connectionFailureIsANetworkError() {

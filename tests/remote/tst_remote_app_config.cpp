@@ -82,6 +82,7 @@ void TestRemoteAppConfig::buildTimeChoices() {
 
     // Built-in sources are https; the environment replaces them, even with the empty text.
     qunsetenv("KELVORA_REMOTE_CONFIG_URL");
+    qunsetenv("KELVORA_REMOTE_CONFIG_URL2");
     QVERIFY(AppConfigs::remoteConfigUrl().startsWith("https://"));
     QVERIFY(AppConfigs::remoteConfigUrl().endsWith("/mobile_app_config.json"));
     const QUrl fallback(AppConfigs::remoteConfigUrl2());
@@ -90,7 +91,9 @@ void TestRemoteAppConfig::buildTimeChoices() {
     QCOMPARE(QUrlQuery(fallback).queryItemValue("export"), QStringLiteral("download"));
     QVERIFY(QUrlQuery(fallback).hasQueryItem("id"));
     qputenv("KELVORA_REMOTE_CONFIG_URL", "");
+    qputenv("KELVORA_REMOTE_CONFIG_URL2", "");
     QCOMPARE(AppConfigs::remoteConfigUrl(), QString());
+    QCOMPARE(AppConfigs::remoteConfigUrl2(), QString());
 }
 
 void TestRemoteAppConfig::fallsBackAfterPrimaryFailure() {

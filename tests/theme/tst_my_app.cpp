@@ -45,7 +45,9 @@ void TestMyApp::initTestCase() {
 void TestMyApp::storedDarkThemeIsTheFirstFrame() {
     _window = std::make_unique<QWidget>();
     _window->setWindowTitle(QStringLiteral("Kelvora"));
-    _window->resize(400, 300);
+    // Tall enough that the start-up card never scrolls (a scroll bar would cover the corner
+    // the colour checks below read).
+    _window->resize(900, 700);
     AppEntry::main(_window.get(), {});
     QVERIFY(app());
     QVERIFY(app()->isDarkApplied());
@@ -54,7 +56,7 @@ void TestMyApp::storedDarkThemeIsTheFirstFrame() {
     // Painted before it was ever shown or any event ran: already the dark page colour.
     const QImage first = _window->grab().toImage();
     const QColor dark = ThemeConfigs::getDarkThemeData().colors.scaffoldBackground;
-    QCOMPARE(first.pixelColor(first.width() / 2, first.height() / 2), dark);
+    QCOMPARE(first.pixelColor(5, 5), dark); // a corner: the start-up screen's card is centred
     QVERIFY(dark.lightness() < 60);
 
     _window->show();
@@ -244,12 +246,13 @@ void TestMyApp::systemModeReadsThePlatform() {
 }
 
 void TestMyApp::homeIsReplaceable() {
-    QWidget *empty = app()->home();
-    QVERIFY(empty);
-    QCOMPARE(empty->objectName(), QStringLiteral("empty-page"));
-    QVERIFY2(empty->isVisible(), qPrintable(QStringLiteral("window %1, app %2")
-                                                 .arg(_window->isVisible())
-                                                 .arg(app()->isVisible())));
+    // The program's home is the start-up gate.
+    QWidget *gate = app()->home();
+    QVERIFY(gate);
+    QCOMPARE(gate->objectName(), QStringLiteral("startup-gate"));
+    QVERIFY2(gate->isVisible(), qPrintable(QStringLiteral("window %1, app %2")
+                                                .arg(_window->isVisible())
+                                                .arg(app()->isVisible())));
 
     auto *page = new QLineEdit;
     page->setObjectName(QStringLiteral("some-page"));

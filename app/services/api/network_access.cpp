@@ -77,12 +77,15 @@ QCoro::Task<RawResponse> await(QNetworkReply *reply, QByteArray method,
             QStringLiteral("NetworkException: redirect to another scheme refused (%1)")
                 .arg(target));
     // HTTP answers of any status are results; failures of the connection or the transfer
-    // (also after the status line, when the body breaks off) are network errors.
+    // (also after the status line, when the body breaks off) are network errors. Qt reports
+    // some statuses through the proxy and protocol error ranges (400 is
+    // ProtocolInvalidOperationError, 407 ProxyAuthenticationRequiredError): with a status line
+    // those are answers, not failures.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    const bool transportFailure =
-        (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-        (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+    const bool connectionFailure =
+        error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+    const bool transportFailure = connectionFailure || error == QNetworkReply::ProtocolFailure;
     if (!status.isValid() || transportFailure)
         throw NetworkError(
             QStringLiteral("NetworkException: %1 (%2)").arg(reply->errorString(), target));
