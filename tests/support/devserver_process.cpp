@@ -3,9 +3,13 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
-DevServerProcess::~DevServerProcess() { stop(); }
+DevServerProcess::~DevServerProcess() {
+    stop();
+}
 
-QString DevServerProcess::binaryPath() { return qEnvironmentVariable("KELVORA_DEVSERVER"); }
+QString DevServerProcess::binaryPath() {
+    return qEnvironmentVariable("KELVORA_DEVSERVER");
+}
 
 bool DevServerProcess::start(const QStringList &extraArguments) {
     QString binary = binaryPath();
@@ -55,12 +59,16 @@ QUrl DevServerProcess::configUrl() const {
 
 QString DevServerProcess::waitForOtp(const QString &phone, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    _otps.remove(phone);
-    while (!_otps.contains(phone) && !deadline.hasExpired()) {
+    _readOutput();
+    // A code printed before the call counts too, as long as no earlier call returned it.
+    while (_otpSerial.value(phone) <= _returnedSerial.value(phone) && !deadline.hasExpired()) {
         // The client under test runs on this thread's event loop, so keep it turning.
         QTest::qWait(20);
         _readOutput();
     }
+    if (_otpSerial.value(phone) <= _returnedSerial.value(phone))
+        return QString();
+    _returnedSerial.insert(phone, _otpSerial.value(phone));
     return _otps.value(phone);
 }
 
@@ -78,8 +86,10 @@ void DevServerProcess::_readOutput() {
             _origin = QUrl(line.mid(13).trimmed());
         } else if (line.startsWith(QLatin1String("otp "))) {
             QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
-            if (parts.size() >= 3)
+            if (parts.size() >= 3) {
                 _otps.insert(parts.at(1), parts.at(2));
+                _otpSerial[parts.at(1)] += 1;
+            }
         }
     }
 }

@@ -28,7 +28,8 @@ public:
     QUrl origin() const { return _origin; }
     QUrl configUrl() const;
     QString error() const { return _error; }
-    // The newest code the server sent to this number, waiting up to `timeoutMs` for it.
+    // The newest code the server sent to this number that no earlier call returned, waiting
+    // up to `timeoutMs` for one; empty when none came.
     QString waitForOtp(const QString &phone, int timeoutMs = 5000);
     QString output() const { return _output; }
 
@@ -42,4 +43,6 @@ private:
     QString _output;
     QString _pending;
     QHash<QString, QString> _otps;
+    QHash<QString, int> _otpSerial;
+    QHash<QString, int> _returnedSerial;
 };
