@@ -54,9 +54,8 @@ QRectF visual(const QWidget *widget, const QRectF &logical) {
                   logical.height());
 }
 
-void drawText(QPainter &painter, const QWidget *widget, const QRectF &logical,
-              const QString &text, const QFont &font, const QColor &color,
-              Qt::Alignment alignment) {
+void drawText(QPainter &painter, const QWidget *widget, const QRectF &logical, const QString &text,
+              const QFont &font, const QColor &color, Qt::Alignment alignment) {
     const QFontMetricsF metrics(font);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, logical.width());
     painter.setFont(font);
@@ -188,8 +187,8 @@ protected:
             return;
         }
         const qreal x = (width() - iconSize) / 2;
-        MaterialIcons::paint(painter, QRectF(x, 12, iconSize, iconSize), icon, variant,
-                             iconColor, layoutDirection());
+        MaterialIcons::paint(painter, QRectF(x, 12, iconSize, iconSize), icon, variant, iconColor,
+                             layoutDirection());
         drawText(painter, this, QRectF(2, 12 + iconSize + 4, width() - 4, 18), collapsedLabel(),
                  AppFonts::vazir(10, selected ? 700 : 500), iconColor, Qt::AlignCenter);
     }
@@ -243,15 +242,16 @@ protected:
         const qreal textX = 10 + avatar + 10;
         const qreal textWidth = width() - textX - chevron - 16;
         const qreal top = (height() - 40) / 2;
-        drawText(painter, this, QRectF(textX, top, textWidth, 22), text(),
-                 AppFonts::vazir(14, 700), Qt::white, Qt::AlignLeading | Qt::AlignVCenter);
+        drawText(painter, this, QRectF(textX, top, textWidth, 22), text(), AppFonts::vazir(14, 700),
+                 Qt::white, Qt::AlignLeading | Qt::AlignVCenter);
         drawText(painter, this, QRectF(textX, top + 22, textWidth, 18),
                  QStringLiteral("حساب کاربری"), AppFonts::vazir(11), white(0.70),
                  Qt::AlignLeading | Qt::AlignVCenter);
-        MaterialIcons::paint(
-            painter, visual(this, QRectF(width() - 10 - chevron, (height() - chevron) / 2,
-                                         chevron, chevron)),
-            MaterialIcons::chevronRight, IconVariant::filled, white(0.70), layoutDirection());
+        MaterialIcons::paint(painter,
+                             visual(this, QRectF(width() - 10 - chevron, (height() - chevron) / 2,
+                                                 chevron, chevron)),
+                             MaterialIcons::chevronRight, IconVariant::filled, white(0.70),
+                             layoutDirection());
     }
 
 private:
@@ -270,7 +270,9 @@ QColor DesktopSidebar::backgroundColor(bool dark) {
     return dark ? QColor(0x1D, 0x20, 0x25) : QColor(0x1E, 0x3A, 0x5F);
 }
 
-QColor DesktopSidebar::borderColor(bool dark) { return white(dark ? 0.12 : 0.16); }
+QColor DesktopSidebar::borderColor(bool dark) {
+    return white(dark ? 0.12 : 0.16);
+}
 
 DesktopSidebar::DesktopSidebar(QWidget *parent)
     : QWidget(parent), _layout(new QVBoxLayout(this)), _brand(new SidebarBrand(this)),
@@ -284,9 +286,8 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
     for (int index = 0; index < table.size(); ++index) {
         auto *item = new SidebarItem(table[index], this);
         item->setObjectName(QStringLiteral("sidebar-item-%1").arg(index));
-        connect(item, &QAbstractButton::clicked, this, [this, index] {
-            Q_EMIT sectionSelected(index);
-        });
+        connect(item, &QAbstractButton::clicked, this,
+                [this, index] { Q_EMIT sectionSelected(index); });
         _items.append(item);
         _layout->addWidget(item);
     }
@@ -296,8 +297,7 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
     static_cast<SidebarAccountTile *>(_accountTile)->setName(_accountName);
     connect(_accountTile, &QAbstractButton::clicked, this,
             [this] { Q_EMIT sectionSelected(profileIndex); });
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-            qOverload<>(&QWidget::update));
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
     setSelectedIndex(0);
     _applyLayout();
     refreshAccount();

@@ -94,8 +94,7 @@ HomeBottomBar::HomeBottomBar(QWidget *parent) : QWidget(parent) {
         _items.append(item);
         layout->addWidget(item);
     }
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-            qOverload<>(&QWidget::update));
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
     setSelectedIndex(0);
 }
 

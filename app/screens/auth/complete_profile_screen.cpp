@@ -1,0 +1,229 @@
+#include "screens/auth/complete_profile_screen.h"
+
+#include "configs/theme.h"
+#include "screens/home/home_screen.h"
+#include "services/api/api_errors.h"
+#include "utils/diagnostics.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/primary_button.h"
+#include "widgets/general/responsive_page_width.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int pageMaxWidth = 640;
+
+QLabel *makeLabel(const QString &text, const QFont &font, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit *nameField(const QString &key, const QString &label, const QString &icon,
+                     QWidget *parent) {
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(key);
+    field->setPlaceholderText(label);
+    field->setAccessibleName(label);
+    field->setLayoutDirection(Qt::RightToLeft);
+    field->setMinimumHeight(52);
+    field->setFont(AppFonts::vazir(15));
+    field->addAction(
+        MaterialIcons::icon(icon, IconVariant::filled, CurrentTheme::get().colors.primary, 22),
+        QLineEdit::LeadingPosition);
+    return field;
+}
+
+QLabel *errorLabel(const QString &key, QWidget *parent) {
+    auto *label = makeLabel(QString(), AppFonts::vazir(12), parent);
+    label->setObjectName(key);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, CurrentTheme::get().colors.error);
+    label->setPalette(palette);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+std::optional<QString> CompleteProfileScreen::_validatePersianName(const QString &text,
+                                                                   const QString &label) {
+    // Arabic-script letters, the six Persian letters and the plain space; nothing else (no
+    // zero-width non-joiner, tatweel, diacritics, digits or Latin letters).
+    static const QRegularExpression letters(QRegularExpression::anchoredPattern(
+        QStringLiteral("[\\x{0621}-\\x{063A}\\x{0641}-\\x{064A}\\x{067E}\\x{0686}\\x{0698}"
+                       "\\x{06A9}\\x{06AF}\\x{06CC} ]+")));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return label + QStringLiteral(" را وارد کنید");
+    if (QString(trimmed).remove(whiteSpace).size() < 3)
+        return label + QStringLiteral(" باید حداقل ۳ حرف باشد");
+    if (!letters.match(trimmed).hasMatch())
+        return label + QStringLiteral(" فقط باید شامل حروف فارسی باشد");
+    return std::nullopt;
+}
+
+CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, parent) {
+    setObjectName(QStringLiteral("complete-profile-screen"));
+    auto *outerWidget = new QWidget;
+    auto *outer = new QVBoxLayout(outerWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // No account chip or bell; no back control either, as the screen replaced its opener.
+    auto *header = new CustomAppBar(QStringLiteral("تکمیل اطلاعات"), outerWidget);
+    header->setObjectName(QStringLiteral("complete-profile-header"));
+    outer->addWidget(header);
+
+    auto *scroll = new QScrollArea(outerWidget);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *inner = new QWidget;
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(20, 16, 20, 24);
+    auto *columnWidget = new QWidget(inner);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    auto *icon = new QLabel(columnWidget);
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("person_add"), IconVariant::filled,
+                                          CurrentTheme::get().colors.primary, 52));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto *prompt = makeLabel(QStringLiteral("برای ادامه، اطلاعات خود را وارد کنید"),
+                             AppFonts::vazir(18, 800), columnWidget);
+    prompt->setAlignment(Qt::AlignCenter);
+    column->addWidget(prompt);
+
+    _profileProgress = new QProgressBar(columnWidget);
+    _profileProgress->setObjectName(QStringLiteral("complete-profile-progress"));
+    _profileProgress->setRange(0, 0);
+    _profileProgress->setTextVisible(false);
+    _profileProgress->setFixedHeight(4);
+    column->addWidget(_profileProgress);
+
+    _firstName = nameField(QStringLiteral("complete-profile-first-name"), firstNameLabel(),
+                           MaterialIcons::person, columnWidget);
+    column->addWidget(_firstName);
+    _firstNameError = errorLabel(QStringLiteral("complete-profile-first-name-error"), columnWidget);
+    column->addWidget(_firstNameError);
+    _lastName = nameField(QStringLiteral("complete-profile-last-name"), lastNameLabel(),
+                          QStringLiteral("badge"), columnWidget);
+    column->addWidget(_lastName);
+    _lastNameError = errorLabel(QStringLiteral("complete-profile-last-name-error"), columnWidget);
+    column->addWidget(_lastNameError);
+
+    auto *save = new PrimaryButton(QStringLiteral("ذخیره و ادامه"), MaterialIcons::arrowForward,
+                                   columnWidget);
+    save->setObjectName(QStringLiteral("complete-profile-save"));
+    save->setOnPressed([this] { _save(); });
+    connect(_lastName, &QLineEdit::returnPressed, this, [this] { _save(); });
+    _saveButton = save;
+    column->addWidget(save);
+
+    innerLayout->addWidget(columnWidget);
+    innerLayout->addStretch(1);
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto *width = new ResponsivePageWidth(inner, pageMaxWidth);
+    scroll->setWidget(width);
+    outer->addWidget(scroll, 1);
+    setContent(outerWidget);
+
+    _loadExistingProfile();
+}
+
+QCoro::Task<> CompleteProfileScreen::_loadExistingProfile() {
+    QPointer self(this);
+    try {
+        const std::optional<UserProfileModel> profile = co_await _userApi.getUserProfile();
+        if (!self)
+            co_return;
+        // The fields stay editable meanwhile; a profile arriving later wins.
+        if (profile) {
+            _firstName->setText(profile->firstName);
+            _lastName->setText(profile->lastName);
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCDebug(lcApp) << "Profile loading failed: " << error.what();
+    }
+    _isLoadingProfile = false;
+    _profileProgress->hide();
+}
+
+bool CompleteProfileScreen::_validate() {
+    bool valid = true;
+    const auto check = [&valid](QLineEdit *field, QLabel *error, const QString &label) {
+        const std::optional<QString> message = _validatePersianName(field->text(), label);
+        error->setText(message.value_or(QString()));
+        error->setVisible(message.has_value());
+        valid = valid && !message;
+    };
+    check(_firstName, _firstNameError, firstNameLabel());
+    check(_lastName, _lastNameError, lastNameLabel());
+    return valid;
+}
+
+void CompleteProfileScreen::_setSaving(bool saving) {
+    _isSaving = saving;
+    _saveButton->setLoading(saving);
+}
+
+QCoro::Task<> CompleteProfileScreen::_save() {
+    if (_isSaving || !_validate())
+        co_return;
+    QPointer self(this);
+    _setSaving(true);
+    const QString first = _firstName->text().trimmed();
+    const QString last = _lastName->text().trimmed();
+    try {
+        const bool updated = co_await _userApi.updateUserProfile(first, last);
+        if (!updated)
+            throw StateError(QStringLiteral("profile update failed"));
+        std::optional<UserInfoModel> stored = co_await _userStorage.getUser();
+        if (stored) {
+            UserInfoModel updated;
+            updated.token = stored->token;
+            updated.firstName = first;
+            updated.lastName = last;
+            updated.phoneNumber = stored->phoneNumber;
+            updated.isDarkMode = co_await _userStorage.getDarkMode();
+            co_await _userStorage.saveUser(updated);
+        }
+        if (!self || isFinished() || !navigator())
+            co_return;
+        // The shell becomes the only page: the back action cannot return here.
+        navigator()->pushAndRemoveAll(new HomeScreen);
+        co_return;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCDebug(lcApp) << "Profile update failed: " << error.what();
+        QString message = errorText(error);
+        const QString prefix = QStringLiteral("Bad state: ");
+        if (message.startsWith(prefix))
+            message = message.mid(prefix.size());
+        CustomSnackBar::showError(
+            this, message.trimmed().isEmpty()
+                      ? QStringLiteral("ذخیره اطلاعات انجام نشد. لطفاً دوباره تلاش کنید.")
+                      : message);
+    }
+    if (self)
+        _setSaving(false);
+}

@@ -1,0 +1,238 @@
+#include "screens/home/home_screen.h"
+
+#include "configs/theme.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/home_bottom_bar.h"
+#include "services/auth_session_service.h"
+#include "widgets/desktop_sidebar.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/home_shell_link.h"
+#include "widgets/general/navigator.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <array>
+
+HomeKey homeKey;
+
+namespace {
+
+std::array<HomeScreen::SectionFactory, HomeScreen::sectionCount> &factories() {
+    static std::array<HomeScreen::SectionFactory, HomeScreen::sectionCount> table;
+    return table;
+}
+
+// A section whose screen is not built yet: its header over an empty page.
+QWidget *emptySection(int index) {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *header = new CustomAppBar(HomeScreen::sectionTitle(index), page);
+    header->setShowNotifications(true);
+    header->setShowAccount(true);
+    layout->addWidget(header);
+    layout->addStretch(1);
+    return page;
+}
+
+// Watches the nested navigator of the wide layout: every change of its page stack asks the
+// shell for one rebuild, so the bottom bar and the choice of layout follow the stack.
+class WideNavigatorObserver : public QObject {
+public:
+    WideNavigatorObserver(Navigator *navigator, std::function<void()> rebuild)
+        : QObject(navigator), _rebuild(std::move(rebuild)) {
+        connect(navigator, &Navigator::stackChanged, this, [this] { _rebuild(); });
+    }
+
+private:
+    std::function<void()> _rebuild;
+};
+
+bool isBackKey(const QKeyEvent *event) {
+    return (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+           event->key() == Qt::Key_Back || event->matches(QKeySequence::Back);
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(QWidget *parent)
+    : Page(nullptr, parent), _tabs(new QStackedWidget), _contentSlot(new QWidget),
+      _contentLayout(new QVBoxLayout(_contentSlot)), _sidebar(new DesktopSidebar),
+      _bottomBar(new HomeBottomBar) {
+    setObjectName(QStringLiteral("home-screen"));
+    homeKey._state = this;
+    // The header's account chip reaches the shell through this link.
+    HomeShellLink::instance().attach(this, [this] { showProfileTab(); });
+
+    _tabs->setObjectName(QStringLiteral("home-sections"));
+    for (int index = 0; index < sectionCount; ++index) {
+        const SectionFactory &factory = factories()[index];
+        QWidget *page = factory ? factory() : nullptr;
+        if (!page)
+            page = emptySection(index);
+        page->setObjectName(page->objectName().isEmpty()
+                                ? QStringLiteral("home-section-%1").arg(index)
+                                : page->objectName());
+        _tabs->addWidget(page);
+    }
+
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // First in the row is the start side: the right in the Persian layout.
+    row->addWidget(_sidebar);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _contentLayout->setContentsMargins(0, 0, 0, 0);
+    _contentLayout->addWidget(_tabs);
+    column->addWidget(_contentSlot, 1);
+    column->addWidget(_bottomBar);
+    row->addLayout(column, 1);
+    setContent(body);
+
+    connect(_sidebar, &DesktopSidebar::sectionSelected, this, &HomeScreen::showTab);
+    connect(_bottomBar, &HomeBottomBar::sectionSelected, this, &HomeScreen::showTab);
+    _sessionListener =
+        connect(&AuthSessionService::instance(), &AuthSessionService::sessionExpiredChanged, this,
+                &HomeScreen::_handleSessionChange);
+    _rebuild();
+}
+
+HomeScreen::~HomeScreen() {
+    disconnect(_sessionListener);
+    HomeShellLink::instance().detach(this);
+    if (homeKey._state == this)
+        homeKey._state = nullptr;
+}
+
+QWidget *HomeScreen::section(int index) const {
+    return index >= 0 && index < sectionCount ? _tabs->widget(index) : nullptr;
+}
+
+void HomeScreen::setSectionFactory(int index, SectionFactory factory) {
+    if (index >= 0 && index < sectionCount)
+        factories()[index] = std::move(factory);
+}
+
+QString HomeScreen::sectionTitle(int index) {
+    switch (index) {
+    case dashboard:
+        return QStringLiteral("داشبورد");
+    case cases:
+        return QStringLiteral("پروندهها");
+    case legalSearch:
+        return QStringLiteral("جستجوی قوانین");
+    case profile:
+        return QStringLiteral("پروفایل");
+    default:
+        return QString();
+    }
+}
+
+bool HomeScreen::_isShown() const {
+    return !isFinished() && navigator();
+}
+
+void HomeScreen::showTab(int index) {
+    if (!_isShown() || index < 0 || index >= sectionCount)
+        return;
+    if (_nestedNavigator)
+        _nestedNavigator->popToFirst();
+    _tabIndex = index;
+    const bool changed = _currentIndex != index;
+    _currentIndex = index;
+    _rebuild();
+    if (changed)
+        Q_EMIT currentIndexChanged(index);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *event) {
+    Page::resizeEvent(event);
+    _rebuild();
+}
+
+void HomeScreen::showEvent(QShowEvent *event) {
+    Page::showEvent(event);
+    _rebuild();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent *event) {
+    // The back action reaches the shell when the focus is outside the nested navigator (on
+    // the side bar, say): it still closes the page open beside the side bar first.
+    if (isBackKey(event) && _nestedNavigator && _nestedNavigator->pop()) {
+        event->accept();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
+
+void HomeScreen::_scheduleRebuild() {
+    if (_rebuildScheduled)
+        return;
+    _rebuildScheduled = true;
+    // After the current frame: the stack change that asked for it has finished by then.
+    QTimer::singleShot(0, this, [this] {
+        _rebuildScheduled = false;
+        if (!isFinished())
+            _rebuild();
+    });
+}
+
+void HomeScreen::_rebuild() {
+    const int width = window()->width();
+    const bool wide = width >= wideWidth;
+    const bool nestedOpen = _nestedNavigator && _nestedNavigator->canPop();
+    _useNested(wide || nestedOpen);
+
+    _sidebar->setVisible(wide);
+    _sidebar->setExpanded(width >= expandedWidth);
+    _sidebar->setSelectedIndex(_currentIndex);
+    _bottomBar->setVisible(!wide && !nestedOpen);
+    _bottomBar->setSelectedIndex(_currentIndex);
+    _tabs->setCurrentIndex(_nestedNavigator ? _tabIndex : _currentIndex);
+}
+
+void HomeScreen::_useNested(bool nested) {
+    if (nested == !_nestedNavigator.isNull())
+        return;
+    if (nested) {
+        auto *navigator = new Navigator(_contentSlot);
+        navigator->setObjectName(QStringLiteral("home-nested-navigator"));
+        auto *holder = new QWidget;
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holderLayout->addWidget(_tabs);
+        auto *first = new Page(holder);
+        first->setObjectName(QStringLiteral("home-sections-page"));
+        _contentLayout->addWidget(navigator);
+        navigator->push(first);
+        new WideNavigatorObserver(navigator, [self = QPointer(this)] {
+            if (self)
+                self->_scheduleRebuild();
+        });
+        _nestedNavigator = navigator;
+        _tabs->show();
+        return;
+    }
+    // Only reached with nothing above the first page: the sections move back into the
+    // content area and the nested navigator goes away with its first page.
+    _tabs->setParent(_contentSlot);
+    _contentLayout->addWidget(_tabs);
+    _tabs->show();
+    Navigator *old = _nestedNavigator;
+    _nestedNavigator = nullptr;
+    _contentLayout->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+}
+
+void HomeScreen::_handleSessionChange(bool expired) {
+    if (!expired || !_isShown())
+        return;
+    navigator()->pushAndRemoveAll(new LoginScreen);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "widgets/general/page.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class DesktopSidebar;
+class HomeBottomBar;
+class HomeScreen;
+class Navigator;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The global key every shell is created with: it gives the one live shell, or null when no
+// shell is shown (so a leftover callback that reaches for it does nothing).
+class HomeKey {
+public:
+    HomeScreen *currentState() const { return _state.data(); }
+    explicit operator bool() const { return !_state.isNull(); }
+
+private:
+    friend class HomeScreen;
+    QPointer<HomeScreen> _state;
+};
+
+extern HomeKey homeKey;
+
+// The signed-in shell: four sections (dashboard, cases, legal search, profile), switched with
+// a bottom bar on narrow windows and a side bar from 768 wide (expanded from 1200). On wide
+// windows the pages a section opens go on a nested navigator inside the content area, beside
+// the side bar. When the session expires the sign-in screen becomes the only page.
+class HomeScreen : public Page {
+    Q_OBJECT
+public:
+    enum Section { dashboard = 0, cases = 1, legalSearch = 2, profile = 3 };
+    static constexpr int sectionCount = 4;
+    static constexpr int wideWidth = 768;
+    static constexpr int expandedWidth = 1200;
+
+    explicit HomeScreen(QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    // Shows section `index`; on wide windows first closes the pages open beside the side
+    // bar. Does nothing when the shell has been closed or the index is not a section.
+    void showTab(int index);
+    void showProfileTab() { showTab(profile); }
+
+    int currentIndex() const { return _currentIndex; }
+    // The page of a section; each is created once with the shell and keeps its state.
+    QWidget *section(int index) const;
+    // The nested navigator of the wide layout, or null while the narrow layout is used.
+    Navigator *nestedNavigator() const { return _nestedNavigator; }
+    DesktopSidebar *sidebar() const { return _sidebar; }
+    HomeBottomBar *bottomBar() const { return _bottomBar; }
+
+    // Builds the page of a section. Screens of later features plug in here; a section without
+    // a factory is an empty page under its header.
+    using SectionFactory = std::function<QWidget *()>;
+    static void setSectionFactory(int index, SectionFactory factory);
+    static QString sectionTitle(int index);
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void _rebuild();
+    void _scheduleRebuild();
+    void _handleSessionChange(bool expired);
+    bool _isShown() const;
+    void _useNested(bool nested);
+
+    int _currentIndex = 0;
+    int _tabIndex = 0; // the copy the nested navigator's first page follows
+    QStackedWidget *_tabs;
+    QWidget *_contentSlot;
+    QVBoxLayout *_contentLayout;
+    QPointer<Navigator> _nestedNavigator;
+    DesktopSidebar *_sidebar;
+    HomeBottomBar *_bottomBar;
+    QMetaObject::Connection _sessionListener;
+    bool _rebuildScheduled = false;
+};

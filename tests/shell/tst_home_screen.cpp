@@ -1,0 +1,291 @@
+#include "features/remote/remote_app_config.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/home_bottom_bar.h"
+#include "screens/home/home_screen.h"
+#include "services/StorageServices/user_storage_service.h"
+#include "services/api/user_api_service.h"
+#include "services/auth_session_service.h"
+#include "support/await_task.h"
+#include "support/scriptable_server.h"
+#include "support/temp_stores.h"
+#include "widgets/desktop_sidebar.h"
+#include "widgets/general/navigator.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+UserInfoModel storedUser(const QString &first, const QString &last) {
+    UserInfoModel user;
+    user.token = QStringLiteral("token-123");
+    user.firstName = first;
+    user.lastName = last;
+    user.phoneNumber = QStringLiteral("09121234567");
+    return user;
+}
+
+Page *namedPage(const QString &name) {
+    auto *page = new Page;
+    page->setObjectName(name);
+    return page;
+}
+
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+    void init();
+    void cleanup();
+
+    void layoutFollowsWindowWidth_data();
+    void layoutFollowsWindowWidth();
+    void showTabSelectsSectionAndBars();
+    void barsSwitchSections();
+    void widePagesOpenBesideSidebarAndCloseOnSectionChange();
+    void narrowingKeepsOpenNestedPagesUntilClosed();
+    void narrowPagesCoverTheShell();
+    void backKeyClosesNestedPageFirst();
+    void closedShellIgnoresShowTab();
+    void sessionExpiryLeavesOnlySignIn();
+    void sidebarAccountName_data();
+    void sidebarAccountName();
+
+private:
+    void _resize(int width);
+
+    std::unique_ptr<TempStores> _stores;
+    std::unique_ptr<QWidget> _window;
+    Navigator *_root = nullptr;
+    QPointer<HomeScreen> _home;
+};
+
+void TestHomeScreen::init() {
+    _stores = std::make_unique<TempStores>();
+    AuthSessionService::instance().reset();
+    _window = std::make_unique<QWidget>();
+    _window->resize(1000, 700);
+    _root = new Navigator(_window.get());
+    auto *layout = new QVBoxLayout(_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_root);
+    _home = new HomeScreen;
+    _root->push(_home);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+}
+
+void TestHomeScreen::cleanup() {
+    _window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _stores.reset();
+}
+
+void TestHomeScreen::_resize(int width) {
+    _window->resize(width, 700);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TestHomeScreen::layoutFollowsWindowWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("sidebar");
+    QTest::addColumn<int>("sidebarWidth");
+    QTest::addColumn<bool>("bottomBar");
+    QTest::newRow("767 narrow") << 767 << false << 0 << true;
+    QTest::newRow("768 collapsed") << 768 << true << 92 << false;
+    QTest::newRow("1199 collapsed") << 1199 << true << 92 << false;
+    QTest::newRow("1200 expanded") << 1200 << true << 320 << false;
+}
+
+void TestHomeScreen::layoutFollowsWindowWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, sidebar);
+    QFETCH(int, sidebarWidth);
+    QFETCH(bool, bottomBar);
+    _resize(width);
+    QCOMPARE(_home->sidebar()->isVisible(), sidebar);
+    QCOMPARE(_home->bottomBar()->isVisible(), bottomBar);
+    if (sidebar) {
+        QCOMPARE(_home->sidebar()->width(), sidebarWidth);
+        QCOMPARE(_home->sidebar()->isExpanded(), sidebarWidth == DesktopSidebar::expandedWidth);
+        // Start side of the Persian layout: the side bar stands at the right edge.
+        QCOMPARE(_home->sidebar()->mapTo(_window.get(), QPoint(sidebarWidth, 0)).x(), width);
+    }
+    // Wide windows hold the sections in the nested navigator; narrow ones do not.
+    QCOMPARE(_home->nestedNavigator() != nullptr, sidebar);
+}
+
+void TestHomeScreen::showTabSelectsSectionAndBars() {
+    for (int width : {600, 1000}) {
+        _resize(width);
+        _home->showTab(HomeScreen::cases);
+        QCOMPARE(_home->currentIndex(), 1);
+        QVERIFY(_home->section(1)->isVisible());
+        QVERIFY(!_home->section(0)->isVisible());
+        QVERIFY(_home->bottomBar()->items()[1]->isChecked());
+        QVERIFY(_home->sidebar()->items()[1]->isChecked());
+        QVERIFY(!_home->sidebar()->items()[0]->isChecked());
+
+        _home->showProfileTab();
+        QCOMPARE(_home->currentIndex(), 3);
+        QVERIFY(_home->section(3)->isVisible());
+
+        // Not a section: nothing changes.
+        _home->showTab(4);
+        _home->showTab(-1);
+        QCOMPARE(_home->currentIndex(), 3);
+        _home->showTab(0);
+    }
+}
+
+void TestHomeScreen::barsSwitchSections() {
+    _resize(600);
+    QTest::mouseClick(_home->bottomBar()->items()[2], Qt::LeftButton);
+    QCOMPARE(_home->currentIndex(), 2);
+    QVERIFY(_home->section(2)->isVisible());
+
+    _resize(1300);
+    QTest::mouseClick(_home->sidebar()->items()[1], Qt::LeftButton);
+    QCOMPARE(_home->currentIndex(), 1);
+    QVERIFY(_home->section(1)->isVisible());
+    // The item stays selected by the shell, not toggled by its own click.
+    QVERIFY(_home->sidebar()->items()[1]->isChecked());
+    QTest::mouseClick(_home->sidebar()->accountTile(), Qt::LeftButton);
+    QCOMPARE(_home->currentIndex(), 3);
+}
+
+void TestHomeScreen::widePagesOpenBesideSidebarAndCloseOnSectionChange() {
+    _resize(1000);
+    _home->showTab(HomeScreen::cases);
+    Navigator *nested = Navigator::of(_home->section(1));
+    QVERIFY(nested);
+    QCOMPARE(nested, _home->nestedNavigator());
+    QPointer<Page> casePage = namedPage(QStringLiteral("case-page"));
+    nested->push(casePage);
+    QCoreApplication::processEvents();
+    QVERIFY(casePage->isVisible());
+    QVERIFY(_home->sidebar()->isVisible());
+    QVERIFY(!_home->section(1)->isVisible());
+    QCOMPARE(_root->depth(), 1);
+
+    QTest::mouseClick(_home->sidebar()->items()[2], Qt::LeftButton);
+    QCOMPARE(nested->depth(), 1);
+    QVERIFY(casePage.isNull() || !casePage->isVisible());
+    QVERIFY(_home->section(2)->isVisible());
+}
+
+void TestHomeScreen::narrowingKeepsOpenNestedPagesUntilClosed() {
+    _resize(1000);
+    QPointer<Page> casePage = namedPage(QStringLiteral("case-page"));
+    _home->nestedNavigator()->push(casePage);
+    QCoreApplication::processEvents();
+
+    _resize(600);
+    QVERIFY(_home->nestedNavigator());
+    QVERIFY(casePage->isVisible());
+    QVERIFY(!_home->sidebar()->isVisible());
+    QVERIFY(!_home->bottomBar()->isVisible());
+
+    casePage->close();
+    QTRY_VERIFY(!_home->nestedNavigator());
+    QVERIFY(_home->bottomBar()->isVisible());
+    QVERIFY(_home->section(0)->isVisible());
+    QCOMPARE(Navigator::of(_home->section(0)), _root);
+}
+
+void TestHomeScreen::narrowPagesCoverTheShell() {
+    _resize(600);
+    Navigator *navigator = Navigator::of(_home->section(1));
+    QCOMPARE(navigator, _root);
+    QPointer<Page> casePage = namedPage(QStringLiteral("case-page"));
+    navigator->push(casePage);
+    QCoreApplication::processEvents();
+    QVERIFY(casePage->isVisible());
+    QVERIFY(!_home->bottomBar()->isVisible());
+    casePage->close();
+    QTRY_VERIFY(_home->bottomBar()->isVisible());
+}
+
+void TestHomeScreen::backKeyClosesNestedPageFirst() {
+    _resize(1000);
+    QPointer<Page> casePage = namedPage(QStringLiteral("case-page"));
+    _home->nestedNavigator()->push(casePage);
+    QCoreApplication::processEvents();
+    // Focus on the side bar, outside the nested navigator.
+    _home->sidebar()->items()[0]->setFocus();
+    QTest::keyClick(_home->sidebar()->items()[0], Qt::Key_Escape);
+    QCOMPARE(_home->nestedNavigator()->depth(), 1);
+    QCOMPARE(_root->depth(), 1);
+    QCOMPARE(_root->currentPage(), _home.data());
+}
+
+void TestHomeScreen::closedShellIgnoresShowTab() {
+    QCOMPARE(homeKey.currentState(), _home.data());
+    HomeScreen *leftover = _home;
+    _root->pushAndRemoveAll(namedPage(QStringLiteral("other")));
+    // Finished but not yet deleted: a leftover callback reaching it changes nothing.
+    QVERIFY(leftover->isFinished());
+    leftover->showTab(2);
+    QCOMPARE(leftover->currentIndex(), 0);
+    QTRY_VERIFY(_home.isNull());
+    QVERIFY(!homeKey);
+    QCOMPARE(homeKey.currentState(), nullptr);
+}
+
+void TestHomeScreen::sessionExpiryLeavesOnlySignIn() {
+    ScriptableServer server;
+    QVERIFY(server.start());
+    server.on(QStringLiteral("/user/profile"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(401, R"({"isSuccess":false,"message":"expired"})");
+    });
+    RemoteAppConfig::instance().baseUrl = server.baseUrl();
+    awaitTask(
+        UserStorageService().saveUser(storedUser(QStringLiteral("مریم"), QStringLiteral("احمدی"))));
+
+    // A page beside the side bar and one over the whole window.
+    _resize(1000);
+    _home->nestedNavigator()->push(namedPage(QStringLiteral("case-page")));
+    _root->push(namedPage(QStringLiteral("answer-page")));
+    QCoreApplication::processEvents();
+
+    const std::optional<UserProfileModel> profile = awaitTask(UserApiService().getUserProfile());
+    QVERIFY(!profile);
+    QVERIFY(AuthSessionService::instance().sessionExpired());
+    QCOMPARE(_root->depth(), 1);
+    QVERIFY(qobject_cast<LoginScreen *>(_root->currentPage()));
+    QVERIFY(!_root->canPop());
+    QTRY_VERIFY(_home.isNull());
+    QVERIFY(!awaitTask(UserStorageService().getUser()));
+    // The sign-in screen stays: no stored session sends it on to a shell.
+    QTest::qWait(50);
+    QVERIFY(qobject_cast<LoginScreen *>(_root->currentPage()));
+}
+
+void TestHomeScreen::sidebarAccountName_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("names") << QStringLiteral(" مریم") << QStringLiteral("احمدی ")
+                           << QStringLiteral("مریم احمدی");
+    QTest::newRow("blank") << QStringLiteral(" ") << QString() << QStringLiteral("حساب کاربری");
+}
+
+void TestHomeScreen::sidebarAccountName() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, shown);
+    awaitTask(UserStorageService().saveUser(storedUser(first, last)));
+    DesktopSidebar sidebar;
+    QTRY_COMPARE(sidebar.accountName(), shown);
+    QCOMPARE(sidebar.accountTile()->accessibleName(), shown);
+}
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"
