@@ -1,0 +1,38 @@
+#pragma once
+
+#include "models/faq_model.h"
+#include "widgets/general/page.h"
+
+#include <QCoroTask>
+#include <QList>
+
+class QStackedWidget;
+class QVBoxLayout;
+
+// The frequently asked questions as numbered cards, each opening on its own to show the
+// answer. Any failure of the fetch shows one retry button; its error is not shown.
+class FaqScreen : public Page {
+    Q_OBJECT
+public:
+    enum class State { loading, failed, empty, list };
+
+    explicit FaqScreen(QWidget *parent = nullptr);
+
+    State state() const { return _state; }
+    const QList<FaqModel> &faqs() const { return _faqs; }
+
+Q_SIGNALS:
+    void stateChanged(FaqScreen::State state);
+
+private:
+    QCoro::Task<> _load();
+    void _setState(State state);
+    void _fillList();
+
+    QStackedWidget *_states;
+    QWidget *_listBody;
+    QVBoxLayout *_listLayout;
+    QList<FaqModel> _faqs;
+    State _state = State::loading;
+    int _loadGeneration = 0; // the newest fetch wins
+};
