@@ -89,8 +89,8 @@ void TestFaqScreen::outcomes_data() {
     QTest::newRow("data null") << 200 << QByteArray(R"({"isSuccess":true,"data":null})")
                                << State::empty << QStringLiteral("faq-empty-text");
     QTest::newRow("element not an object")
-        << 200 << QByteArray(R"({"isSuccess":true,"data":[{"question":"a"},3]})")
-        << State::failed << QStringLiteral("faq-retry");
+        << 200 << QByteArray(R"({"isSuccess":true,"data":[{"question":"a"},3]})") << State::failed
+        << QStringLiteral("faq-retry");
     QTest::newRow("server failure with message")
         << 500 << QByteArray(R"({"isSuccess":false,"message":"خطای داخلی"})") << State::failed
         << QStringLiteral("faq-retry");
