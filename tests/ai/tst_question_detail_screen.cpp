@@ -56,6 +56,9 @@ private Q_SLOTS:
 
 private:
     QuestionDetailScreen *open(const QuestionModel &question);
+    // The header's bell asks the server too, so the answer's requests are counted by path.
+    int answerRequests() const;
+    void answerWith(const ScriptedResponse &response);
     QString shownBodyText(QuestionDetailScreen *screen) const;
 
     std::unique_ptr<TempStores> _stores;
@@ -97,6 +100,18 @@ QuestionDetailScreen *TestQuestionDetailScreen::open(const QuestionModel &questi
     return screen;
 }
 
+int TestQuestionDetailScreen::answerRequests() const {
+    int count = 0;
+    for (const RecordedRequest &request : _server->requests())
+        count += request.path.startsWith(QLatin1String("/api/AiAnswer/")) ? 1 : 0;
+    return count;
+}
+
+void TestQuestionDetailScreen::answerWith(const ScriptedResponse &response) {
+    _server->on(QStringLiteral("/api/AiAnswer/31"),
+                [response](const RecordedRequest &) { return response; });
+}
+
 QString TestQuestionDetailScreen::shownBodyText(QuestionDetailScreen *screen) const {
     for (const char *name :
          {"question-detail-loading", "question-detail-error", "question-detail-no-answer"}) {
@@ -118,7 +133,7 @@ void TestQuestionDetailScreen::knownAnswerNeedsNoRequest() {
                                               "<p>b</p>  "),
                                31));
     QTest::qWait(100);
-    QCOMPARE(_server->requestCount(), 0);
+    QCOMPARE(answerRequests(), 0);
     QVERIFY(!screen->isLoading());
     auto *view =
         screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
@@ -149,7 +164,7 @@ void TestQuestionDetailScreen::briefShownWhole() {
 void TestQuestionDetailScreen::noAnswerAtAll() {
     auto *screen = open(record(QStringLiteral("   "), std::nullopt));
     QTest::qWait(50);
-    QCOMPARE(_server->requestCount(), 0);
+    QCOMPARE(answerRequests(), 0);
     QCOMPARE(shownBodyText(screen), QuestionDetailScreen::noAnswerText);
     QVERIFY(
         !screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
@@ -159,7 +174,7 @@ void TestQuestionDetailScreen::fetchedAnswer() {
     ScriptedResponse answer{200, envelope(R"({"id":31,"question":"  سؤال از سرور ",
                                               "answer":" <p>پاسخ سرور</p> "})")};
     answer.delayMs = 150;
-    _server->enqueue(answer);
+    answerWith(answer);
     auto *screen = open(record(std::nullopt, 31));
     QVERIFY(screen->isLoading());
     QCOMPARE(shownBodyText(screen), QStringLiteral("در حال دریافت پاسخ کلورا..."));
@@ -167,7 +182,7 @@ void TestQuestionDetailScreen::fetchedAnswer() {
         !screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
 
     QTRY_VERIFY(!screen->isLoading());
-    QCOMPARE(_server->lastRequest().path, QStringLiteral("/api/AiAnswer/31"));
+    QCOMPARE(answerRequests(), 1);
     QCOMPARE(screen->answer(), std::optional<QString>(QStringLiteral("<p>پاسخ سرور</p>")));
     QTRY_COMPARE(shownBodyText(screen), QStringLiteral("answer"));
     QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-question"))->text(),
@@ -199,21 +214,21 @@ void TestQuestionDetailScreen::fetchOutcomes() {
     QFETCH(QByteArray, body);
     QFETCH(QString, shown);
     QFETCH(QString, question);
-    _server->enqueue(status, body);
+    answerWith({status, body});
     auto *screen = open(record(std::nullopt, 31));
     QTRY_VERIFY(!screen->isLoading());
     QTRY_COMPARE(shownBodyText(screen), shown);
     QCOMPARE(screen->questionText(), question);
     QVERIFY(screen->findChild<QWidget *>(QStringLiteral("question-detail-question-card")));
-    QCOMPARE(_server->requestCount(), 1); // nothing is retried
+    QCOMPARE(answerRequests(), 1); // nothing is retried
 }
 
 void TestQuestionDetailScreen::closingDuringFetchDropsReply() {
     ScriptedResponse slow{200, envelope(R"({"answer":"<p>دیر</p>"})")};
     slow.delayMs = 200;
-    _server->enqueue(slow);
+    answerWith(slow);
     QPointer<QuestionDetailScreen> screen = open(record(std::nullopt, 31));
-    QVERIFY(_server->waitForRequests(1));
+    QTRY_COMPARE(answerRequests(), 1);
     screen->close();
     QTRY_VERIFY(!screen);
     QTest::qWait(400); // the reply arrives for a screen that is gone
