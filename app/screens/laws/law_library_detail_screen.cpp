@@ -1,0 +1,339 @@
+#include "screens/laws/law_library_detail_screen.h"
+
+#include "configs/theme.h"
+#include "models/library_text_utils.h"
+#include "platform/clipboard.h"
+#include "screens/laws/law_card.h"
+#include "screens/laws/law_library_picker.h"
+#include "screens/laws/law_widgets.h"
+#include "services/api/api_errors.h"
+#include "utils/diagnostics.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/progress_spinner.h"
+#include "widgets/general/responsive_page_width.h"
+#include "widgets/general/toast_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString numberedListIcon = QStringLiteral("format_list_numbered");
+
+QPushButton *actionButton(const QString &label, const QString &iconName, const QString &key,
+                          QWidget *parent) {
+    auto *button = new QPushButton(label, parent);
+    button->setObjectName(key);
+    button->setIcon(MaterialIcons::icon(iconName, IconVariant::round,
+                                        CurrentTheme::get().colors.onPrimary, 18));
+    button->setFont(AppFonts::vazir(14, QFont::Medium));
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+LawLibraryDetailScreen::LawLibraryDetailScreen(qint64 id,
+                                               std::shared_ptr<LawLibraryApiService> service,
+                                               QWidget *parent)
+    : Page(nullptr, parent), _service(std::move(service)), _currentId(id) {
+    setObjectName(QStringLiteral("law-library-detail-screen"));
+    auto *outerWidget = new QWidget;
+    auto *outer = new QVBoxLayout(outerWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new CustomAppBar(QStringLiteral("متن ماده قانونی"), outerWidget));
+
+    _body = new QStackedWidget(outerWidget);
+    _loadingView = new QWidget(_body);
+    auto *loadingLayout = new QVBoxLayout(_loadingView);
+    auto *spinner = new ProgressSpinner(_loadingView);
+    spinner->setObjectName(QStringLiteral("law-detail-loading"));
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+
+    _errorView = new QWidget(_body);
+    auto *errorLayout = new QVBoxLayout(_errorView);
+    errorLayout->addStretch(1);
+    _errorLabel = LawWidgets::text(QString(), AppFonts::vazir(15), _errorView);
+    _errorLabel->setObjectName(QStringLiteral("law-detail-error"));
+    _errorLabel->setAlignment(Qt::AlignCenter);
+    errorLayout->addWidget(_errorLabel);
+    auto *retry = LawWidgets::textButton(QStringLiteral("تلاش مجدد"), _errorView);
+    retry->setObjectName(QStringLiteral("law-detail-retry"));
+    connect(retry, &QPushButton::clicked, this, [this] { _load(_currentId); });
+    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+
+    _scroll = new QScrollArea(_body);
+    _scroll->setObjectName(QStringLiteral("law-detail-scroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->viewport()->setAutoFillBackground(false);
+
+    _body->addWidget(_loadingView);
+    _body->addWidget(_errorView);
+    _body->addWidget(_scroll);
+    outer->addWidget(_body, 1);
+    setContent(outerWidget);
+
+    _load(id);
+}
+
+QCoro::Task<> LawLibraryDetailScreen::_load(qint64 id) {
+    QPointer<LawLibraryDetailScreen> self(this);
+    _currentId = id;
+    _loading = true;
+    _error.reset();
+    _render();
+    std::shared_ptr<LawLibraryApiService> service = _service;
+    try {
+        LibraryArticleDetail detail = co_await service->article(id);
+        if (!self || _currentId != id)
+            co_return; // closed, or another article was asked for meanwhile
+        _detail = std::move(detail);
+        _scrollToTop = true;
+    } catch (const std::exception &error) {
+        if (!self || _currentId != id)
+            co_return;
+        qCDebug(lcApp).noquote() << "Law article loading failed: " + errorText(error);
+        _error = loadFailedText;
+    }
+    _loading = false;
+    _render();
+    Q_EMIT loadFinished();
+}
+
+QCoro::Task<> LawLibraryDetailScreen::_jump() {
+    if (!_detail || _loading || _error || _jumping)
+        co_return;
+    QPointer<LawLibraryDetailScreen> self(this);
+    _jumping = true;
+    _render();
+    const qint64 lawId = _detail->law.id;
+    std::shared_ptr<LawLibraryApiService> service = _service;
+    std::optional<QList<LibraryArticle>> articles;
+    try {
+        articles = co_await service->articles(lawId);
+    } catch (const std::exception &error) {
+        if (self) {
+            qCDebug(lcApp).noquote() << "Law articles loading failed: " + errorText(error);
+            ToastHost::of(this)->showToast(listFailedText, ToastKind::plain);
+        }
+    }
+    if (!self)
+        co_return;
+    if (articles) {
+        const std::optional<LibraryArticle> picked = co_await pickLibraryArticle(this, *articles);
+        if (!self)
+            co_return;
+        if (picked)
+            _load(picked->id);
+    }
+    _jumping = false;
+    _render();
+}
+
+QString LawLibraryDetailScreen::copyText(const LibraryArticleDetail &detail) {
+    QStringList parts{detail.law.title, libraryArticleLabel(detail.article.number),
+                      detail.article.content};
+    for (const LibraryArticleText &note : detail.notes)
+        parts.append(note.title.value_or(note.number) + u'\n' + note.content);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void LawLibraryDetailScreen::_copy() {
+    if (!_detail)
+        return;
+    const bool copied = Clipboard::instance().setText(copyText(*_detail));
+    ToastHost::of(this)->showToast(copied ? copiedText : copyFailedText, ToastKind::plain);
+}
+
+std::optional<QString> LawLibraryDetailScreen::articleSubheading(const LibraryArticleText &article) {
+    const QString title = article.title.value_or(QString()).trimmed();
+    if (title.isEmpty())
+        return std::nullopt;
+    if (normalizeLawSearch(title) == normalizeLawSearch(libraryArticleLabel(article.number)))
+        return std::nullopt;
+    return title;
+}
+
+QString LawLibraryDetailScreen::noteHeading(const LibraryArticleText &note) {
+    const QString title = note.title.value_or(QString()).trimmed();
+    return title.isEmpty() ? QStringLiteral("تبصره ") + note.number : title;
+}
+
+void LawLibraryDetailScreen::_render() {
+    if (_loading) {
+        _body->setCurrentWidget(_loadingView);
+        return;
+    }
+    if (_error || !_detail) {
+        _errorLabel->setText(_error.value_or(notFoundText));
+        _body->setCurrentWidget(_errorView);
+        return;
+    }
+    if (!_articlePage || _scrollToTop) {
+        // A new article: its page is built afresh (a handful of widgets) and shown from the top.
+        if (_articlePage)
+            _articlePage->deleteLater();
+        _articlePage = _buildArticlePage(*_detail);
+        _scroll->takeWidget();
+        _scroll->setWidget(_articlePage);
+        _scroll->verticalScrollBar()->setValue(0);
+        _scrollToTop = false;
+    }
+    if (_jumpButton)
+        _jumpButton->setEnabled(!_jumping);
+    _body->setCurrentWidget(_scroll);
+}
+
+QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &detail) {
+    auto *inner = new QWidget;
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 8, 16, 24);
+    column->setSpacing(14);
+    column->addWidget(_buildLawHeader(detail, inner));
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    auto *copy =
+        actionButton(QStringLiteral("کپی متن"), MaterialIcons::contentCopy, "law-detail-copy", inner);
+    connect(copy, &QPushButton::clicked, this, &LawLibraryDetailScreen::_copy);
+    _jumpButton = actionButton(QStringLiteral("انتخاب ماده دیگر"), numberedListIcon,
+                               "law-detail-jump", inner);
+    connect(_jumpButton, &QPushButton::clicked, this, [this] { _jump(); });
+    actions->addWidget(copy, 1);
+    actions->addWidget(_jumpButton, 1);
+    column->addLayout(actions);
+
+    column->addWidget(_buildTextCard(detail.article, false, inner));
+    if (!detail.notes.isEmpty()) {
+        auto *heading = LawWidgets::text(QStringLiteral("تبصرهها و بندهای مرتبط"),
+                                         AppFonts::vazir(16, QFont::Bold), inner);
+        heading->setObjectName(QStringLiteral("law-detail-notes-heading"));
+        column->addWidget(heading);
+        auto *notes = new QVBoxLayout;
+        notes->setSpacing(noteSpacing);
+        for (int i = 0; i < detail.notes.size(); ++i) {
+            QWidget *card = _buildTextCard(detail.notes[i], true, inner);
+            card->setObjectName(QStringLiteral("law-detail-note-%1").arg(i));
+            notes->addWidget(card);
+        }
+        column->addLayout(notes);
+    }
+
+    // Previous and next: the arrow stands before "previous" and after "next" in reading order.
+    auto *neighbours = new QHBoxLayout;
+    neighbours->setSpacing(10);
+    const QColor arrowColor = CurrentTheme::get().colors.onPrimary;
+    auto *previous = new QPushButton(QStringLiteral("ماده قبلی"), inner);
+    previous->setObjectName(QStringLiteral("law-detail-previous"));
+    previous->setIcon(
+        MaterialIcons::icon(MaterialIcons::arrowBack, IconVariant::round, arrowColor, 18));
+    auto *next = new QPushButton(QStringLiteral("ماده بعدی"), inner);
+    next->setObjectName(QStringLiteral("law-detail-next"));
+    next->setIcon(
+        MaterialIcons::icon(MaterialIcons::arrowForward, IconVariant::round, arrowColor, 18));
+    next->setLayoutDirection(Qt::LeftToRight); // puts the icon after the label in this layout
+    for (QPushButton *button : {previous, next}) {
+        button->setMinimumHeight(44);
+        button->setFont(AppFonts::vazir(14, QFont::Medium));
+        neighbours->addWidget(button, 1);
+    }
+    previous->setEnabled(detail.previousId.has_value());
+    next->setEnabled(detail.nextId.has_value());
+    if (detail.previousId)
+        connect(previous, &QPushButton::clicked, this,
+                [this, id = *detail.previousId] { _load(id); });
+    if (detail.nextId)
+        connect(next, &QPushButton::clicked, this, [this, id = *detail.nextId] { _load(id); });
+    column->addLayout(neighbours);
+    column->addStretch(1);
+    return new ResponsivePageWidth(inner, pageMaxWidth);
+}
+
+QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &detail,
+                                                 QWidget *parent) {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    auto *card = new LawCard(LawCard::Style::surface, parent);
+    card->setObjectName(QStringLiteral("law-detail-header"));
+    auto *law = LawWidgets::text(detail.law.title, AppFonts::vazir(15, QFont::Medium), card,
+                                 colors.onSurfaceVariant);
+    law->setObjectName(QStringLiteral("law-detail-law-title"));
+    card->column()->addWidget(law);
+    auto *label = LawWidgets::text(libraryArticleLabel(detail.article.number),
+                                   AppFonts::vazir(24, QFont::Bold), card, colors.primary);
+    label->setObjectName(QStringLiteral("law-detail-article-label"));
+    card->column()->addWidget(label);
+    const QString approval = detail.law.approvalDate.value_or(QString());
+    const QString amendment = detail.law.lastAmendment.value_or(QString());
+    if (!approval.isEmpty() || !amendment.isEmpty()) {
+        card->column()->addWidget(LawWidgets::divider(card));
+        if (!approval.isEmpty())
+            card->column()->addWidget(LawWidgets::text(QStringLiteral("تصویب قانون: ") + approval,
+                                                       AppFonts::vazir(13), card,
+                                                       colors.onSurfaceVariant));
+        if (!amendment.isEmpty())
+            card->column()->addWidget(
+                LawWidgets::text(QStringLiteral("آخرین اصلاح ثبتشدهٔ قانون: ") + amendment,
+                                 AppFonts::vazir(13), card, colors.onSurfaceVariant));
+    }
+    return card;
+}
+
+QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, bool isNote,
+                                                QWidget *parent) {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    auto *card = new LawCard(isNote ? LawCard::Style::tinted : LawCard::Style::surface, parent);
+    if (isNote) {
+        auto *heading = LawWidgets::text(noteHeading(text), AppFonts::vazir(15, QFont::Bold), card);
+        heading->setObjectName(QStringLiteral("law-detail-note-heading"));
+        card->column()->addWidget(heading);
+        card->column()->addWidget(LawWidgets::divider(card));
+    } else {
+        card->setObjectName(QStringLiteral("law-detail-article-card"));
+        auto *bar = new QLabel(QStringLiteral("متن ماده"), card);
+        bar->setObjectName(QStringLiteral("law-detail-article-heading"));
+        bar->setFont(AppFonts::vazir(14, QFont::Bold));
+        bar->setContentsMargins(12, 6, 12, 6);
+        bar->setAutoFillBackground(true);
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, colors.primaryContainer);
+        palette.setColor(QPalette::WindowText, colors.onPrimaryContainer);
+        bar->setPalette(palette);
+        card->column()->addWidget(bar);
+        if (const std::optional<QString> sub = articleSubheading(text)) {
+            auto *subheading = LawWidgets::text(*sub, AppFonts::vazir(16, QFont::Bold), card);
+            subheading->setObjectName(QStringLiteral("law-detail-article-subheading"));
+            card->column()->addWidget(subheading);
+        }
+    }
+    if (const std::optional<QString> source = librarySourceLabel(text.sourceType)) {
+        auto *label = LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card,
+                                       colors.tertiary);
+        label->setObjectName(QStringLiteral("law-detail-source-label"));
+        card->column()->addWidget(label);
+    }
+    auto *body = LawWidgets::bodyText(text.content, card);
+    body->setObjectName(QStringLiteral("law-detail-content"));
+    card->column()->addWidget(body);
+    const QString reference = text.sourceReference.value_or(QString());
+    if (!reference.isEmpty()) {
+        card->column()->addWidget(LawWidgets::divider(card));
+        auto *line = LawWidgets::text(QStringLiteral("منبع: ") + reference, AppFonts::vazir(12),
+                                      card, colors.onSurfaceVariant);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        line->setObjectName(QStringLiteral("law-detail-source-reference"));
+        card->column()->addWidget(line);
+    }
+    return card;
+}

@@ -1,0 +1,63 @@
+#include "screens/laws/law_widgets.h"
+
+#include "configs/theme.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/material_icons.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace LawWidgets {
+
+QLabel *text(const QString &text, const QFont &font, QWidget *parent, QColor color) {
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText,
+                     color.isValid() ? color : CurrentTheme::get().colors.onSurface);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *bodyText(const QString &body, QWidget *parent) {
+    QLabel *label = text(body, AppFonts::vazir(15), parent);
+    label->setAlignment(Qt::AlignJustify | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLabel *icon(const QString &name, int size, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round, color, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QFrame *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, CurrentTheme::get().colors.outlineVariant);
+    line->setPalette(palette);
+    return line;
+}
+
+QPushButton *textButton(const QString &label, QWidget *parent) {
+    auto *button = new QPushButton(label, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(AppFonts::vazir(14, QFont::Medium));
+    return button;
+}
+
+QString retryLabel(const QString &failure) { return failure + QStringLiteral("؛ تلاش مجدد"); }
+
+QPushButton *retryButton(const QString &failure, QWidget *parent) {
+    return textButton(retryLabel(failure), parent);
+}
+
+} // namespace LawWidgets

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Small pieces the law screens share.
+namespace LawWidgets {
+
+// A wrapping plain-text label in a font and colour (invalid: the on-surface colour).
+QLabel *text(const QString &text, const QFont &font, QWidget *parent, QColor color = {});
+// The same, selectable with the mouse and justified: the body of an article or note.
+QLabel *bodyText(const QString &text, QWidget *parent);
+// An icon glyph in a square label.
+QLabel *icon(const QString &name, int size, const QColor &color, QWidget *parent);
+// A thin horizontal rule in the outline-variant colour.
+QFrame *divider(QWidget *parent);
+// A flat text button in the primary colour.
+QPushButton *textButton(const QString &label, QWidget *parent);
+// The retry button shown where a step failed: the failure text followed by "؛ تلاش مجدد".
+QPushButton *retryButton(const QString &failure, QWidget *parent);
+// The text such a retry button reads.
+QString retryLabel(const QString &failure);
+
+} // namespace LawWidgets
