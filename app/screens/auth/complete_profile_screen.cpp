@@ -12,6 +12,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -40,20 +41,38 @@ QLineEdit *nameField(const QString &key, const QString &label, const QString &ic
     field->setLayoutDirection(Qt::RightToLeft);
     field->setMinimumHeight(52);
     field->setFont(AppFonts::vazir(15));
-    field->addAction(
-        MaterialIcons::icon(icon, IconVariant::filled, CurrentTheme::get().colors.primary, 22),
-        QLineEdit::LeadingPosition);
+    QAction *action = field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    const auto refresh = [action, icon] {
+        action->setIcon(
+            MaterialIcons::icon(icon, IconVariant::filled, CurrentTheme::get().colors.primary, 22));
+    };
+    refresh();
+    QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, action, refresh);
     return field;
+}
+
+// Paints `label` in a colour of the current theme, again after every theme change.
+void followThemeColor(QLabel *label, QColor ColorScheme::*role) {
+    // A style rule: the application's style sheet would override a palette on the widget.
+    const auto refresh = [label, role] {
+        const QColor color = CurrentTheme::get().colors.*role;
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
+    };
+    refresh();
+    QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, label, refresh);
 }
 
 QLabel *errorLabel(const QString &key, QWidget *parent) {
     auto *label = makeLabel(QString(), AppFonts::vazir(12), parent);
     label->setObjectName(key);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, CurrentTheme::get().colors.error);
-    label->setPalette(palette);
+    followThemeColor(label, &ColorScheme::error);
     label->hide();
     return label;
+}
+
+// The field's label, always shown above it (a hint alone would vanish on focus).
+QLabel *caption(const QString &text, QWidget *parent) {
+    return makeLabel(text, AppFonts::vazir(13, 500), parent);
 }
 
 } // namespace
@@ -98,11 +117,15 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
     auto *columnWidget = new QWidget(inner);
     auto *column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(10);
 
     auto *icon = new QLabel(columnWidget);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("person_add"), IconVariant::filled,
-                                          CurrentTheme::get().colors.primary, 52));
+    const auto paintIcon = [icon] {
+        icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("person_add"), IconVariant::filled,
+                                              CurrentTheme::get().colors.primary, 52));
+    };
+    paintIcon();
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, icon, paintIcon);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *prompt = makeLabel(QStringLiteral("برای ادامه، اطلاعات خود را وارد کنید"),
@@ -117,11 +140,13 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
     _profileProgress->setFixedHeight(4);
     column->addWidget(_profileProgress);
 
+    column->addWidget(caption(firstNameLabel(), columnWidget));
     _firstName = nameField(QStringLiteral("complete-profile-first-name"), firstNameLabel(),
                            MaterialIcons::person, columnWidget);
     column->addWidget(_firstName);
     _firstNameError = errorLabel(QStringLiteral("complete-profile-first-name-error"), columnWidget);
     column->addWidget(_firstNameError);
+    column->addWidget(caption(lastNameLabel(), columnWidget));
     _lastName = nameField(QStringLiteral("complete-profile-last-name"), lastNameLabel(),
                           QStringLiteral("badge"), columnWidget);
     column->addWidget(_lastName);

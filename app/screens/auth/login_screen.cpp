@@ -16,6 +16,7 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,10 +119,21 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
     return label;
 }
 
+// A colour of its own for a label: a style rule, as the application's style sheet would
+// override a palette set on the widget.
 void setLabelColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
+}
+
+// The field's leading icon in the primary colour, following theme changes.
+void addThemedIcon(QLineEdit *field, const QString &icon) {
+    QAction *action = field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    const auto refresh = [action, icon] {
+        action->setIcon(
+            MaterialIcons::icon(icon, IconVariant::filled, CurrentTheme::get().colors.primary, 22));
+    };
+    refresh();
+    QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, action, refresh);
 }
 
 // A field with its label always floating above it and an icon at the start.
@@ -136,9 +148,7 @@ QWidget *labelledField(const QString &label, const QString &icon, QLineEdit *fie
     field->setParent(box);
     field->setMinimumHeight(52);
     field->setFont(AppFonts::vazir(16));
-    field->addAction(
-        MaterialIcons::icon(icon, IconVariant::filled, CurrentTheme::get().colors.primary, 22),
-        QLineEdit::LeadingPosition);
+    addThemedIcon(field, icon);
     field->setAccessibleName(label);
     layout->addWidget(field);
     return box;
@@ -197,10 +207,12 @@ QWidget *LoginScreen::_buildBrand() {
     layout->setSpacing(8);
     layout->addWidget(new BrandTile(brand), 0, Qt::AlignHCenter);
     auto *name = textLabel(QStringLiteral("کلورا"), AppFonts::vazir(34, 700), brand);
+    _brandName = name;
     name->setObjectName(QStringLiteral("login-brand-name"));
     name->setAlignment(Qt::AlignCenter);
     auto *tagline = textLabel(QStringLiteral("همراه هوشمند حقوقی شما"), AppFonts::vazir(14), brand);
     tagline->setObjectName(QStringLiteral("login-tagline"));
+    _tagline = tagline;
     tagline->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     layout->addWidget(tagline);
@@ -305,8 +317,14 @@ QWidget *LoginScreen::_buildSupportBox() {
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
-    layout->addWidget(iconLabel(QStringLiteral("support_agent"), IconVariant::filled,
-                                CurrentTheme::get().colors.primary, 24, box));
+    auto *supportIcon = iconLabel(QStringLiteral("support_agent"), IconVariant::filled,
+                                  CurrentTheme::get().colors.primary, 24, box);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, supportIcon, [supportIcon] {
+        supportIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("support_agent"),
+                                                     IconVariant::filled,
+                                                     CurrentTheme::get().colors.primary, 24));
+    });
+    layout->addWidget(supportIcon);
     layout->addWidget(
         textLabel(
             QStringLiteral("در صورتی که در دریافت پیامک مشکل دارید، با پشتیبانی تماس بگیرید."),
@@ -356,6 +374,8 @@ QString LoginScreen::codeFromMessage(const QString &text) {
 void LoginScreen::_updateView() {
     const Theme &theme = CurrentTheme::get();
     setLabelColor(_title, theme.colors.primary);
+    setLabelColor(_brandName, theme.colors.primary);
+    setLabelColor(_tagline, Qt::gray);
     setLabelColor(_subtitle, Qt::gray);
     _title->setText(_otpSent ? QStringLiteral("تایید دو مرحلهای") : QStringLiteral("ورود به حساب"));
     _subtitle->setText(_otpSent ? QStringLiteral("کد تأیید به این شماره ارسال شد")

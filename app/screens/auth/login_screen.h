@@ -78,6 +78,8 @@ private:
     QMetaObject::Connection _smsSubscription;
     QTimer *_timer = nullptr;
 
+    QLabel *_brandName = nullptr;
+    QLabel *_tagline = nullptr;
     QLabel *_title = nullptr;
     QLabel *_subtitle = nullptr;
     QLabel *_sentNumber = nullptr;
