@@ -1,0 +1,274 @@
+#include "features/remote/remote_app_config.h"
+#include "screens/home/home_tab.h"
+#include "screens/projects/project_pages.h"
+#include "services/StorageServices/user_storage_service.h"
+#include "services/auth_session_service.h"
+#include "services/project_refresh_notifier.h"
+#include "support/await_task.h"
+#include "support/scriptable_server.h"
+#include "support/temp_stores.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/page.h"
+#include "widgets/general/toast_host.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray ok(const QByteArray &data) {
+    return R"({"isSuccess":true,"data":)" + data + "}";
+}
+
+QByteArray dashboard(int total, int recent, const QByteArray &extraItem = {}) {
+    QByteArray items;
+    if (!extraItem.isEmpty())
+        items += extraItem;
+    for (int i = 0; i < recent; ++i) {
+        if (!items.isEmpty())
+            items += ',';
+        items += R"({"id":)" + QByteArray::number(i + 1) + R"(,"title":"Recent )" +
+                 QByteArray::number(i) + R"(","status":"InProgress"})";
+    }
+    return ok(R"({"totalCases":)" + QByteArray::number(total) + R"(,"lastCases":[)" + items +
+              "]}");
+}
+
+} // namespace
+
+class TestHomeTab : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+    void init();
+    void cleanup();
+
+    void createLabel_data();
+    void createLabel();
+    void recentShowsFirstThreeObjects();
+    void layoutFollowsWidths_data();
+    void layoutFollowsWidths();
+    void failedHistoryShowsDashOnly();
+    void failuresAndEmptyShowInPlace();
+    void createdCaseReloadsAndToasts();
+
+private:
+    // A window `windowWidth` wide holding the tab, `tabWidth` wide (the window's width when 0).
+    void open(int windowWidth, int tabWidth = 0);
+    void waitDashboard();
+    QString text(const QString &name) const;
+
+    std::unique_ptr<TempStores> _stores;
+    std::unique_ptr<ScriptableServer> _server;
+    std::unique_ptr<QWidget> _window;
+    Navigator *_navigator = nullptr;
+    QPointer<HomeTab> _tab;
+    ScriptedResponse _dashboard;
+    ScriptedResponse _history;
+};
+
+void TestHomeTab::init() {
+    _stores = std::make_unique<TempStores>();
+    _server = std::make_unique<ScriptableServer>();
+    QVERIFY(_server->start());
+    RemoteAppConfig::instance().baseUrl = _server->baseUrl();
+    AuthSessionService::instance().reset();
+    UserInfoModel user;
+    user.token = QStringLiteral("tok");
+    awaitTask(UserStorageService().saveUser(user));
+    _dashboard = {200, dashboard(5, 2)};
+    _history = {200, ok(R"({"count":7,"items":[]})")};
+    _server->on(QStringLiteral("/home/dashboard"), [this](const RecordedRequest &) {
+        return _dashboard;
+    });
+    _server->on(QStringLiteral("/LegalSearch/history"), [this](const RecordedRequest &) {
+        return _history;
+    });
+}
+
+void TestHomeTab::cleanup() {
+    ProjectPages::setCreateCaseFactory({});
+    _window.reset();
+    _server.reset();
+    _stores.reset();
+}
+
+void TestHomeTab::open(int windowWidth, int tabWidth) {
+    _window = std::make_unique<QWidget>();
+    _window->resize(windowWidth, 700);
+    auto *row = new QHBoxLayout(_window.get());
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _navigator = new Navigator;
+    _tab = new HomeTab;
+    _navigator->push(new Page(_tab));
+    if (tabWidth > 0) {
+        // A side panel takes the rest, as the shell's side bar does.
+        auto *side = new QWidget;
+        side->setFixedWidth(windowWidth - tabWidth);
+        row->addWidget(side);
+    }
+    row->addWidget(_navigator, 1);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    waitDashboard();
+}
+
+void TestHomeTab::waitDashboard() {
+    QVERIFY(_tab);
+    QSignalSpy history(_tab.data(), &HomeTab::searchCountFinished);
+    if (_tab->outcome() == HomeTab::Outcome::pending) {
+        QSignalSpy finished(_tab.data(), &HomeTab::dashboardFinished);
+        QVERIFY(finished.wait(5000));
+    }
+    if (_tab->outcome() == HomeTab::Outcome::data && history.isEmpty())
+        QVERIFY(history.wait(5000));
+}
+
+QString HomeTab_text(const QWidget *root, const QString &name) {
+    const auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+QString TestHomeTab::text(const QString &name) const {
+    return HomeTab_text(_tab, name);
+}
+
+void TestHomeTab::createLabel_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("label");
+    const QString start = QStringLiteral("شروع کار با کلورا");
+    const QString create = QStringLiteral("ایجاد پرونده جدید");
+    QTest::newRow("no cases, narrow") << 200 << 0 << 600 << start;
+    QTest::newRow("no cases, wide") << 200 << 0 << 1000 << start;
+    QTest::newRow("five cases") << 200 << 5 << 600 << create;
+    QTest::newRow("failed") << 500 << 0 << 600 << create;
+}
+
+void TestHomeTab::createLabel() {
+    QFETCH(int, status);
+    QFETCH(int, total);
+    QFETCH(int, width);
+    QFETCH(QString, label);
+    _dashboard = {status, dashboard(total, 0)};
+    open(width);
+    QCOMPARE(_tab->createLabel(), label);
+    auto *button = _tab->findChild<QAbstractButton *>(QStringLiteral("home-create-button"));
+    QVERIFY(button);
+    QCOMPARE(button->text().isEmpty() ? button->accessibleName() : button->text(), label);
+}
+
+void TestHomeTab::recentShowsFirstThreeObjects() {
+    _dashboard = {200, dashboard(12, 10, "42")};
+    open(600);
+    for (int i = 0; i < 3; ++i) {
+        auto *row = _tab->findChild<QWidget *>(QStringLiteral("home-recent-case-%1").arg(i));
+        QVERIFY(row);
+        QCOMPARE(row->accessibleName(), QStringLiteral("Recent %1").arg(i));
+    }
+    QVERIFY(!_tab->findChild<QWidget *>(QStringLiteral("home-recent-case-3")));
+    QCOMPARE(_tab->dashboard()->lastCases.size(), 10);
+    // Tapping a recent case opens that case.
+    _tab->findChild<QAbstractButton *>(QStringLiteral("home-recent-case-1"))->click();
+    QCOMPARE(_navigator->depth(), 2);
+    QCOMPARE(_navigator->currentPage()->accessibleName(), QStringLiteral("Recent 1"));
+}
+
+void TestHomeTab::layoutFollowsWidths_data() {
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("tabWidth");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::addColumn<int>("buttonWidth");
+    QTest::newRow("767 narrow") << 767 << 0 << false << false << 0;
+    QTest::newRow("768 wide") << 768 << 0 << true << true << 100;
+    // 599 wide with margins of 20: 559 available, so the button goes under the figures.
+    QTest::newRow("559 available stacks") << 800 << 599 << true << false << 100;
+    QTest::newRow("600 available in a row") << 800 << 600 << true << true << 100;
+    QTest::newRow("1200 big button") << 1200 << 1108 << true << true << 150;
+}
+
+void TestHomeTab::layoutFollowsWidths() {
+    QFETCH(int, windowWidth);
+    QFETCH(int, tabWidth);
+    QFETCH(bool, wide);
+    QFETCH(bool, sideBySide);
+    QFETCH(int, buttonWidth);
+    open(windowWidth, tabWidth);
+    QCOMPARE(_tab->isWide(), wide);
+    QCOMPARE(_tab->findChild<QWidget *>(QStringLiteral("home-layout-wide")) != nullptr, wide);
+    QCOMPARE(_tab->findChild<QWidget *>(QStringLiteral("home-layout-narrow")) != nullptr, !wide);
+    if (!wide)
+        return;
+    auto *block = _tab->findChild<QWidget *>(QStringLiteral("home-figures-block"));
+    QVERIFY(block);
+    QCOMPARE(block->property("sideBySide").toBool(), sideBySide);
+    auto *button = _tab->findChild<QWidget *>(QStringLiteral("home-create-button"));
+    QCOMPARE(button->width(), buttonWidth);
+    // Narrowing the window across 768 switches the layout without a reload.
+    const int requests = _server->requestCount();
+    _window->resize(700, 700);
+    QTRY_VERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-layout-narrow")));
+    QCOMPARE(_server->requestCount(), requests);
+}
+
+void TestHomeTab::failedHistoryShowsDashOnly() {
+    _history = {500, ok("null")};
+    open(600);
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("5"));
+    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("—"));
+
+    // The next reload asks again; while it is pending the last value stays.
+    _history = {200, ok(R"({"count":7,"items":[]})")};
+    ProjectRefreshNotifier::instance().notifyChanged();
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("5"));
+    QSignalSpy history(_tab.data(), &HomeTab::searchCountFinished);
+    QVERIFY(history.wait(5000));
+    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("7"));
+    QCOMPARE(_server->lastRequest().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+}
+
+void TestHomeTab::failuresAndEmptyShowInPlace() {
+    _dashboard = {500, ok("null")};
+    open(1000);
+    QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-figures-error")));
+    QCOMPARE(text(QStringLiteral("home-recent-error")), QStringLiteral("خطا در بارگذاری پروندهها"));
+    QVERIFY(!ToastHost::of(_tab)->isShowing());
+
+    _dashboard = {200, dashboard(0, 0)};
+    ProjectRefreshNotifier::instance().notifyChanged();
+    // Until the answer arrives the error stays.
+    QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-figures-error")));
+    waitDashboard();
+    QTRY_COMPARE(text(QStringLiteral("home-recent-empty")),
+                 QStringLiteral("هیچ پروندهای وجود ندارد"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("0"));
+}
+
+void TestHomeTab::createdCaseReloadsAndToasts() {
+    QPointer<Page> createPage;
+    ProjectPages::setCreateCaseFactory([&createPage] {
+        createPage = new Page;
+        return createPage.data();
+    });
+    open(600);
+    _dashboard = {200, dashboard(6, 3)};
+    const int notified = ProjectRefreshNotifier::instance().value();
+    _tab->findChild<QAbstractButton *>(QStringLiteral("home-create-button"))->click();
+    QVERIFY(createPage);
+    createPage->close(true);
+    QTRY_COMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("6"));
+    QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-recent-case-2")));
+    QCOMPARE(ProjectRefreshNotifier::instance().value(), notified + 1);
+    ToastHost *toasts = ToastHost::of(_tab);
+    QTRY_VERIFY(toasts->isShowing());
+    QCOMPARE(toasts->currentMessage(), QStringLiteral("پرونده جدید ایجاد شد"));
+}
+
+QTEST_MAIN(TestHomeTab)
+#include "tst_home_tab.moc"
