@@ -9,7 +9,9 @@
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/desktop_sidebar.h"
+#include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/overlay_host.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -252,8 +254,13 @@ void TestHomeScreen::sessionExpiryLeavesOnlySignIn() {
     // A page beside the side bar and one over the whole window.
     _resize(1000);
     _home->nestedNavigator()->push(namedPage(QStringLiteral("case-page")));
-    _root->push(namedPage(QStringLiteral("answer-page")));
+    Page *answerPage = namedPage(QStringLiteral("answer-page"));
+    _root->push(answerPage);
     QCoreApplication::processEvents();
+    auto *dialog = new Dialog;
+    dialog->setBodyText(QStringLiteral("open while the session ends"));
+    Dialog::show(answerPage, dialog);
+    QVERIFY(OverlayHost::hasOpenOverlay(_window.get()));
 
     const std::optional<UserProfileModel> profile = awaitTask(UserApiService().getUserProfile());
     QVERIFY(!profile);
@@ -261,6 +268,7 @@ void TestHomeScreen::sessionExpiryLeavesOnlySignIn() {
     QCOMPARE(_root->depth(), 1);
     QVERIFY(qobject_cast<LoginScreen *>(_root->currentPage()));
     QVERIFY(!_root->canPop());
+    QVERIFY(!OverlayHost::hasOpenOverlay(_window.get()));
     QTRY_VERIFY(_home.isNull());
     QVERIFY(!awaitTask(UserStorageService().getUser()));
     // The sign-in screen stays: no stored session sends it on to a shell.

@@ -8,6 +8,9 @@
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/home_shell_link.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/overlay_host.h"
+#include "widgets/general/overlay_layer.h"
+#include "widgets/general/overlay_panel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,6 +147,8 @@ void HomeScreen::showTab(int index) {
     if (_nestedNavigator)
         _nestedNavigator->popToFirst();
     _tabIndex = index;
+    // The account tile reads the stored user afresh, so an edited name shows on the next move.
+    _sidebar->refreshAccount();
     const bool changed = _currentIndex != index;
     _currentIndex = index;
     _rebuild();
@@ -234,5 +239,9 @@ void HomeScreen::_useNested(bool nested) {
 void HomeScreen::_handleSessionChange(bool expired) {
     if (!expired || !_isShown())
         return;
+    // Dialogs and sheets open over the signed-in pages go with them, all at once.
+    for (OverlayLayer *layer : OverlayHost::of(this)->layers())
+        if (OverlayPanel *panel = layer ? layer->panel() : nullptr)
+            panel->close();
     navigator()->pushAndRemoveAll(new LoginScreen);
 }
