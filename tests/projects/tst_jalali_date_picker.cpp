@@ -91,10 +91,13 @@ void TestJalaliDatePicker::confirmAndCancel() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QDateTime initial = month == 1 ? local(2024, 3, 20) : local(2100, 6, 1);
     std::optional<std::optional<QDateTime>> result;
-    auto task = [&]() -> QCoro::Task<> {
+    // The coroutine lambda must outlive its frame: a temporary lambda would leave the frame
+    // reading captures of a destroyed object when it resumes.
+    auto pick = [&]() -> QCoro::Task<> {
         result = co_await showJalaliDatePicker(&window, local(1900, 1, 1), initial,
                                                local(2100, 12, 31));
-    }();
+    };
+    auto task = pick();
     JalaliDatePickerDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = window.findChild<JalaliDatePickerDialog *>()));
     if (month != 1)

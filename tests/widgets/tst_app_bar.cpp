@@ -200,7 +200,11 @@ void TestAppBar::actionsCardParts() {
     QVERIFY(bar.actionsCard());
     QCOMPARE(bar.accountChip(), nullptr);
     QVERIFY(!bar.findChild<QWidget *>(QStringLiteral("app-bar-rule")));
-    // No bell yet: the 48 × 48 place stays empty.
+    // No bell yet: the 48 × 48 place stays empty (the program registers its bell when the
+    // library loads, so take it away first).
+    CustomAppBar::setNotificationBellFactory(nullptr);
+    bar.setShowNotifications(false);
+    bar.setShowNotifications(true);
     auto *box = bar.findChild<QWidget *>(QStringLiteral("app-bar-bell-box"));
     QVERIFY(box);
     QCOMPARE(box->size(), QSize(48, 48));
