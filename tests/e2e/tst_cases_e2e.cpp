@@ -1,5 +1,6 @@
 // The case list and the dashboard against the reference server: signed in like a person would
 // be, with cases created through the server's API.
+#include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tab.h"
@@ -57,6 +58,7 @@ void TestCasesE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     _stores = std::make_unique<TempStores>();
     _server = std::make_unique<DevServerProcess>();
     QVERIFY2(_server->start(), qPrintable(_server->error()));

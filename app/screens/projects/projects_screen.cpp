@@ -417,7 +417,11 @@ void ProjectsScreen::_recreatePopup() {
 void ProjectsScreen::_placePopup() {
     if (!_popup)
         return;
-    const QPoint origin = _searchField->mapTo(this, QPoint(0, _searchField->height() + 4));
+    // Under the field, and under the count line when it shows, so the count stays readable.
+    QPoint origin = _searchField->mapTo(this, QPoint(0, _searchField->height() + 4));
+    if (_countLabel->isVisible())
+        origin.setY(std::max(origin.y(),
+                             _countLabel->mapTo(this, QPoint(0, _countLabel->height())).y() + 2));
     _popup->setGeometry(origin.x(), origin.y(), _searchField->width(),
                         _popup->preferredHeight());
     _popup->raise();

@@ -94,8 +94,6 @@ ProjectSearchPopup::ProjectSearchPopup(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setViewportMargins(0, verticalPadding, 0, verticalPadding);
-    setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("نتایج جستجو"));
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
@@ -140,18 +138,18 @@ void ProjectSearchPopup::moveHighlight(int delta) {
 }
 
 int ProjectSearchPopup::preferredHeight() const {
-    return std::min(maxHeight, count() * rowHeight + 2 * verticalPadding);
+    return std::min(maxHeight, count() * rowHeight);
 }
 
 void ProjectSearchPopup::paintEvent(QPaintEvent *event) {
     {
-        // The popup's card, under the rows.
-        QPainter painter(this);
+        // The popup's card, under the rows (paint events of a list arrive for its viewport).
+        QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
         const ColorScheme &colors = CurrentTheme::get().colors;
         painter.setPen(QPen(colors.outlineVariant, 1));
         painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
     QListView::paintEvent(event);
 }

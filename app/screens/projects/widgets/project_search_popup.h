@@ -28,7 +28,6 @@ public:
 
     static constexpr int rowHeight = 58;
     static constexpr int maxHeight = 220;
-    static constexpr int verticalPadding = 4;
 
 Q_SIGNALS:
     void suggestionChosen(int row);
