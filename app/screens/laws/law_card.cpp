@@ -8,12 +8,18 @@
 
 LawCard::LawCard(Style style, QWidget *parent)
     : QWidget(parent), _style(style), _column(new QVBoxLayout(this)) {
+    _column->setSpacing(12);
+    setStyle(style);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+void LawCard::setStyle(Style style) {
+    _style = style;
     // The surface card leaves room around it for its shadow.
     const int m = style == Style::surface ? shadowMargin : 0;
     const int p = style == Style::plain ? 0 : padding;
     _column->setContentsMargins(m + p, m + p, m + p, m + p);
-    _column->setSpacing(12);
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    update();
 }
 
 void LawCard::paintEvent(QPaintEvent *) {

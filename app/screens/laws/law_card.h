@@ -15,6 +15,7 @@ public:
 
     QVBoxLayout *column() const { return _column; }
     Style style() const { return _style; }
+    void setStyle(Style style);
 
     static constexpr qreal cornerRadius = 16;
     static constexpr int padding = 16;
