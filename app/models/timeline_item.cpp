@@ -1,0 +1,9 @@
+#include "models/timeline_item.h"
+
+std::optional<int> TimelineItem::entryTypeId() const {
+    if (question)
+        return question->entryTypeId;
+    if (note)
+        return note->entryTypeId;
+    return std::nullopt;
+}

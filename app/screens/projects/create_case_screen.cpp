@@ -1,0 +1,248 @@
+#include "screens/projects/create_case_screen.h"
+
+#include "configs/theme.h"
+#include "models/project_model.h"
+#include "screens/projects/project_pages.h"
+#include "services/api/api_errors.h"
+#include "services/project_refresh_notifier.h"
+#include "utils/diagnostics.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/custom_text_field.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/primary_button.h"
+#include "widgets/general/progress_spinner.h"
+#include "widgets/general/responsive_page_width.h"
+#include "widgets/general/web_action_width.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+    CreateCaseScreen::registerPage();
+    return true;
+}();
+
+// Keeps a field's text within `maxLength` characters: what goes beyond is refused.
+void limitLength(CustomTextField *field, int maxLength) {
+    QObject::connect(field->editor(), &QPlainTextEdit::textChanged, field, [field, maxLength] {
+        QPlainTextEdit *editor = field->editor();
+        const QString text = editor->toPlainText();
+        if (text.size() <= maxLength)
+            return;
+        editor->setPlainText(text.left(maxLength));
+        editor->moveCursor(QTextCursor::End);
+    });
+}
+
+QLabel *richLabel(const QString &html, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+    return label;
+}
+
+// The modal shade over the form while the case is being created.
+class SubmittingOverlay : public QWidget {
+public:
+    explicit SubmittingOverlay(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("create-case-overlay"));
+        setAttribute(Qt::WA_NoMousePropagation);
+        auto *column = new QVBoxLayout(this);
+        column->addStretch(1);
+        auto *card = new QWidget(this);
+        card->setObjectName(QStringLiteral("create-case-overlay-card"));
+        card->setAutoFillBackground(true);
+        QPalette palette = card->palette();
+        palette.setColor(QPalette::Window, CurrentTheme::get().colors.surface);
+        card->setPalette(palette);
+        auto *inner = new QVBoxLayout(card);
+        inner->setContentsMargins(24, 20, 24, 20);
+        inner->setSpacing(12);
+        inner->addWidget(new ProgressSpinner(card), 0, Qt::AlignHCenter);
+        auto *text = new QLabel(QStringLiteral("در حال ایجاد پرونده..."), card);
+        text->setFont(AppFonts::vazir(14));
+        inner->addWidget(text, 0, Qt::AlignHCenter);
+        column->addWidget(card, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 135)); // black at about 53 %
+    }
+    // Taps on the shade do nothing.
+    void mousePressEvent(QMouseEvent *) override {}
+    void mouseReleaseEvent(QMouseEvent *) override {}
+};
+
+// The bottom bar: a thin top border over the action.
+class BottomBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), 1), CurrentTheme::get().colors.outlineVariant);
+    }
+};
+
+} // namespace
+
+void CreateCaseScreen::registerPage() {
+    ProjectPages::setCreateCaseFactory([] { return new CreateCaseScreen; });
+}
+
+QString CreateCaseScreen::titleError(const QString &title) {
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("عنوان پرونده الزامی است");
+    if (trimmed.size() < 3)
+        return QStringLiteral("عنوان پرونده حداقل ۳ کاراکتر باشد");
+    return {};
+}
+
+CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
+    setObjectName(QStringLiteral("create-case-screen"));
+    setLayoutDirection(Qt::RightToLeft);
+    const ColorScheme &colors = CurrentTheme::get().colors;
+
+    auto *inner = new QWidget;
+    auto *outer = new QVBoxLayout(inner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *header = new CustomAppBar(QStringLiteral("ثبت پرونده جدید"), inner);
+    header->setShowAccount(true);
+    header->setShowNotifications(true);
+    outer->addWidget(header);
+
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(8);
+    column->addWidget(richLabel(
+        QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2</span> "
+                       "<span style=\"font-size:14px; color:%3\">*</span>")
+            .arg(colors.onSurface.name(), QStringLiteral("عنوان پرونده یا موضوع حقوقی"),
+                 colors.error.name()),
+        form));
+    _title = new CustomTextField({}, form);
+    _title->setObjectName(QStringLiteral("create-case-title"));
+    _title->setLineCount(1, 1);
+    _title->editor()->setPlaceholderText(QStringLiteral("مثلاً: اختلاف قرارداد اجاره "));
+    _title->setValidator(&CreateCaseScreen::titleError);
+    limitLength(_title, titleMaxLength);
+    column->addWidget(_title);
+    column->addSpacing(8);
+    column->addWidget(richLabel(
+        QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2</span> "
+                       "<span style=\"font-size:12px; color:%3\">%4</span>")
+            .arg(colors.onSurface.name(), QStringLiteral("توضیحات پرونده"),
+                 colors.onSurfaceVariant.name(), QStringLiteral("(اختیاری)")),
+        form));
+    _description = new CustomTextField({}, form);
+    _description->setObjectName(QStringLiteral("create-case-description"));
+    _description->setLineCount(7, 12);
+    _description->editor()->setPlaceholderText(
+        QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."));
+    limitLength(_description, descriptionMaxLength);
+    column->addWidget(_description);
+    _counter = new QLabel(QStringLiteral("0/%1").arg(descriptionMaxLength), form);
+    _counter->setObjectName(QStringLiteral("create-case-description-counter"));
+    _counter->setFont(AppFonts::vazir(12));
+    _counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(_description, &CustomTextField::textChanged, this, [this] {
+        _counter->setText(
+            QStringLiteral("%1/%2").arg(_description->text().size()).arg(descriptionMaxLength));
+    });
+    column->addWidget(_counter);
+    column->addStretch(1);
+
+    auto *scroll = new QScrollArea(inner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(new ResponsivePageWidth(form, 760));
+    outer->addWidget(scroll, 1);
+
+    auto *bar = new BottomBar(inner);
+    auto *barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(16, 12, 16, 12);
+    _create = new PrimaryButton(QStringLiteral("ایجاد پرونده"), QStringLiteral("add"), bar);
+    _create->setObjectName(QStringLiteral("create-case-submit"));
+    _create->setFixedHeight(52);
+    _create->setOnPressed([this] { _submit(); });
+    barLayout->addWidget(new WebActionWidth(_create, 260, Qt::AlignRight, bar));
+    outer->addWidget(new ResponsivePageWidth(bar, 760));
+    setContent(inner);
+
+    _overlay = new SubmittingOverlay(this);
+    _overlay->hide();
+}
+
+void CreateCaseScreen::resizeEvent(QResizeEvent *event) {
+    Page::resizeEvent(event);
+    _overlay->setGeometry(rect());
+}
+
+void CreateCaseScreen::_setSubmitting(bool submitting) {
+    _submitting = submitting;
+    _create->setEnabled(!submitting);
+    _overlay->setGeometry(rect());
+    _overlay->setVisible(submitting);
+    if (submitting)
+        _overlay->raise();
+}
+
+QCoro::Task<> CreateCaseScreen::_submit() {
+    if (_submitting || !_title->validate())
+        co_return;
+    QPointer<CreateCaseScreen> self(this);
+    const QString title = _title->text().trimmed();
+    const QString description = _description->text().trimmed();
+    _setSubmitting(true);
+    std::optional<QString> failure;
+    try {
+        const CreateCaseResult created = co_await _caseService.createProjectV2(title, description);
+        if (!self)
+            co_return;
+        ProjectRefreshNotifier::instance().notifyChanged();
+        ProjectModel project;
+        project.id = created.id;
+        project.caseNumber = created.caseNumber;
+        project.userId = 0;
+        project.title = title;
+        project.status = QStringLiteral("New");
+        project.createdAt = QDateTime::currentDateTime();
+        if (Navigator *navigator = Navigator::of(this))
+            co_await navigator->push(ProjectPages::projectDetailPage(project));
+        if (!self)
+            co_return;
+        _setSubmitting(false);
+        close(true);
+        co_return;
+    } catch (const StateError &error) {
+        qCDebug(lcApp) << "Case creation failed:" << errorText(error);
+        failure = error.message().trimmed();
+    } catch (const std::exception &error) {
+        qCDebug(lcApp) << "Case creation failed:" << errorText(error);
+        failure = QString();
+    }
+    if (!self)
+        co_return;
+    _setSubmitting(false);
+    CustomSnackBar::showError(
+        this, failure && !failure->isEmpty()
+                  ? *failure
+                  : QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "services/api/case_api_service.h"
+#include "widgets/general/page.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class CustomTextField;
+class PrimaryButton;
+class QLabel;
+
+// The form that creates a case from a title and an optional description. Once the server has
+// created it, the new case's detail screen opens on top; when the user leaves that, the form
+// closes with true.
+class CreateCaseScreen : public Page {
+    Q_OBJECT
+public:
+    explicit CreateCaseScreen(QWidget *parent = nullptr);
+
+    // Registers this screen as the page the case list and the dashboard open to create a case.
+    static void registerPage();
+
+    // The message for a case title, or empty when it is valid (trimmed, at least 3 characters).
+    static QString titleError(const QString &title);
+
+    CustomTextField *titleField() const { return _title; }
+    CustomTextField *descriptionField() const { return _description; }
+    PrimaryButton *createButton() const { return _create; }
+    bool isSubmitting() const { return _submitting; }
+    QWidget *overlay() const { return _overlay; }
+
+    QCoro::Task<> _submit();
+
+    static constexpr int titleMaxLength = 200;
+    static constexpr int descriptionMaxLength = 1000;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _setSubmitting(bool submitting);
+
+    CaseApiService _caseService;
+    CustomTextField *_title;
+    CustomTextField *_description;
+    QLabel *_counter;
+    PrimaryButton *_create;
+    QWidget *_overlay;
+    bool _submitting = false;
+};

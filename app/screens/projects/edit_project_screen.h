@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/project_model.h"
+#include "services/api/case_api_service.h"
+#include "widgets/general/page.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <functional>
+#include <optional>
+
+class CustomTextField;
+class QComboBox;
+
+// The form that changes a case's details: title, client, court, branch, judge, case number,
+// next session date and status. It closes with true after a successful save (having handed
+// the updated case to the callback and raised the case change signal), and with none when
+// cancelled.
+class EditProjectScreen : public Page {
+    Q_OBJECT
+public:
+    using UpdateCallback = std::function<void(const ProjectModel &project)>;
+
+    EditProjectScreen(ProjectModel project, UpdateCallback onUpdated, QWidget *parent = nullptr);
+
+    // One of "new", "InProgress" and "Closed" for any stored status.
+    static QString _normalizeStatus(const QString &status);
+
+    QString selectedStatus() const { return _selectedStatus; }
+    std::optional<QDateTime> chosenDate() const { return _chosenDate; }
+    CustomTextField *field(const QString &name) const;
+    QComboBox *statusField() const { return _status; }
+
+    QCoro::Task<> _selectDate();
+    QCoro::Task<> _saveChanges();
+
+    static inline const QStringList statusValues{
+        QStringLiteral("new"), QStringLiteral("InProgress"), QStringLiteral("Closed")};
+
+private:
+    ProjectModel _project;
+    UpdateCallback _onUpdated;
+    CaseApiService _caseService;
+    std::optional<QDateTime> _chosenDate;
+    QString _selectedStatus;
+
+    CustomTextField *_titleController;
+    CustomTextField *_clientNameController;
+    CustomTextField *_courtNameController;
+    CustomTextField *_branchController;
+    CustomTextField *_judgeNameController;
+    CustomTextField *_caseNumberController;
+    CustomTextField *_nextSessionDateController;
+    QComboBox *_status;
+};

@@ -1,0 +1,12 @@
+#include "screens/projects/painters/dashed_line_painter.h"
+
+#include <QPainter>
+
+void DashedLinePainter::paint(QPainter &painter, const QSizeF &size) const {
+    painter.save();
+    painter.setPen(QPen(_color, strokeWidth));
+    const qreal x = size.width() / 2;
+    for (qreal y = 0; y < size.height(); y += pitch)
+        painter.drawLine(QPointF(x, y), QPointF(x, y + dashLength));
+    painter.restore();
+}

@@ -1,0 +1,795 @@
+#include "screens/projects/project_detail_timeline_screen.h"
+
+#include "configs/theme.h"
+#include "screens/projects/edit_project_screen.h"
+#include "screens/projects/project_pages.h"
+#include "screens/projects/question_detail_screen.h"
+#include "screens/projects/widgets/add_note_sheet.h"
+#include "screens/projects/widgets/case_actions_menu.h"
+#include "screens/projects/widgets/case_actions_sheet.h"
+#include "screens/projects/widgets/case_activity_switcher.h"
+#include "screens/projects/widgets/case_latest_event_card.h"
+#include "screens/projects/widgets/case_overview_header.h"
+#include "screens/projects/widgets/case_suggested_action.h"
+#include "screens/projects/widgets/edit_note_sheet.h"
+#include "screens/projects/widgets/timeline_add_action_row.h"
+#include "screens/projects/widgets/timeline_filter_button.h"
+#include "screens/projects/widgets/timeline_item_card.h"
+#include "screens/projects/widgets/timeline_list_view.h"
+#include "services/api/api_errors.h"
+#include "utils/diagnostics.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/dialog.h"
+#include "widgets/general/dialog_action_button.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/progress_spinner.h"
+#include "widgets/general/soft_card_shadow.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+ProjectDetailTimelineScreen::CaseFilesPageFactory &filesFactory() {
+    static ProjectDetailTimelineScreen::CaseFilesPageFactory factory;
+    return factory;
+}
+ProjectDetailTimelineScreen::AiRequestPageFactory &aiRequestFactory() {
+    static ProjectDetailTimelineScreen::AiRequestPageFactory factory;
+    return factory;
+}
+ProjectDetailTimelineScreen::FileCountLoader &fileCountLoader() {
+    static ProjectDetailTimelineScreen::FileCountLoader loader;
+    return loader;
+}
+
+constexpr QRgb lightPageBackground = 0xFFF2F5F4;
+constexpr QRgb panelLightTop = 0xFFECF3FA;
+constexpr QRgb panelLightBottom = 0xFFF9FBFC;
+const QString timelineHeading = QStringLiteral("روند پرونده");
+const QString reviewPrefix =
+    QStringLiteral("لایحهٔ زیر را با توجه به آخرین ابلاغیهٔ پرونده بازبینی کن:");
+
+QLabel *styledLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// A column centred in its parent, at most `maxWidth` wide and `fraction` of the width, with
+// side padding; its margins follow the width.
+class CenteredColumn : public QWidget {
+public:
+    CenteredColumn(int maxWidth, qreal fraction, int padding, QWidget *parent = nullptr)
+        : QWidget(parent), _maxWidth(maxWidth), _fraction(fraction), _padding(padding) {
+        _column = new QVBoxLayout(this);
+        _column->setSpacing(0);
+        _column->setContentsMargins(padding, 0, padding, 0);
+    }
+    QVBoxLayout *column() const { return _column; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        const int available = std::max(0, width() - 2 * _padding);
+        int target = int(available * _fraction);
+        if (_maxWidth > 0)
+            target = std::min(target, _maxWidth);
+        const int side = _padding + (available - target) / 2;
+        const QMargins margins = _column->contentsMargins();
+        if (margins.left() != side)
+            _column->setContentsMargins(side, margins.top(), side, margins.bottom());
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QVBoxLayout *_column;
+    int _maxWidth;
+    qreal _fraction;
+    int _padding;
+};
+
+// The rounded gradient card of a panel on extra-wide windows.
+class PanelCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const Theme &theme = CurrentTheme::get();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -8);
+        softCardShadow(theme).paint(painter, card, 20);
+        QLinearGradient gradient(card.topLeft(), card.bottomRight());
+        if (theme.isDark()) {
+            gradient.setColorAt(0, theme.colors.surfaceContainerHigh);
+            gradient.setColorAt(1, theme.colors.surface);
+        } else {
+            gradient.setColorAt(0, QColor::fromRgba(panelLightTop));
+            gradient.setColorAt(1, QColor::fromRgba(panelLightBottom));
+        }
+        QPainterPath path;
+        path.addRoundedRect(card, 20, 20);
+        painter.fillPath(path, gradient);
+    }
+};
+
+// The 32-wide gap between the panels with a vertical rule in its middle.
+class PanelDivider : public QWidget {
+public:
+    explicit PanelDivider(QWidget *parent) : QWidget(parent) { setFixedWidth(32); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(width() / 2, 16, 1, height() - 32),
+                         CurrentTheme::get().colors.outlineVariant);
+    }
+};
+
+// The timeline card's header icon: the timeline glyph in a tinted square.
+class TintedIcon : public QWidget {
+public:
+    TintedIcon(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon) {
+        setFixedSize(36, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const QColor primary = CurrentTheme::get().colors.primary;
+        QColor tint = primary;
+        tint.setAlphaF(0.1f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        MaterialIcons::paint(painter, QRectF(8, 8, 20, 20), _icon, IconVariant::filled, primary,
+                             layoutDirection());
+    }
+
+private:
+    QString _icon;
+};
+
+QScrollArea *scrollArea(const QString &key, QWidget *content) {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(key);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The case list, the dashboard and the create-case screen open this screen for a case.
+[[maybe_unused]] const bool registered = [] {
+    ProjectDetailTimelineScreen::registerPage();
+    return true;
+}();
+
+} // namespace
+
+void ProjectDetailTimelineScreen::registerPage() {
+    ProjectPages::setProjectDetailFactory(
+        [](const ProjectModel &project) { return new ProjectDetailTimelineScreen(project); });
+}
+
+void ProjectDetailTimelineScreen::setCaseFilesPageFactory(CaseFilesPageFactory factory) {
+    filesFactory() = std::move(factory);
+}
+void ProjectDetailTimelineScreen::setAiRequestPageFactory(AiRequestPageFactory factory) {
+    aiRequestFactory() = std::move(factory);
+}
+void ProjectDetailTimelineScreen::setFileCountLoader(FileCountLoader loader) {
+    fileCountLoader() = std::move(loader);
+}
+
+ProjectDetailTimelineScreen::ProjectDetailTimelineScreen(ProjectModel project, QWidget *parent)
+    : Page(nullptr, parent), _project(std::move(project)) {
+    setObjectName(QStringLiteral("project-detail-timeline-screen"));
+    setLayoutDirection(Qt::RightToLeft);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new CustomAppBar(QStringLiteral("جزئیات پرونده"), content);
+    header->setShowAccount(true);
+    header->setShowNotifications(true);
+    column->addWidget(header);
+    _bodyLayout = new QVBoxLayout;
+    _bodyLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(_bodyLayout, 1);
+    setContent(content);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { _rebuild(); });
+    _rebuild();
+    _loadData();
+}
+
+ProjectDetailTimelineScreen::~ProjectDetailTimelineScreen() = default;
+
+QList<TimelineItem> ProjectDetailTimelineScreen::shownRows() const {
+    return CaseTimeline::shownRows(_timeline, _timelineFilter);
+}
+
+bool ProjectDetailTimelineScreen::isWideLayout() const {
+    return width() >= wideFrom && !_loading && !_loadError;
+}
+
+void ProjectDetailTimelineScreen::setTimelineFilter(std::optional<int> filter) {
+    _timelineFilter = filter;
+    _rebuild();
+}
+
+void ProjectDetailTimelineScreen::setShowingTimeline(bool timeline) {
+    if (_showingTimeline == timeline)
+        return;
+    _showingTimeline = timeline;
+    _rebuild();
+}
+
+void ProjectDetailTimelineScreen::paintEvent(QPaintEvent *event) {
+    if (CurrentTheme::get().isDark()) {
+        Page::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(lightPageBackground));
+}
+
+void ProjectDetailTimelineScreen::resizeEvent(QResizeEvent *event) {
+    Page::resizeEvent(event);
+    const bool wide = isWideLayout();
+    // Only crossing a breakpoint changes the widget tree; the lists follow the width alone.
+    static constexpr int none = -1;
+    const int band = wide ? (isExtraWide() ? 2 : 1) : 0;
+    if (band != (_body ? _body->property("band").toInt() : none))
+        _rebuild();
+}
+
+void ProjectDetailTimelineScreen::showEvent(QShowEvent *event) {
+    Page::showEvent(event);
+    if (_project.id == sampleCaseId && !_sampleDialogShown) {
+        _sampleDialogShown = true;
+        // After the first frame, and only while the screen is still shown.
+        QTimer::singleShot(0, this, [this] { _showSampleCaseDialog(); });
+    }
+}
+
+void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    auto *dialog = new Dialog;
+    dialog->setObjectName(QStringLiteral("sample-case-dialog"));
+    dialog->setBarrierDismissible(false);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto *icon = new QLabel(body);
+    icon->setPixmap(
+        MaterialIcons::pixmap(QStringLiteral("science"), IconVariant::filled, colors.primary, 24));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(styledLabel(QStringLiteral("پرونده آزمایشی"),
+                                    AppFonts::vazir(18, QFont::Bold), colors.onSurface, body),
+                        1);
+    column->addLayout(titleRow);
+    auto *text = styledLabel(
+        QStringLiteral("این پرونده آزمایشی و دادههای آن نمونه هستند و فقط برای آشنایی شما با "
+                       "محیط برنامه نمایش داده میشود و دیتای آن قابل ویرایش نیست"),
+        AppFonts::vazir(14), colors.onSurfaceVariant, body);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(text);
+    dialog->setBody(body);
+    auto *ok = new DialogActionButton(QStringLiteral("متوجه شدم"), DialogActionButton::Kind::text);
+    ok->setObjectName(QStringLiteral("sample-case-ok"));
+    dialog->addActionButton(ok, true);
+    Dialog::show(this, dialog);
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    _loading = true;
+    _loadError.reset();
+    _rebuild();
+    try {
+        const std::optional<CaseDetailModel> detail =
+            co_await _caseService.getCaseDetail(_project.id);
+        if (!self)
+            co_return;
+        if (!detail)
+            throw StateError(QStringLiteral("پرونده یافت نشد"));
+        _project = CaseTimeline::projectFromDetail(*detail);
+        _timeline = CaseTimeline::build(*detail);
+        if (_timeline.size() == 1)
+            _showingTimeline = false;
+        if (_timeline.size() >= 3) {
+            _loadFileCount();
+        } else {
+            ++_fileCountGeneration;
+            _fileCount.reset();
+        }
+        _timelineFilter = CaseTimeline::filterAfterLoad(_timeline, _timelineFilter);
+        _loading = false;
+        ++_loadCount;
+        _rebuild();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCDebug(lcApp) << "Project details loading failed:" << errorText(error);
+        _loadError = loadErrorText;
+        _loading = false;
+        _rebuild();
+    }
+}
+
+QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    const int generation = ++_fileCountGeneration;
+    std::optional<int> count;
+    if (FileCountLoader loader = fileCountLoader()) {
+        try {
+            count = co_await loader(_project.id);
+        } catch (const std::exception &) {
+            count.reset(); // shown without a badge
+        }
+    }
+    if (!self || generation != _fileCountGeneration)
+        co_return;
+    if (count != _fileCount) {
+        _fileCount = count;
+        _rebuild();
+    }
+}
+
+// ---- actions ---------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    if (key == QStringLiteral("note")) {
+        co_await _openAddNoteSheet();
+    } else if (key == QStringLiteral("files")) {
+        Navigator *navigator = Navigator::of(this);
+        if (!filesFactory() || !navigator)
+            co_return;
+        Page *page = filesFactory()(_project.id, _project.title);
+        if (!page)
+            co_return;
+        co_await navigator->push(page);
+        if (self)
+            co_await _loadData();
+    } else if (key == QStringLiteral("manage")) {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            co_return;
+        auto *page = new EditProjectScreen(_project, [self](const ProjectModel &project) {
+            if (self)
+                self->_updateProject(project);
+        });
+        const QVariant result = co_await navigator->push(page);
+        if (self && result.typeId() == QMetaType::Bool && result.toBool())
+            co_await _loadData();
+    } else if (key == QStringLiteral("question")) {
+        co_await _openAiRequestScreen();
+    } else if (key == QStringLiteral("brief")) {
+        co_await _openAiRequestScreen({}, true);
+    } else if (key == QStringLiteral("review-brief")) {
+        co_await _reviewLatestBrief();
+    }
+}
+
+QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialText,
+                                                                bool startWithBrief) {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    Navigator *navigator = Navigator::of(this);
+    if (!aiRequestFactory() || !navigator)
+        co_return;
+    Page *page = aiRequestFactory()(QString::number(_project.id), _project.title, startWithBrief,
+                                    initialText);
+    if (!page)
+        co_return;
+    const QVariant result = co_await navigator->push(page);
+    if (!self || result.metaType() != QMetaType::fromType<QuestionModel>())
+        co_return;
+    const QuestionModel question = result.value<QuestionModel>();
+    co_await _loadData();
+    if (!self)
+        co_return;
+    if (Navigator *current = Navigator::of(this))
+        current->push(new QuestionDetailScreen(question));
+}
+
+QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    const std::optional<TimelineItem> brief = CaseTimeline::latestBrief(_timeline);
+    if (!brief || _reviewRunning)
+        co_return;
+    _reviewRunning = true;
+    QString text;
+    if (!brief->question->aiAnswerId) {
+        text = brief->question->answer.value_or(QString());
+    } else {
+        AiAnswerApiService service;
+        try {
+            const std::optional<AiAnswerModel> answer =
+                co_await service.getAiAnswer(*brief->question->aiAnswerId);
+            if (answer)
+                text = answer->answer;
+        } catch (const std::exception &error) {
+            qCDebug(lcApp) << "Brief loading failed:" << errorText(error);
+        }
+    }
+    if (!self)
+        co_return;
+    _reviewRunning = false;
+    const QString plain = QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+    if (plain.isEmpty()) {
+        CustomSnackBar::showError(this, QStringLiteral("دریافت متن لایحهٔ قبلی انجام نشد."));
+        co_return;
+    }
+    co_await _openAiRequestScreen(reviewPrefix + QStringLiteral("\n\n") + plain, true);
+}
+
+QCoro::Task<> ProjectDetailTimelineScreen::_openTimelineActionsSheet() {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    const std::optional<QString> key = co_await CaseActionsSheet::show(this);
+    if (self && key)
+        co_await _handleTimelineAction(*key);
+}
+
+void ProjectDetailTimelineScreen::_updateProject(const ProjectModel &project) {
+    _project = project;
+    _rebuild();
+    CustomSnackBar::showSuccess(this, QStringLiteral("اطلاعات پرونده بهروزرسانی شد"));
+}
+
+// ---- notes -----------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectDetailTimelineScreen::_openAddNoteSheet() {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    co_await AddNoteSheet::open(this, &_pendingNoteText, &_lastNoteType,
+                                [self]() -> QCoro::Task<bool> {
+                                    if (!self)
+                                        co_return false;
+                                    co_return co_await self->_addNote();
+                                });
+}
+
+QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    const QString text = _pendingNoteText.trimmed();
+    if (text.isEmpty()) {
+        CustomSnackBar::showError(this, QStringLiteral("لطفاً متن یادداشت را وارد کنید"));
+        co_return false;
+    }
+    try {
+        co_await _caseService.createNote(_project.id, text, _lastNoteType);
+        if (!self)
+            co_return false;
+        _pendingNoteText.clear();
+        _lastNoteType = CaseTimeline::noteType;
+        co_await _loadData();
+        if (!self)
+            co_return false;
+        CustomSnackBar::showSuccess(this, QStringLiteral("یادداشت ثبت شد"));
+        co_return true;
+    } catch (const std::exception &error) {
+        qCDebug(lcApp) << "Note registration failed:" << errorText(error);
+        if (self)
+            CustomSnackBar::showError(
+                this, QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."));
+    }
+    co_return false;
+}
+
+QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    const std::optional<EditNoteSheet::Edit> edit = co_await EditNoteSheet::show(this, note);
+    if (!self || !edit)
+        co_return;
+    const QString subject = edit->subject.trimmed();
+    const QString text = edit->text.trimmed();
+    if (text.isEmpty()) {
+        CustomSnackBar::showError(this, QStringLiteral("متن یادداشت نمیتواند خالی باشد"));
+        co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        std::optional<QString> title;
+        if (!subject.isEmpty())
+            title = subject;
+        co_await _caseService.updateNote(note.id, text, title);
+    } catch (const StateError &error) {
+        failure = error.message().trimmed().isEmpty() ? QStringLiteral("خطا در ویرایش یادداشت")
+                                                      : error.message();
+    } catch (const std::exception &error) {
+        qCDebug(lcApp) << "Note update failed:" << errorText(error);
+        failure = QStringLiteral("خطا در ویرایش یادداشت");
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        CustomSnackBar::showError(this, *failure);
+        co_return;
+    }
+    co_await _loadData();
+    if (self)
+        CustomSnackBar::showSuccess(this, QStringLiteral("یادداشت ویرایش شد"));
+}
+
+// ---- layout ----------------------------------------------------------------------------------
+
+void ProjectDetailTimelineScreen::_rememberScroll() {
+    if (!_body)
+        return;
+    for (auto *area : _body->findChildren<QAbstractScrollArea *>())
+        if (!area->objectName().isEmpty())
+            _scrollPositions.insert(area->objectName(), area->verticalScrollBar()->value());
+}
+
+void ProjectDetailTimelineScreen::_rebuild() {
+    if (!_bodyLayout)
+        return;
+    _rememberScroll();
+    if (_body) {
+        // The old body may be the sender of what led here (a menu choice, a tab): let it go
+        // from the event loop.
+        QWidget *old = _body;
+        _bodyLayout->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    const bool wide = isWideLayout();
+    _builtWide = wide;
+    _body = wide ? _buildWide() : _buildNarrow();
+    _body->setProperty("band", wide ? (isExtraWide() ? 2 : 1) : 0);
+    _bodyLayout->addWidget(_body);
+    // Scroll positions return once the new lists have their sizes.
+    QPointer<QWidget> body = _body;
+    const QHash<QString, int> positions = _scrollPositions;
+    QTimer::singleShot(0, this, [body, positions] {
+        if (!body)
+            return;
+        for (auto *area : body->findChildren<QAbstractScrollArea *>())
+            if (positions.contains(area->objectName()))
+                area->verticalScrollBar()->setValue(positions.value(area->objectName()));
+    });
+}
+
+QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    if (_loading) {
+        box->setObjectName(QStringLiteral("case-detail-loading"));
+        auto *spinner = new ProgressSpinner(box);
+        spinner->setDiameter(36);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else {
+        box->setObjectName(QStringLiteral("case-detail-error"));
+        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), colors.onSurface, box);
+        text->setObjectName(QStringLiteral("case-detail-error-text"));
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        column->addSpacing(8);
+        auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"), box);
+        retry->setObjectName(QStringLiteral("case-detail-retry"));
+        retry->setFlat(true);
+        retry->setCursor(Qt::PointingHandCursor);
+        retry->setFont(AppFonts::vazir(14, QFont::Bold));
+        connect(retry, &QPushButton::clicked, this, [this] { _loadData(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return box;
+}
+
+TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString &key, int maxWidth,
+                                                                  qreal fraction) {
+    auto *list = new TimelineListView;
+    list->setObjectName(key);
+    list->setColumn(maxWidth, fraction, 0);
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    list->setOnEditNote([self](const NoteModel &note) {
+        if (self)
+            self->_editNote(note);
+    });
+    list->setRows(shownRows());
+    TimelineAddActionRow *row = list->addActionRow();
+    row->setOnAdd([self] {
+        if (self)
+            self->_openTimelineActionsSheet();
+    });
+    row->setShowFilter(summary().showFilter);
+    row->filterButton()->setChoices(CaseTimeline::filterTypes(_timeline), _timelineFilter);
+    row->filterButton()->setOnChosen([self](std::optional<int> filter) {
+        if (self)
+            self->setTimelineFilter(filter);
+    });
+    return list;
+}
+
+QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoColumns) {
+    const CaseTimelineSummary info = summary();
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    auto dispatch = [self](const QString &key) {
+        if (self)
+            self->_handleTimelineAction(key);
+    };
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 16);
+    layout->setSpacing(0);
+    layout->addWidget(new CaseOverviewHeader(
+        _project, [dispatch] { dispatch(QStringLiteral("manage")); }, column));
+    layout->addSpacing(12);
+    if (info.suggestedKey) {
+        const QString key = *info.suggestedKey;
+        layout->addWidget(new CaseSuggestedAction(
+            caseActionOption(key), [dispatch, key] { dispatch(key); }, column));
+    }
+    CaseActionsMenu::Settings settings;
+    settings.onSelected = dispatch;
+    settings.options = CaseTimeline::overviewActions(_timeline, _fileCount, info.suggestedKey);
+    settings.heading = CaseTimeline::overviewHeading(info);
+    settings.cardStyle = true;
+    settings.twoColumns = twoColumns;
+    auto *actions = new CaseActionsMenu(settings, column);
+    actions->setObjectName(QStringLiteral("timeline-action-list"));
+    layout->addWidget(actions);
+    if (!wide && info.entries >= 1) {
+        const TimelineItem &latest = _timeline.first();
+        TimelineItemCard::EditHandler edit;
+        if (latest.type == TimelineItemType::note)
+            edit = [self](const NoteModel &note) {
+                if (self)
+                    self->_editNote(note);
+            };
+        auto *card = new TimelineItemCard(latest, false, false, true, edit);
+        layout->addWidget(new CaseLatestEventCard(latest.date, card, column));
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget *ProjectDetailTimelineScreen::_buildNarrow() {
+    auto *page = new CenteredColumn(720, 1.0, 12);
+    page->setObjectName(QStringLiteral("case-detail-narrow"));
+    QVBoxLayout *column = page->column();
+    const bool ready = !_loading && !_loadError;
+    if (!ready) {
+        column->addWidget(_buildStatusBody(), 1);
+        return page;
+    }
+    const CaseTimelineSummary info = summary();
+    if (info.entries >= 1) {
+        QPointer<ProjectDetailTimelineScreen> self(this);
+        column->addWidget(new CaseActivitySwitcher(info.entries, _showingTimeline, [self](bool t) {
+            if (self)
+                self->setShowingTimeline(t);
+        }));
+    }
+    QAbstractScrollArea *area = nullptr;
+    if (_showingTimeline && info.entries >= 1) {
+        area = _buildTimelineList(QStringLiteral("case-full-timeline"), 0, 1.0);
+    } else {
+        area = scrollArea(QStringLiteral("case-activity-overview"),
+                          _buildOverviewColumn(false, false));
+    }
+    if (info.entries >= 1)
+        area->viewport()->installEventFilter(this);
+    column->addWidget(area, 1);
+    return page;
+}
+
+QWidget *ProjectDetailTimelineScreen::_buildWide() {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    const bool extra = isExtraWide();
+    auto *page = new CenteredColumn(extra ? 0 : 1300, 1.0, 16);
+    page->setObjectName(QStringLiteral("case-detail-wide"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    page->column()->addLayout(row, 1);
+
+    // Overview panel.
+    QWidget *overview = extra ? static_cast<QWidget *>(new PanelCard) : new QWidget;
+    overview->setObjectName(QStringLiteral("case-overview-panel"));
+    auto *overviewLayout = new QVBoxLayout(overview);
+    overviewLayout->setContentsMargins(extra ? 16 : 0, extra ? 12 : 0, extra ? 16 : 0,
+                                       extra ? 16 : 0);
+    auto *overviewColumn = new CenteredColumn(extra ? 720 : 540, extra ? 1.0 : 0.86, 0);
+    overviewColumn->column()->addWidget(_buildOverviewColumn(true, extra));
+    overviewLayout->addWidget(scrollArea(QStringLiteral("case-wide-overview"), overviewColumn));
+    row->addWidget(overview, 6);
+
+    if (extra)
+        row->addSpacing(16);
+    else
+        row->addWidget(new PanelDivider(page));
+
+    // Timeline panel.
+    QWidget *timeline = extra ? static_cast<QWidget *>(new PanelCard) : new QWidget;
+    timeline->setObjectName(QStringLiteral("case-timeline-panel"));
+    auto *timelineLayout = new QVBoxLayout(timeline);
+    timelineLayout->setContentsMargins(extra ? 16 : 0, extra ? 12 : 0, extra ? 16 : 0,
+                                       extra ? 16 : 0);
+    timelineLayout->setSpacing(8);
+    if (extra) {
+        auto *header = new QHBoxLayout;
+        header->setSpacing(10);
+        header->addWidget(new TintedIcon(QStringLiteral("timeline"), timeline));
+        auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold), colors.primary,
+                                  timeline);
+        label->setObjectName(QStringLiteral("case-timeline-heading"));
+        header->addWidget(label, 1);
+        timelineLayout->addLayout(header);
+        auto *divider = new QFrame(timeline);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(
+            QStringLiteral("background: %1; border: none;").arg(colors.outlineVariant.name()));
+        timelineLayout->addWidget(divider);
+    } else {
+        auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
+                                  colors.onSurface, timeline);
+        label->setObjectName(QStringLiteral("case-timeline-heading"));
+        label->setAlignment(Qt::AlignCenter);
+        timelineLayout->addWidget(label);
+    }
+    timelineLayout->addWidget(_buildTimelineList(QStringLiteral("case-wide-timeline"), 620, 0.86),
+                              1);
+    row->addWidget(timeline, 5);
+    return page;
+}
+
+bool ProjectDetailTimelineScreen::eventFilter(QObject *watched, QEvent *event) {
+    // A horizontal swipe over the narrow body switches tabs.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        _swipeStart = mouse->globalPosition();
+        _swipeStartTime = mouse->timestamp();
+        _swipeTracking = true;
+    } else if (event->type() == QEvent::MouseButtonRelease && _swipeTracking) {
+        _swipeTracking = false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const qreal dx = mouse->globalPosition().x() - _swipeStart.x();
+        const qreal dy = mouse->globalPosition().y() - _swipeStart.y();
+        const qint64 ms = std::max<qint64>(1, qint64(mouse->timestamp()) - _swipeStartTime);
+        const qreal speed = dx * 1000.0 / qreal(ms);
+        if (std::abs(dx) > 24 && std::abs(dx) > std::abs(dy) && std::abs(speed) >= swipeSpeed &&
+            summary().entries >= 1) {
+            QPointer<ProjectDetailTimelineScreen> self(this);
+            const bool timeline = speed < 0;
+            QTimer::singleShot(0, this, [self, timeline] {
+                if (self)
+                    self->setShowingTimeline(timeline);
+            });
+        }
+    }
+    return Page::eventFilter(watched, event);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "models/project_model.h"
+#include "models/timeline_item.h"
+#include "screens/projects/case_timeline.h"
+#include "services/api/ai_answer_api_service.h"
+#include "services/api/case_api_service.h"
+#include "widgets/general/page.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+class TimelineListView;
+
+// The workspace of one case: its overview (summary card, suggested next step, actions, latest
+// event) and its timeline (newest first, ending with the case's creation), side by side from
+// 768 wide and as two tabs below that. It loads the case with its entries, records and edits
+// notes, and opens the screens the actions lead to.
+class ProjectDetailTimelineScreen : public Page {
+    Q_OBJECT
+public:
+    explicit ProjectDetailTimelineScreen(ProjectModel project, QWidget *parent = nullptr);
+    ~ProjectDetailTimelineScreen() override;
+
+    // Registers this screen as the page the case list, the dashboard and the create-case
+    // screen open for a case.
+    static void registerPage();
+
+    // Screens of other parts of the workspace, registered by their owners; until they are, the
+    // actions that lead to them do nothing.
+    using CaseFilesPageFactory = std::function<Page *(qint64 caseId, const QString &title)>;
+    using AiRequestPageFactory =
+        std::function<Page *(const QString &caseId, const QString &title, bool startWithBrief,
+                             const QString &initialText)>;
+    using FileCountLoader = std::function<QCoro::Task<std::optional<int>>(qint64 caseId)>;
+    static void setCaseFilesPageFactory(CaseFilesPageFactory factory);
+    static void setAiRequestPageFactory(AiRequestPageFactory factory);
+    static void setFileCountLoader(FileCountLoader loader);
+
+    const ProjectModel &project() const { return _project; }
+    const QList<TimelineItem> &timeline() const { return _timeline; }
+    bool isLoading() const { return _loading; }
+    std::optional<QString> loadError() const { return _loadError; }
+    bool showingTimeline() const { return _showingTimeline; }
+    std::optional<int> timelineFilter() const { return _timelineFilter; }
+    std::optional<int> fileCount() const { return _fileCount; }
+    int lastNoteType() const { return _lastNoteType; }
+    QString pendingNoteText() const { return _pendingNoteText; }
+    bool isReviewRunning() const { return _reviewRunning; }
+    CaseTimelineSummary summary() const { return CaseTimeline::summarize(_timeline); }
+    QList<TimelineItem> shownRows() const;
+    bool isWideLayout() const;
+    bool isExtraWide() const { return isWideLayout() && width() >= extraWideFrom; }
+    int loadCount() const { return _loadCount; }
+
+    void setTimelineFilter(std::optional<int> filter);
+    void setShowingTimeline(bool timeline);
+
+    QCoro::Task<> _loadData();
+    QCoro::Task<> _handleTimelineAction(QString key);
+    QCoro::Task<> _openAddNoteSheet();
+    QCoro::Task<bool> _addNote();
+    QCoro::Task<> _editNote(NoteModel note);
+    QCoro::Task<> _reviewLatestBrief();
+    void _updateProject(const ProjectModel &project);
+
+    static constexpr int wideFrom = 768;
+    static constexpr int extraWideFrom = 1200;
+    static constexpr int sampleCaseId = 48;
+    static constexpr qreal swipeSpeed = 200; // logical pixels per second
+    static inline const QString loadErrorText = QStringLiteral("خطا در بارگذاری جزئیات پرونده");
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> _loadFileCount();
+    QCoro::Task<> _openAiRequestScreen(QString initialText = {}, bool startWithBrief = false);
+    QCoro::Task<> _openTimelineActionsSheet();
+    void _showSampleCaseDialog();
+    void _rebuild();
+    void _rememberScroll();
+    QWidget *_buildNarrow();
+    QWidget *_buildWide();
+    QWidget *_buildOverviewColumn(bool wide, bool twoColumns);
+    TimelineListView *_buildTimelineList(const QString &key, int maxWidth, qreal fraction);
+    QWidget *_buildStatusBody();
+
+    ProjectModel _project;
+    CaseApiService _caseService;
+    QList<TimelineItem> _timeline;
+    bool _loading = true;
+    std::optional<QString> _loadError;
+    bool _showingTimeline = false;
+    bool _reviewRunning = false;
+    std::optional<int> _timelineFilter;
+    std::optional<int> _fileCount;
+    int _fileCountGeneration = 0;
+    int _lastNoteType = CaseTimeline::noteType;
+    QString _pendingNoteText;
+    int _loadCount = 0;
+    bool _sampleDialogShown = false;
+    bool _builtWide = false;
+
+    QVBoxLayout *_bodyLayout = nullptr;
+    QPointer<QWidget> _body;
+    QHash<QString, int> _scrollPositions; // by list key
+    QPointF _swipeStart;
+    qint64 _swipeStartTime = 0;
+    bool _swipeTracking = false;
+};

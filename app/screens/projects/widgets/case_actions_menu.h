@@ -1,0 +1,46 @@
+#pragma once
+
+#include "configs/theme.h"
+#include "screens/projects/widgets/case_action_option.h"
+
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+// A list of case actions: separate cards (optionally two to a row) or one card with dividers.
+// A tapped row calls the handler with its key; without a handler it closes the enclosing sheet
+// or dialog with the key as the result.
+class CaseActionsMenu : public QWidget {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QString &key)>;
+
+    struct Settings {
+        Handler onSelected;
+        std::optional<QSet<QString>> allowedKeys;
+        QList<CaseActionOption> options = caseActionOptions();
+        std::optional<QString> heading;
+        bool cardStyle = true;
+        bool twoColumns = false;
+    };
+
+    explicit CaseActionsMenu(Settings settings, QWidget *parent = nullptr);
+
+    // The options shown, in order.
+    const QList<CaseActionOption> &shownOptions() const { return _shown; }
+    // Rows of the two-column grid (each 1 or 2 cells); empty in one column.
+    int gridRowCount() const { return _gridRows; }
+
+    struct Accent {
+        QColor foreground;
+        QColor background;
+    };
+    // The row's icon colours: fixed pairs per key for cards in the light theme, else the
+    // theme's secondary (assistant actions) or primary pair.
+    static Accent accentFor(const CaseActionOption &option, bool cardStyle, const Theme &theme);
+
+private:
+    QList<CaseActionOption> _shown;
+    int _gridRows = 0;
+};

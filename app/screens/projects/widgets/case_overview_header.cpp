@@ -1,0 +1,269 @@
+#include "screens/projects/widgets/case_overview_header.h"
+
+#include "platform/clipboard.h"
+#include "utils/jalali_date_utils.h"
+#include "widgets/general/adaptive_button_label.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/header_dashed_divider_painter.h"
+#include "widgets/general/header_glass_painter.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/soft_card_shadow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal radius = 14;
+constexpr int margin = 8;
+constexpr int padding = 16;
+
+QString trimmed(const std::optional<QString> &value) {
+    return value.value_or(QString()).trimmed();
+}
+
+QLabel *whiteLabel(const QString &text, const QFont &font, QColor color, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// A strip holding the shared dashed rule of header cards.
+class DashedRule : public QWidget {
+public:
+    explicit DashedRule(QWidget *parent) : QWidget(parent) { setFixedHeight(25); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.translate(0, (height() - HeaderDashedDividerPainter::dashThickness) / 2);
+        HeaderDashedDividerPainter::paint(
+            painter, QSizeF(width(), HeaderDashedDividerPainter::dashThickness));
+    }
+};
+
+// The outlined "register information" button: white pencil and label, shrinking to fit.
+class RegisterButton : public QToolButton {
+public:
+    explicit RegisterButton(QWidget *parent) : QToolButton(parent) {
+        setObjectName(QStringLiteral("case-overview-register-info"));
+        setText(QStringLiteral("ثبت اطلاعات"));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(40);
+        setMaximumWidth(124);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(124, 40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(underMouse() ? QColor(255, 255, 255, 28) : Qt::transparent);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - 10 - 16 : 10, (height() - 16) / 2.0, 16, 16);
+        MaterialIcons::paint(painter, icon, MaterialIcons::edit, IconVariant::filled, Qt::white,
+                             layoutDirection());
+        const QRectF label = rtl ? QRectF(8, 0, width() - 8 - 32, height())
+                                 : QRectF(32, 0, width() - 8 - 32, height());
+        AdaptiveButtonLabel::paintFitted(painter, label, text(), AppFonts::vazir(13, QFont::Bold),
+                                         Qt::white, Qt::AlignCenter, layoutDirection());
+    }
+};
+
+} // namespace
+
+QString CaseOverviewHeader::_withPrefix(const QString &prefix, const QString &value) {
+    if (value.startsWith(prefix))
+        return value;
+    return prefix + QLatin1Char(' ') + value;
+}
+
+bool CaseOverviewHeader::hasInformation(const ProjectModel &project) {
+    return !trimmed(project.clientName).isEmpty() || !trimmed(project.caseNumber).isEmpty() ||
+           !trimmed(project.courtName).isEmpty() || !trimmed(project.branch).isEmpty() ||
+           !trimmed(project.judgeName).isEmpty() ||
+           !JalaliDateUtils::formatDate(project.nextSessionDate).isEmpty();
+}
+
+QString CaseOverviewHeader::copyText(const ProjectModel &project) {
+    const QString client = trimmed(project.clientName);
+    const QString number = trimmed(project.caseNumber);
+    const QString court = trimmed(project.courtName);
+    const QString branch = trimmed(project.branch);
+    const QString judge = trimmed(project.judgeName);
+    const QString session = JalaliDateUtils::formatDate(project.nextSessionDate);
+    QStringList lines;
+    QString first = project.title.trimmed();
+    if (!client.isEmpty())
+        first += QStringLiteral(" - ") + client;
+    lines << first;
+    if (!number.isEmpty())
+        lines << QStringLiteral("شماره پرونده: ") + number;
+    QStringList courtParts;
+    if (!court.isEmpty())
+        courtParts << _withPrefix(QStringLiteral("دادگاه"), court);
+    if (!branch.isEmpty())
+        courtParts << _withPrefix(QStringLiteral("شعبه"), branch);
+    if (!courtParts.isEmpty())
+        lines << courtParts.join(QStringLiteral("، "));
+    if (!judge.isEmpty())
+        lines << QStringLiteral("قاضی: ") + judge;
+    if (!session.isEmpty())
+        lines << QStringLiteral("تاریخ جلسه بعدی: ") + session;
+    return lines.join(QLatin1Char('\n'));
+}
+
+CaseOverviewHeader::CaseOverviewHeader(ProjectModel project, std::function<void()> onEdit,
+                                       QWidget *parent)
+    : QWidget(parent), _project(std::move(project)), _onEdit(std::move(onEdit)) {
+    setObjectName(QStringLiteral("case-overview-header"));
+    setMinimumHeight(86 + 2 * margin);
+    _hasInformation = hasInformation(_project);
+    const QColor pale = QColor::fromRgba(paleBlue);
+    const QString client = trimmed(_project.clientName);
+    const QString court = trimmed(_project.courtName);
+    const QString branch = trimmed(_project.branch);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, margin + padding, padding, margin + padding);
+    column->setSpacing(0);
+
+    auto *first = new QHBoxLayout;
+    first->setSpacing(8);
+    auto *title =
+        whiteLabel(_project.title, AppFonts::vazir(18, QFont::ExtraBold), Qt::white, this);
+    title->setObjectName(QStringLiteral("case-overview-title"));
+    title->setWordWrap(true);
+    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 4);
+    first->addWidget(title, 1);
+    if (_hasInformation) {
+        const QString text = copyText(_project);
+        auto *copy = _infoIcon(MaterialIcons::contentCopy, QStringLiteral("کپی اطلاعات پرونده"),
+                               [this, text] { _copyInfo(text); });
+        copy->setObjectName(QStringLiteral("case-overview-copy"));
+        first->addWidget(copy, 0, Qt::AlignTop);
+        auto *edit =
+            _infoIcon(MaterialIcons::edit, QStringLiteral("ویرایش اطلاعات پرونده"), [this] {
+                if (_onEdit)
+                    _onEdit();
+            });
+        edit->setObjectName(QStringLiteral("case-overview-edit"));
+        first->addWidget(edit, 0, Qt::AlignTop);
+    } else {
+        auto *button = new RegisterButton(this);
+        connect(button, &QToolButton::clicked, this, [this] {
+            if (_onEdit)
+                _onEdit();
+        });
+        first->addWidget(button, 0, Qt::AlignTop);
+    }
+    column->addLayout(first);
+    column->addSpacing(6);
+
+    auto *second = new QHBoxLayout;
+    second->setSpacing(0);
+    if (!client.isEmpty()) {
+        auto *clientLabel =
+            whiteLabel(client, AppFonts::vazir(13, QFont::DemiBold), Qt::white, this);
+        clientLabel->setObjectName(QStringLiteral("case-overview-client"));
+        second->addWidget(clientLabel, 2);
+        second->addSpacing(14);
+    }
+    QString courtText =
+        court.isEmpty() ? QStringLiteral("دادگاه -") : _withPrefix(QStringLiteral("دادگاه"), court);
+    if (!branch.isEmpty())
+        courtText += QStringLiteral(" · ") + branch;
+    _court = whiteLabel(courtText, AppFonts::vazir(12), pale, this);
+    _court->setObjectName(QStringLiteral("case-overview-court"));
+    second->addWidget(_court, 3);
+    column->addLayout(second);
+    column->addWidget(new DashedRule(this));
+
+    auto *facts = new QHBoxLayout;
+    facts->setSpacing(14);
+    const QList<std::pair<QString, QString>> entries{
+        {QStringLiteral("شمارهٔ پرونده"), trimmed(_project.caseNumber)},
+        {QStringLiteral("قاضی"), trimmed(_project.judgeName)},
+        {QStringLiteral("جلسهٔ بعدی"), JalaliDateUtils::formatDate(_project.nextSessionDate)},
+    };
+    for (const auto &[label, value] : entries) {
+        auto *fact = new QVBoxLayout;
+        fact->setSpacing(2);
+        fact->addWidget(whiteLabel(label, AppFonts::vazir(11), pale, this));
+        auto *valueLabel = whiteLabel(value.isEmpty() ? QStringLiteral("-") : value,
+                                      AppFonts::vazir(13, QFont::Bold), Qt::white, this);
+        valueLabel->setObjectName(QStringLiteral("case-overview-fact"));
+        _facts << valueLabel;
+        fact->addWidget(valueLabel);
+        facts->addLayout(fact);
+    }
+    facts->addStretch(1);
+    column->addLayout(facts);
+}
+
+QString CaseOverviewHeader::courtLine() const {
+    return _court->text();
+}
+
+QStringList CaseOverviewHeader::factValues() const {
+    QStringList values;
+    for (QLabel *label : _facts)
+        values << label->text();
+    return values;
+}
+
+QAbstractButton *CaseOverviewHeader::_infoIcon(const QString &icon, const QString &tooltip,
+                                               std::function<void()> action) {
+    auto *button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setIcon(MaterialIcons::icon(icon, IconVariant::outlined, Qt::white, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setMinimumSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QToolButton::clicked, this, std::move(action));
+    return button;
+}
+
+void CaseOverviewHeader::_copyInfo(const QString &text) {
+    QPointer<CaseOverviewHeader> self(this);
+    const bool copied = Clipboard::instance().setText(text);
+    if (!self)
+        return;
+    if (copied)
+        CustomSnackBar::showSuccess(this, QStringLiteral("اطلاعات پرونده کپی شد"));
+    else
+        CustomSnackBar::showError(this, QStringLiteral("کپی اطلاعات پرونده انجام نشد."));
+}
+
+void CaseOverviewHeader::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0, margin, 0, -margin);
+    CardShadow shadow{QColor(0, 0, 0, 40), QPointF(0, 4), 12};
+    shadow.paint(painter, card, radius);
+    // Top right to bottom left, whatever the layout direction.
+    QLinearGradient gradient(card.topRight(), card.bottomLeft());
+    gradient.setColorAt(0, QColor::fromRgba(gradientTop));
+    gradient.setColorAt(1, QColor::fromRgba(gradientBottom));
+    QPainterPath path;
+    path.addRoundedRect(card, radius, radius);
+    painter.fillPath(path, gradient);
+    painter.setClipPath(path);
+    painter.translate(card.topLeft());
+    HeaderGlassPainter::paint(painter, card.size());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "screens/projects/widgets/case_action_option.h"
+
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+
+// The prominent card proposing the next step on a case with few entries: a blue hero card for
+// the first question, a plain card for anything else (the first note).
+class CaseSuggestedAction : public QWidget {
+    Q_OBJECT
+public:
+    CaseSuggestedAction(CaseActionOption option, std::function<void()> onPressed,
+                        QWidget *parent = nullptr);
+
+    const CaseActionOption &option() const { return _option; }
+    bool isHero() const { return _option.key == QStringLiteral("question"); }
+    QAbstractButton *button() const { return _button; }
+
+    static inline const QRgb heroTop = 0xFF0031FF;
+    static inline const QRgb heroBottom = 0xFF007CFF;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    CaseActionOption _option;
+    QAbstractButton *_button;
+};

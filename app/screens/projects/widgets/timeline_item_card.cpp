@@ -1,0 +1,277 @@
+#include "screens/projects/widgets/timeline_item_card.h"
+
+#include "configs/theme.h"
+#include "platform/clipboard.h"
+#include "screens/projects/question_detail_screen.h"
+#include "utils/case_entry_type_catalog.h"
+#include "utils/jalali_date_utils.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/bottom_sheet.h"
+#include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/material_icons.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/primary_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// The full note sheet's card: surface, corners of 24.
+class SheetCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(CurrentTheme::get().colors.surface);
+        painter.drawRoundedRect(QRectF(rect()), 24, 24);
+    }
+};
+
+// A round badge of the type colour at 12 % with the type icon.
+class TypeBadge : public QWidget {
+public:
+    TypeBadge(const CaseEntryTypeInfo &type, QWidget *parent) : QWidget(parent), _type(type) {
+        setFixedSize(34, 34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = _type.color;
+        tint.setAlphaF(0.12f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawEllipse(QRectF(rect()));
+        MaterialIcons::paint(painter, QRectF(8, 8, 18, 18), _type.icon,
+                             _type.iconStyle == CaseEntryTypeInfo::IconStyle::round
+                                 ? IconVariant::round
+                                 : IconVariant::filled,
+                             _type.color, layoutDirection());
+    }
+
+private:
+    CaseEntryTypeInfo _type;
+};
+
+} // namespace
+
+TimelineItemCard::TimelineItemCard(TimelineItem item, bool isLast, bool showTimelineMarker,
+                                   bool showFullText, EditHandler onEditNote, QWidget *parent)
+    : QWidget(parent), _item(std::move(item)), _isLast(isLast),
+      _showTimelineMarker(showTimelineMarker), _showFullText(showFullText),
+      _onEditNote(std::move(onEditNote)) {
+    setObjectName(QStringLiteral("timeline-item-card"));
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] {
+        _layout.reset();
+        update();
+    });
+}
+
+TimelineCardLayout::Options TimelineItemCard::_layoutOptions() const {
+    TimelineCardLayout::Options options;
+    options.isLast = _isLast;
+    options.showTimelineMarker = _showTimelineMarker;
+    options.showFullText = _showFullText;
+    options.hasEditHandler = bool(_onEditNote);
+    options.direction = layoutDirection();
+    return options;
+}
+
+const TimelineCardLayout &TimelineItemCard::cardLayout() const {
+    const int w = std::max(width(), 120);
+    if (!_layout || _layout->width() != w || _layout->options().direction != layoutDirection())
+        _layout = std::make_unique<TimelineCardLayout>(_item, w, _layoutOptions());
+    return *_layout;
+}
+
+int TimelineItemCard::heightForWidth(int width) const {
+    return TimelineCardLayout(_item, std::max(width, 120), _layoutOptions()).height();
+}
+
+QSize TimelineItemCard::sizeHint() const {
+    const int w = width() > 0 ? width() : 420;
+    return QSize(w, heightForWidth(w));
+}
+
+void TimelineItemCard::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    cardLayout().paint(painter, underMouse(), _hovered);
+}
+
+void TimelineItemCard::mouseMoveEvent(QMouseEvent *event) {
+    const auto target = cardLayout().targetAt(event->position());
+    if (target != _hovered) {
+        _hovered = target;
+        setCursor(target == TimelineCardLayout::Target::none ? Qt::ArrowCursor
+                                                             : Qt::PointingHandCursor);
+        update();
+    }
+}
+
+void TimelineItemCard::leaveEvent(QEvent *) {
+    _hovered = TimelineCardLayout::Target::none;
+    update();
+}
+
+void TimelineItemCard::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _layout.reset();
+    QWidget::changeEvent(event);
+}
+
+void TimelineItemCard::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    activate(cardLayout().targetAt(event->position()));
+}
+
+void TimelineItemCard::activate(TimelineCardLayout::Target target) {
+    dispatch(this, _item, cardLayout(), target, _onEditNote);
+}
+
+void TimelineItemCard::dispatch(QWidget *context, const TimelineItem &item,
+                                const TimelineCardLayout &layout, TimelineCardLayout::Target target,
+                                const EditHandler &onEditNote) {
+    using Target = TimelineCardLayout::Target;
+    if (!layout.hasTarget(target))
+        return;
+    switch (target) {
+    case Target::copy:
+        _copyText(context, layout.copyMessage(), layout.copyText());
+        break;
+    case Target::edit:
+        if (item.note && onEditNote)
+            onEditNote(*item.note);
+        break;
+    case Target::fullText:
+        if (item.note)
+            _showFullNote(context, *item.note);
+        break;
+    case Target::answer:
+        if (item.question)
+            openAnswer(context, *item.question);
+        break;
+    case Target::none:
+        break;
+    }
+}
+
+void TimelineItemCard::_copyText(QWidget *context, const QString &message, const QString &text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        CustomSnackBar::showError(context, QStringLiteral("متنی برای کپی وجود ندارد"));
+        return;
+    }
+    Clipboard::instance().setText(trimmed);
+    if (context)
+        CustomSnackBar::showSuccess(context, message);
+}
+
+void TimelineItemCard::openAnswer(QWidget *context, const QuestionModel &question) {
+    if (Navigator *navigator = Navigator::of(context))
+        navigator->push(new QuestionDetailScreen(question));
+}
+
+void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    const CaseEntryTypeInfo &type = CaseEntryTypeCatalog::byId(note.entryTypeId);
+    auto *sheet = new BottomSheet;
+    sheet->setObjectName(QStringLiteral("full-note-sheet"));
+    sheet->setMaxHeightFraction(0.82);
+    sheet->setShowDragHandle(false);
+
+    auto *outer = new QWidget;
+    auto *outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(12, 12, 12, 12);
+    auto *card = new SheetCard(outer);
+    outerLayout->addWidget(card);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(new TypeBadge(type, card));
+    row->addWidget(
+        plainLabel(note.entryTypeName, AppFonts::vazir(16, QFont::Bold), colors.onSurface, card),
+        1);
+    auto *close = new QToolButton(card);
+    close->setObjectName(QStringLiteral("full-note-close"));
+    close->setAutoRaise(true);
+    close->setIcon(MaterialIcons::icon(MaterialIcons::close, IconVariant::filled,
+                                       colors.onSurfaceVariant, 22));
+    close->setIconSize(QSize(22, 22));
+    close->setFixedSize(40, 40);
+    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->close(); });
+    row->addWidget(close);
+    column->addLayout(row);
+    column->addSpacing(12);
+
+    auto *copy = new PrimaryButton(QStringLiteral("کپی متن"), MaterialIcons::contentCopy, card);
+    copy->setObjectName(QStringLiteral("full-note-copy"));
+    QPointer<QWidget> where(card);
+    const QString content = note.content;
+    copy->setOnPressed(
+        [where, content] { _copyText(where, QStringLiteral("متن یادداشت کپی شد"), content); });
+    column->addWidget(copy);
+    column->addSpacing(12);
+
+    const QString title = note.title.value_or(QString()).trimmed();
+    if (!title.isEmpty()) {
+        column->addWidget(
+            plainLabel(title, AppFonts::vazir(14, QFont::Bold), colors.onSurface, card));
+        column->addSpacing(8);
+    }
+    column->addWidget(plainLabel(JalaliDateUtils::formatDateTime(note.createdAt),
+                                 AppFonts::vazir(11), colors.onSurfaceVariant, card));
+    column->addSpacing(12);
+
+    auto *text = new QTextEdit(card);
+    text->setObjectName(QStringLiteral("full-note-text"));
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFont(AppFonts::vazir(15));
+    text->viewport()->setAutoFillBackground(false);
+    text->setPlainText(note.content);
+    QTextCursor cursor(text->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(180, QTextBlockFormat::ProportionalHeight);
+    format.setAlignment(Qt::AlignJustify);
+    cursor.mergeBlockFormat(format);
+    column->addWidget(text, 1);
+
+    sheet->setContent(outer);
+    BottomSheet::show(context, sheet);
+}

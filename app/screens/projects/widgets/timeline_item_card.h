@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/timeline_item.h"
+#include "screens/projects/widgets/timeline_card_layout.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+// One timeline row as a widget: the card of a note, a question or brief request, or the
+// case-creation row, optionally beside the marker column with its date and connector. The
+// timeline list paints the same layout itself; this widget serves the overview's single card.
+class TimelineItemCard : public QWidget {
+    Q_OBJECT
+public:
+    using EditHandler = std::function<void(const NoteModel &note)>;
+
+    TimelineItemCard(TimelineItem item, bool isLast, bool showTimelineMarker = true,
+                     bool showFullText = false, EditHandler onEditNote = {},
+                     QWidget *parent = nullptr);
+
+    const TimelineItem &item() const { return _item; }
+    // The layout at the current width.
+    const TimelineCardLayout &cardLayout() const;
+    // Presses one of the card's tappable parts, as a tap on it does.
+    void activate(TimelineCardLayout::Target target);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(120, 0); }
+
+    // Copies the trimmed text and shows `message`; an empty text shows an error instead and
+    // leaves the clipboard as it was.
+    static void _copyText(QWidget *context, const QString &message, const QString &text);
+    // The sheet showing a note whole, with its own copy button.
+    static void _showFullNote(QWidget *context, const NoteModel &note);
+    // Opens the answer view of a question or brief request row.
+    static void openAnswer(QWidget *context, const QuestionModel &question);
+    // What a tap on `target` of `item` does (shared with the timeline list).
+    static void dispatch(QWidget *context, const TimelineItem &item,
+                         const TimelineCardLayout &layout, TimelineCardLayout::Target target,
+                         const EditHandler &onEditNote);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    TimelineCardLayout::Options _layoutOptions() const;
+
+    TimelineItem _item;
+    bool _isLast;
+    bool _showTimelineMarker;
+    bool _showFullText;
+    EditHandler _onEditNote;
+    mutable std::unique_ptr<TimelineCardLayout> _layout;
+    TimelineCardLayout::Target _hovered = TimelineCardLayout::Target::none;
+};
