@@ -3,7 +3,6 @@
 #include "services/api/api_errors.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
@@ -168,38 +167,132 @@ qint64 lenientInteger(const Json *value, qint64 fallback) {
     return ok ? parsed : fallback;
 }
 
-std::optional<QDateTime> parseDateTime(const QString &input) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"(\s?(Z|z|[+-]\d\d(?::?\d\d)?)?)?$)"));
-    QRegularExpressionMatch m = pattern.match(input.trimmed());
-    if (!m.hasMatch())
+namespace {
+
+// A small cursor over the text of a date-time; hand-written because case lists read
+// thousands of dates in one answer.
+struct DateCursor {
+    const QChar *at;
+    const QChar *end;
+    bool done() const { return at == end; }
+    bool take(char16_t c) {
+        if (at != end && at->unicode() == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    // Exactly `count` ASCII digits.
+    bool digits(int count, int &value) {
+        if (end - at < count)
+            return false;
+        int result = 0;
+        for (int i = 0; i < count; ++i) {
+            char16_t c = at[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            result = result * 10 + (c - u'0');
+        }
+        at += count;
+        value = result;
+        return true;
+    }
+    bool isDigit() const { return at != end && at->unicode() >= u'0' && at->unicode() <= u'9'; }
+};
+
+} // namespace
+
+namespace {
+
+std::optional<QDateTime> parseWithYearDigits(DateCursor c, int yearDigits) {
+    int sign = 1;
+    if (c.take(u'-'))
+        sign = -1;
+    else
+        c.take(u'+');
+    int year = 0;
+    if (!c.digits(yearDigits, year))
         return std::nullopt;
-    int year = m.captured(1).toInt();
-    int month = m.captured(2).toInt();
-    int day = m.captured(3).toInt();
-    int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
-    int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
-    int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
-    int msec = 0;
-    if (!m.captured(7).isEmpty())
-        msec = (m.captured(7) + QStringLiteral("000")).left(3).toInt();
+    year *= sign;
+    int month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    c.take(u'-');
+    if (!c.digits(2, month))
+        return std::nullopt;
+    c.take(u'-');
+    if (!c.digits(2, day))
+        return std::nullopt;
+    bool hasZone = false;
+    int offsetSeconds = 0;
+    if (!c.done()) {
+        if (!c.take(u'T') && !c.take(u' '))
+            return std::nullopt;
+        if (!c.digits(2, hour))
+            return std::nullopt;
+        const QChar *beforeMinute = c.at;
+        c.take(u':');
+        if (c.digits(2, minute)) {
+            const QChar *beforeSecond = c.at;
+            c.take(u':');
+            if (c.digits(2, second)) {
+                if (c.take(u'.') || c.take(u',')) {
+                    if (!c.isDigit())
+                        return std::nullopt;
+                    int taken = 0;
+                    while (c.isDigit()) {
+                        if (taken < 3)
+                            msec = msec * 10 + (c.at->unicode() - u'0');
+                        ++taken;
+                        ++c.at;
+                    }
+                    for (; taken < 3; ++taken)
+                        msec *= 10;
+                }
+            } else {
+                c.at = beforeSecond;
+            }
+        } else {
+            c.at = beforeMinute;
+        }
+        c.take(u' ');
+        if (c.take(u'Z') || c.take(u'z')) {
+            hasZone = true;
+        } else if (!c.done() && (c.at->unicode() == u'+' || c.at->unicode() == u'-')) {
+            const int zoneSign = c.at->unicode() == u'-' ? -1 : 1;
+            ++c.at;
+            int zoneHours = 0, zoneMinutes = 0;
+            if (!c.digits(2, zoneHours))
+                return std::nullopt;
+            const QChar *beforeZoneMinute = c.at;
+            c.take(u':');
+            if (!c.digits(2, zoneMinutes))
+                c.at = beforeZoneMinute;
+            hasZone = true;
+            offsetSeconds = zoneSign * (zoneHours * 3600 + zoneMinutes * 60);
+        }
+        if (!c.done())
+            return std::nullopt;
+    }
     QDate date(year, month, day);
     QTime time(hour, minute, second, msec);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    QString zone = m.captured(8);
-    if (zone.isEmpty())
+    if (!hasZone)
         return QDateTime(date, time, Qt::LocalTime);
-    QDateTime utc(date, time, Qt::UTC);
-    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
-        int sign = zone.startsWith(u'-') ? -1 : 1;
-        QString digits = zone.mid(1).remove(u':');
-        int hours = digits.left(2).toInt();
-        int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        utc = utc.addSecs(-sign * (hours * 3600 + minutes * 60));
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDateTime(const QString &input) {
+    const QString trimmed = input.trimmed();
+    const DateCursor start{trimmed.constData(), trimmed.constData() + trimmed.size()};
+    // The year has four to six digits; like a greedy pattern, the longest year that lets the
+    // rest of the text read wins ("20240320" is 2024-03-20).
+    for (int yearDigits = 6; yearDigits >= 4; --yearDigits) {
+        if (auto parsed = parseWithYearDigits(start, yearDigits))
+            return parsed;
     }
-    return utc;
+    return std::nullopt;
 }
 
 QString formatDateTime(const QDateTime &value) {
@@ -210,12 +303,11 @@ QString formatDateTime(const QDateTime &value) {
 }
 
 Json parse(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
+    // Checked without decoding: the parser reads the bytes as they are.
+    if (!QByteArrayView(bytes).isValidUtf8())
         throw FormatError(QStringLiteral("Invalid UTF-8 byte sequence"));
     try {
-        return Json::parse(decoded.toStdString());
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const Json::exception &error) {
         throw FormatError(QString::fromUtf8(error.what()));
     }

@@ -88,6 +88,21 @@ void TestJsonRead::dateTimes_data() {
                             << "2024-03-20 06:41:12.000";
     QTest::newRow("blank separator") << "2024-03-20 10:11" << true << false
                                      << "2024-03-20 10:11:00.000";
+    QTest::newRow("hour only") << "2024-03-20T10" << true << false << "2024-03-20 10:00:00.000";
+    QTest::newRow("compact") << "20240320T101112" << true << false << "2024-03-20 10:11:12.000";
+    QTest::newRow("short fraction zulu") << "2024-03-20T10:11:12.5Z" << true << true
+                                         << "2024-03-20 10:11:12.500";
+    QTest::newRow("blank before offset") << "2024-03-20T10:11:12 -0130" << true << true
+                                         << "2024-03-20 11:41:12.000";
+    QTest::newRow("hours-only offset") << "2024-03-20T23:00+01" << true << true
+                                       << "2024-03-20 22:00:00.000";
+    QTest::newRow("surrounding blanks") << "  2024-03-20  " << true << false
+                                        << "2024-03-20 00:00:00.000";
+    QTest::newRow("zone without time") << "2024-03-20Z" << false << false << "";
+    QTest::newRow("trailing text") << "2024-03-20T10:11:12abc" << false << false << "";
+    QTest::newRow("empty fraction") << "2024-03-20T10:11:12." << false << false << "";
+    QTest::newRow("three-digit year") << "999-01-01" << false << false << "";
+    QTest::newRow("empty") << "" << false << false << "";
     QTest::newRow("garbage") << "yesterday" << false << false << "";
     QTest::newRow("bad month") << "2024-13-01" << false << false << "";
 }
