@@ -70,7 +70,7 @@ protected:
         painter.setFont(questionFont());
         painter.setLayoutDirection(direction);
         const int align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                          Qt::AlignVCenter | Qt::TextWordWrap;
+                          Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextWordWrap;
         painter.drawText(place(text), align, _question);
 
         const QRect chevron(width() - headerPadding - chevronSize, (height() - chevronSize) / 2,
@@ -123,7 +123,10 @@ FaqCard::FaqCard(int number, const QString &question, const QString &answer, QWi
     _answer->setAlignment(Qt::AlignRight | Qt::AlignTop);
     _answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _answer->setFont(AppFonts::vazir(13));
-    _answer->setContentsMargins(headerPadding + numberDiameter + gap, 0, headerPadding,
+    // Under the question, not under the number: indented on the start side.
+    const int indent = headerPadding + numberDiameter + gap;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _answer->setContentsMargins(rtl ? headerPadding : indent, 0, rtl ? indent : headerPadding,
                                 headerPadding);
     _answer->setAccessibleName(answer);
     _answer->hide();

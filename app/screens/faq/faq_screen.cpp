@@ -73,7 +73,7 @@ FaqScreen::FaqScreen(QWidget *parent)
     scroll->setWidget(_listBody);
     _states->addWidget(scroll);
 
-    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth), 1);
+    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth, true), 1);
     setContent(content);
 
     _load();

@@ -126,7 +126,7 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                          colors.onPrimaryContainer, direction);
 
     const int align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                      Qt::AlignTop | Qt::TextWordWrap;
+                      Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap;
     painter->setPen(colors.onSurface);
     painter->setFont(titleFont());
     painter->drawText(mirrored(layout.title, option.rect, direction), align,

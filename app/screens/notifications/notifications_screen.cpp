@@ -129,7 +129,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, _list->viewport(),
             qOverload<>(&QWidget::update));
 
-    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth), 1);
+    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth, true), 1);
     setContent(content);
 
     _load();

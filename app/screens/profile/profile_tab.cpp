@@ -72,7 +72,8 @@ protected:
         painter.setFont(_font);
         painter.setPen(color.isValid() ? color : CurrentTheme::get().colors.onSurface);
         const QString shown = QFontMetrics(_font).elidedText(_text, Qt::ElideRight, width());
-        const int align = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        const int align = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                          Qt::AlignAbsolute;
         painter.drawText(rect(), align | Qt::AlignVCenter, shown);
     }
 
@@ -177,7 +178,7 @@ ProfileTab::ProfileTab(QWidget *parent)
     scroll->setWidget(scrollBody);
     _states->addWidget(scroll);
 
-    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth), 1);
+    column->addWidget(new ResponsivePageWidth(_states, contentMaxWidth, true), 1);
 
     connect(&AppThemeService::instance(), &AppThemeService::themeModeChanged, this,
             &ProfileTab::_updateThemeRow);

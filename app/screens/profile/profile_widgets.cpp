@@ -208,7 +208,8 @@ void ActionTile::paintEvent(QPaintEvent *) {
 
     const int textLeft = horizontalPadding + iconSize + iconGap;
     const int textWidth = qMax(0, end - textLeft);
-    const int align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    const int align =
+        (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     const QFont titleFont = AppFonts::vazir(14, QFont::Bold);
     const QFont subtitleFont = AppFonts::vazir(11);
     const QFontMetrics titleMetrics(titleFont);

@@ -87,8 +87,8 @@ protected:
         const int titleHeight = QFontMetrics(titleFont).height();
         const int subtitleHeight = QFontMetrics(subtitleFont).height();
         const int top = centreY - (titleHeight + 2 + subtitleHeight) / 2;
-        const int align =
-            (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const int align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                          Qt::AlignAbsolute | Qt::AlignVCenter;
         painter.setLayoutDirection(direction);
         painter.setPen(colors.onSurface);
         painter.setFont(titleFont);
