@@ -185,6 +185,8 @@ void TestHomeScreen::widePagesOpenBesideSidebarAndCloseOnSectionChange() {
 
 void TestHomeScreen::narrowingKeepsOpenNestedPagesUntilClosed() {
     _resize(1000);
+    // The sections move between layouts; they are never built again.
+    const QPointer<QWidget> cases = _home->section(HomeScreen::cases);
     QPointer<Page> casePage = namedPage(QStringLiteral("case-page"));
     _home->nestedNavigator()->push(casePage);
     QCoreApplication::processEvents();
@@ -200,6 +202,11 @@ void TestHomeScreen::narrowingKeepsOpenNestedPagesUntilClosed() {
     QVERIFY(_home->bottomBar()->isVisible());
     QVERIFY(_home->section(0)->isVisible());
     QCOMPARE(Navigator::of(_home->section(0)), _root);
+    _resize(1300);
+    QVERIFY(_home->nestedNavigator());
+    QCOMPARE(Navigator::of(_home->section(0)), _home->nestedNavigator());
+    QVERIFY(cases);
+    QCOMPARE(_home->section(HomeScreen::cases), cases.data());
 }
 
 void TestHomeScreen::narrowPagesCoverTheShell() {
