@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Hands local files to the rest of the desktop: opening one with its default application, and
+// sharing some (the desktop's counterpart of a share sheet: the files are shown in the file
+// manager and put on the clipboard, ready to paste into a mail or a chat).
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+
+    // False when the system could not open the file.
+    virtual bool open(const QString &path) = 0;
+    // `text` goes on the clipboard with the files. False when nothing could be shared.
+    virtual bool share(const QStringList &paths, const QString &text) = 0;
+
+    // The process-wide opener; the desktop one unless a test installed its own.
+    static FileOpener &instance();
+    // Installs `opener` (nullptr restores the desktop one).
+    static void setInstance(std::shared_ptr<FileOpener> opener);
+};
+
+class DesktopFileOpener : public FileOpener {
+public:
+    bool open(const QString &path) override;
+    bool share(const QStringList &paths, const QString &text) override;
+};

@@ -1,0 +1,116 @@
+#include "platform/file_picker.h"
+
+#include "platform/camera_capture_dialog.h"
+#include "services/StorageServices/preference_store.h"
+
+#include <QApplication>
+#include <QCameraDevice>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QMediaDevices>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace {
+
+std::shared_ptr<FilePicker> &installed() {
+    static std::shared_ptr<FilePicker> picker;
+    return picker;
+}
+
+QWidget *dialogParent() {
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+FilePickerError::FilePickerError(const QString &code, const QString &message)
+    : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()), _code(code),
+      _message(message) {}
+
+FilePicker &FilePicker::instance() {
+    static DesktopFilePicker desktop;
+    if (installed())
+        return *installed();
+    return desktop;
+}
+
+void FilePicker::setInstance(std::shared_ptr<FilePicker> picker) {
+    installed() = std::move(picker);
+}
+
+QString DesktopFilePicker::nameFilter(const QString &label, const QStringList &extensions) {
+    QStringList patterns;
+    for (const QString &extension : extensions) {
+        patterns.append(QStringLiteral("*.") + extension.toLower());
+        patterns.append(QStringLiteral("*.") + extension.toUpper());
+    }
+    patterns.removeDuplicates();
+    return label + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+bool DesktopFilePicker::hasCamera() {
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
+QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickImage(FileSource source) {
+    if (source == FileSource::camera)
+        co_return co_await _capturePhoto();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    co_return co_await _openDialog(QStringLiteral("انتخاب تصویر"), pictures,
+                                   nameFilter(QStringLiteral("تصاویر"), imageExtensions()));
+}
+
+QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(QStringList extensions) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    co_return co_await _openDialog(
+        QStringLiteral("انتخاب فایل"), documents,
+        nameFilter(QStringLiteral("فایل‌های مجاز"), extensions));
+}
+
+QCoro::Task<std::optional<PickedFile>>
+DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) {
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), caption, folder, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->open();
+    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return PickedFile::fromPath(chosen.first());
+}
+
+QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {
+    if (!hasCamera()) {
+        QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("دوربین"), noCameraMessage(),
+                            QMessageBox::Ok, dialogParent());
+        box->setObjectName(QStringLiteral("no-camera-message"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        co_await qCoro(box.data(), &QDialog::finished);
+        co_return std::nullopt;
+    }
+    const QString folder = PreferenceStore::dataDirectory() + QStringLiteral("/captures");
+    QDir().mkpath(folder);
+    const QString path =
+        folder + QStringLiteral("/photo-%1.jpg")
+                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QPointer<CameraCaptureDialog> dialog = new CameraCaptureDialog(path, dialogParent());
+    dialog->open();
+    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QString saved = dialog->savedPath();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted || saved.isEmpty())
+        co_return std::nullopt;
+    co_return PickedFile::fromPath(saved);
+}

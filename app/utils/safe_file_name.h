@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Local names for files whose names come from the server. A name is reduced to one base name
+// that every desktop file system accepts as an ordinary file, so a download can only ever
+// land inside the folder it is meant for.
+class SafeFileName {
+public:
+    // The base name to store `name` under: the last segment after any "/" or "\"; control,
+    // invisible-formatting and bidirectional-override characters and unpaired surrogates
+    // removed; characters Windows forbids replaced by "_"; blanks trimmed and leading and
+    // trailing dots dropped (so "." and ".." vanish); a reserved device name ("CON", "nul.txt",
+    // "COM1") prefixed with "_"; at most `maxUtf8Bytes` bytes of UTF-8, keeping a short
+    // extension. fallbackName() when nothing remains.
+    static QString sanitize(const QString &name);
+
+    // True when `path`, made absolute and cleaned, names an entry directly inside `folder`
+    // (not the folder itself, not deeper, not outside). Purely textual: nothing is read.
+    static bool isInside(const QString &folder, const QString &path);
+
+    static QString fallbackName() { return QStringLiteral("file"); }
+    static constexpr int maxUtf8Bytes = 150;
+    static constexpr int maxExtensionLength = 16;
+};
