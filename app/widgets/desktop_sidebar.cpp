@@ -4,6 +4,7 @@
 #include "services/StorageServices/user_storage_service.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/nav_item_accessible.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -125,7 +126,7 @@ class SidebarItem : public QAbstractButton {
 public:
     SidebarItem(const SidebarSection &section, QWidget *parent)
         : QAbstractButton(parent), _section(section) {
-        setCheckable(true);
+        NavItemAccessible::mark(this);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(section.label);
@@ -148,13 +149,10 @@ public:
     }
 
 protected:
-    // The item is selected by the shell, never by its own click.
-    void nextCheckState() override {}
-
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isChecked();
+        const bool selected = NavItemAccessible::isSelected(this);
         if (selected || underMouse()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(white(selected ? 0.15 : 0.08));
@@ -306,7 +304,7 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
 void DesktopSidebar::setSelectedIndex(int index) {
     _selectedIndex = index;
     for (int i = 0; i < _items.size(); ++i)
-        _items[i]->setChecked(i == index);
+        NavItemAccessible::setSelected(_items[i], i == index);
 }
 
 void DesktopSidebar::setExpanded(bool expanded) {

@@ -26,7 +26,8 @@ public:
     // The name the account tile shows: the stored full name trimmed, or "حساب کاربری".
     QString accountName() const { return _accountName; }
 
-    // The section items in order; each is a checkable button named "sidebar-item-<index>".
+    // The section items in order; each is a button named "sidebar-item-<index>", its selection
+    // kept by NavItemAccessible.
     QList<QAbstractButton *> items() const { return _items; }
     QAbstractButton *accountTile() const { return _accountTile; }
 

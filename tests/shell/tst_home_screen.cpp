@@ -12,8 +12,10 @@
 #include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/overlay_host.h"
+#include "widgets/nav_item_accessible.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void backKeyClosesNestedPageFirst();
     void closedShellIgnoresShowTab();
     void sessionExpiryLeavesOnlySignIn();
+    void sidebarItemsAnnounceLabelAndSelection();
     void sidebarAccountName_data();
     void sidebarAccountName();
 
@@ -131,9 +134,9 @@ void TestHomeScreen::showTabSelectsSectionAndBars() {
         QCOMPARE(_home->currentIndex(), 1);
         QVERIFY(_home->section(1)->isVisible());
         QVERIFY(!_home->section(0)->isVisible());
-        QVERIFY(_home->bottomBar()->items()[1]->isChecked());
-        QVERIFY(_home->sidebar()->items()[1]->isChecked());
-        QVERIFY(!_home->sidebar()->items()[0]->isChecked());
+        QVERIFY(NavItemAccessible::isSelected(_home->bottomBar()->items()[1]));
+        QVERIFY(NavItemAccessible::isSelected(_home->sidebar()->items()[1]));
+        QVERIFY(!NavItemAccessible::isSelected(_home->sidebar()->items()[0]));
 
         _home->showProfileTab();
         QCOMPARE(_home->currentIndex(), 3);
@@ -157,8 +160,9 @@ void TestHomeScreen::barsSwitchSections() {
     QTest::mouseClick(_home->sidebar()->items()[1], Qt::LeftButton);
     QCOMPARE(_home->currentIndex(), 1);
     QVERIFY(_home->section(1)->isVisible());
-    // The item stays selected by the shell, not toggled by its own click.
-    QVERIFY(_home->sidebar()->items()[1]->isChecked());
+    // A second click on the selected item keeps it selected.
+    QTest::mouseClick(_home->sidebar()->items()[1], Qt::LeftButton);
+    QVERIFY(NavItemAccessible::isSelected(_home->sidebar()->items()[1]));
     QTest::mouseClick(_home->sidebar()->accountTile(), Qt::LeftButton);
     QCOMPARE(_home->currentIndex(), 3);
 }
@@ -281,6 +285,27 @@ void TestHomeScreen::sessionExpiryLeavesOnlySignIn() {
     // The sign-in screen stays: no stored session sends it on to a shell.
     QTest::qWait(50);
     QVERIFY(qobject_cast<LoginScreen *>(_root->currentPage()));
+}
+
+void TestHomeScreen::sidebarItemsAnnounceLabelAndSelection() {
+    _resize(1000);
+    _home->showTab(HomeScreen::legalSearch);
+    QAbstractButton *legal = _home->sidebar()->items()[2];
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(legal);
+    QVERIFY(item);
+    QCOMPARE(item->role(), QAccessible::Button);
+    QCOMPARE(item->text(QAccessible::Name), QStringLiteral("جستجوی قوانین"));
+    QVERIFY(item->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(_home->sidebar()->items()[0])->state().selected);
+    QAccessibleInterface *barItem =
+        QAccessible::queryAccessibleInterface(_home->bottomBar()->items()[2]);
+    QCOMPARE(barItem->role(), QAccessible::Button);
+    QCOMPARE(barItem->text(QAccessible::Name), QStringLiteral("قوانین"));
+    QVERIFY(barItem->state().selected);
+    // Collapsed, the full label is the tooltip; expanded, the label is written out.
+    QCOMPARE(legal->toolTip(), QStringLiteral("جستجوی قوانین"));
+    _resize(1200);
+    QCOMPARE(legal->toolTip(), QString());
 }
 
 void TestHomeScreen::sidebarAccountName_data() {

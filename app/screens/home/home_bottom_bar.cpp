@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/nav_item_accessible.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -31,7 +32,7 @@ class BottomBarItem : public QAbstractButton {
 public:
     BottomBarItem(const BarSection &section, QWidget *parent)
         : QAbstractButton(parent), _icon(section.icon) {
-        setCheckable(true);
+        NavItemAccessible::mark(this);
         setText(section.label);
         setAccessibleName(section.label);
         setCursor(Qt::PointingHandCursor);
@@ -39,14 +40,11 @@ public:
     }
 
 protected:
-    // Selection follows the shell, not the click.
-    void nextCheckState() override {}
-
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const Theme &theme = CurrentTheme::get();
-        const bool selected = isChecked();
+        const bool selected = NavItemAccessible::isSelected(this);
         QColor color = theme.colors.onSurfaceVariant;
         if (selected)
             color = theme.colors.primary;
@@ -101,7 +99,7 @@ HomeBottomBar::HomeBottomBar(QWidget *parent) : QWidget(parent) {
 void HomeBottomBar::setSelectedIndex(int index) {
     _selectedIndex = index;
     for (int i = 0; i < _items.size(); ++i)
-        _items[i]->setChecked(i == index);
+        NavItemAccessible::setSelected(_items[i], i == index);
 }
 
 void HomeBottomBar::paintEvent(QPaintEvent *) {

@@ -14,7 +14,8 @@ public:
 
     int selectedIndex() const { return _selectedIndex; }
     void setSelectedIndex(int index);
-    // The items in order; each is a checkable button named "bottom-bar-item-<index>".
+    // The items in order; each is a button named "bottom-bar-item-<index>", its selection kept
+    // by NavItemAccessible.
     QList<QAbstractButton *> items() const { return _items; }
 
     static constexpr int barHeight = 64;
