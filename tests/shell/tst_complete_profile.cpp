@@ -200,6 +200,9 @@ void TestCompleteProfile::failedSaveShowsToastAndKeepsForm_data() {
     QTest::newRow("server message")
         << 200 << QByteArray(R"({"isSuccess":false,"message":"نام تکراری است"})")
         << "نام تکراری است";
+    QTest::newRow("error status with message")
+        << 400 << QByteArray(R"({"isSuccess":false,"message":"نام نامعتبر است"})")
+        << "نام نامعتبر است";
     QTest::newRow("blank message")
         << 200 << QByteArray(R"({"isSuccess":false,"message":" "})") << "خطا در بروزرسانی پروفایل";
 }

@@ -286,6 +286,8 @@ void TestLoginScreen::rejectedCodeStaysInTheField_data() {
     QTest::newRow("success false with message")
         << 200 << QByteArray(R"({"isSuccess":true,"data":{"success":false,"message":"منقضی"}})")
         << "منقضی";
+    QTest::newRow("error status with message")
+        << 400 << QByteArray(R"({"isSuccess":false,"message":"کد اشتباه"})") << "کد اشتباه";
     QTest::newRow("envelope refusal")
         << 200 << QByteArray(R"({"isSuccess":false,"message":"کد اشتباه"})") << "کد اشتباه";
 }
