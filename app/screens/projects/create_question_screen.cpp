@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "screens/projects/project_detail_timeline_screen.h"
 #include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
@@ -30,9 +31,15 @@
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+[[maybe_unused]] const bool registered = [] {
+    CreateQuestionScreen::registerPage();
+    return true;
+}();
 
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
@@ -43,6 +50,7 @@ constexpr int barrierAlpha = 153; // black at 60 %
 constexpr int spinnerDiameter = 42;
 constexpr qreal spinnerStroke = 3;
 constexpr qreal boxRadius = 16;
+constexpr int cardWidth = 340;
 
 // The texts that differ between the two modes.
 struct ModeTexts {
@@ -349,12 +357,9 @@ public:
     explicit WaitingOverlay(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("create-question-overlay"));
         setFocusPolicy(Qt::StrongFocus);
-        auto *outer = new QVBoxLayout(this);
-        outer->addStretch(1);
         _card = new QWidget(this);
         _card->setObjectName(QStringLiteral("create-question-overlay-card"));
         _card->installEventFilter(this);
-        _card->setMaximumWidth(360);
         auto *column = new QVBoxLayout(_card);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(14);
@@ -371,12 +376,13 @@ public:
                                colors.onSurfaceVariant, _card);
         wait->setAlignment(Qt::AlignCenter);
         column->addWidget(wait);
-        outer->addWidget(_card, 0, Qt::AlignCenter);
-        outer->addStretch(1);
         hide();
     }
 
-    void setMessage(const QString &message) { _message->setText(message); }
+    void setMessage(const QString &message) {
+        _message->setText(message);
+        _placeCard();
+    }
     QString message() const { return _message->text(); }
     // Leaves `hole` (the back control, in this widget's coordinates) uncovered.
     void setHole(const QRect &hole) {
@@ -401,6 +407,14 @@ protected:
         }
         return QWidget::eventFilter(watched, event);
     }
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        _placeCard();
+    }
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        _placeCard();
+    }
     void mousePressEvent(QMouseEvent *event) override { _swallowUnlessBack(event); }
     void mouseReleaseEvent(QMouseEvent *event) override { _swallowUnlessBack(event); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
@@ -417,6 +431,12 @@ protected:
     bool focusNextPrevChild(bool) override { return true; }
 
 private:
+    // Centred, at a fixed width so the wrapped messages get the lines they need.
+    void _placeCard() {
+        const int cardW = std::clamp(width() - 48, 200, cardWidth);
+        const int cardH = _card->layout()->totalHeightForWidth(cardW);
+        _card->setGeometry((width() - cardW) / 2, (height() - cardH) / 2, cardW, cardH);
+    }
     static void _swallowUnlessBack(QMouseEvent *event) {
         if (event->button() == Qt::BackButton)
             event->ignore();
@@ -463,6 +483,7 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     scroll->setObjectName(QStringLiteral("create-question-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
     inner->setAutoFillBackground(false);
@@ -531,6 +552,14 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
 
     _overlay = new WaitingOverlay(this);
     _resetForm();
+}
+
+void CreateQuestionScreen::registerPage() {
+    ProjectDetailTimelineScreen::setAiRequestPageFactory(
+        [](const QString &caseId, const QString &title, bool startWithBrief,
+           const QString &initialText) {
+            return new CreateQuestionScreen(Inputs{caseId, title, startWithBrief, initialText});
+        });
 }
 
 void CreateQuestionScreen::setInputs(Inputs inputs) {
