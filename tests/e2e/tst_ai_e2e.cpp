@@ -52,6 +52,7 @@ private Q_SLOTS:
     void askQuestionFromCase();
     void thinBriefAsksForMore();
     void fullBriefOpens();
+    void reviewPrefillsTheLastBrief();
 
 private:
     void shot(const QString &name);
@@ -242,6 +243,29 @@ void TestAiE2E::fullBriefOpens() {
         onTimeline = onTimeline || (item.question && item.question->entryTypeId == 8 &&
                                     item.question->question == fullBrief);
     QVERIFY(onTimeline);
+}
+
+void TestAiE2E::reviewPrefillsTheLastBrief() {
+    // A notice recorded after the brief offers its review (the server's times are in seconds).
+    closeToCase();
+    _window->pop();
+    QTest::qWait(1100);
+    awaitTask(_cases.createNote(_project.id, QStringLiteral("ابلاغیه جلسه رسیدگی"), 6));
+    ProjectDetailTimelineScreen *detail = openCase();
+    QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
+    CreateQuestionScreen *form = openRequest(detail, QStringLiteral("review-brief"));
+    QVERIFY(form);
+    QVERIFY(form->isBriefMode());
+    const QString prefix =
+        QStringLiteral("لایحهٔ زیر را با توجه به آخرین ابلاغیهٔ پرونده بازبینی کن:\n\n");
+    QVERIFY(form->text().startsWith(prefix));
+    // The previous brief as plain text: its words without its tags.
+    const QString previous = form->text().mid(prefix.size());
+    QVERIFY(previous.contains(fullBrief));
+    QVERIFY(!previous.contains(QLatin1Char('<')));
+    shot(QStringLiteral("brief-review"));
+    form->findChild<QAbstractButton *>(QStringLiteral("create-question-cancel"))->click();
+    QTRY_COMPARE(_window->currentPage(), detail);
 }
 
 QTEST_MAIN(TestAiE2E)
