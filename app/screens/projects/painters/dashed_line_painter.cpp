@@ -4,7 +4,7 @@
 
 void DashedLinePainter::paint(QPainter &painter, const QSizeF &size) const {
     painter.save();
-    painter.setPen(QPen(_color, strokeWidth));
+    painter.setPen(QPen(_color, strokeWidth, Qt::SolidLine, Qt::FlatCap));
     const qreal x = size.width() / 2;
     for (qreal y = 0; y < size.height(); y += pitch)
         painter.drawLine(QPointF(x, y), QPointF(x, y + dashLength));

@@ -1,0 +1,237 @@
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
+#include "detail_fixture.h"
+#include "screens/projects/case_timeline.h"
+#include "screens/projects/widgets/case_actions_menu.h"
+#include "screens/projects/widgets/case_actions_sheet.h"
+#include "screens/projects/widgets/case_activity_switcher.h"
+#include "screens/projects/widgets/case_overview_header.h"
+#include "support/fake_clipboard.h"
+#include "utils/jalali_date_utils.h"
+#include "widgets/general/bottom_sheet.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/toast_host.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+ProjectModel titledCase() {
+    ProjectModel project;
+    project.id = 7;
+    project.title = QStringLiteral("  اجاره  ");
+    return project;
+}
+
+QStringList rowKeys(const QWidget *root) {
+    QStringList keys;
+    for (auto *button : root->findChildren<QAbstractButton *>())
+        if (button->objectName().startsWith(QStringLiteral("case-action-")))
+            keys << button->objectName().mid(12);
+    return keys;
+}
+
+} // namespace
+
+class TestCasePanels : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void headerWithTitleOnly();
+    void headerCourtAndBranch();
+    void headerCopy_data();
+    void headerCopy();
+    void copyFailureShowsError();
+    void switcher();
+    void menuTwoColumns();
+    void accentPairs();
+    void sheetOffersThreeActionsAndYieldsKey();
+};
+
+void TestCasePanels::initTestCase() {
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+}
+
+void TestCasePanels::headerWithTitleOnly() {
+    bool edited = false;
+    CaseOverviewHeader header(titledCase(), [&edited] { edited = true; });
+    QVERIFY(!header.hasInformation());
+    QVERIFY(!header.findChild<QAbstractButton *>(QStringLiteral("case-overview-copy")));
+    auto *registerButton =
+        header.findChild<QAbstractButton *>(QStringLiteral("case-overview-register-info"));
+    QVERIFY(registerButton);
+    QCOMPARE(header.courtLine(), QStringLiteral("دادگاه -"));
+    QCOMPARE(header.factValues(), (QStringList{"-", "-", "-"}));
+    registerButton->click();
+    QVERIFY(edited);
+}
+
+void TestCasePanels::headerCourtAndBranch() {
+    ProjectModel project = titledCase();
+    project.courtName = QStringLiteral("حقوقی تهران");
+    project.branch = QStringLiteral("۱۵");
+    CaseOverviewHeader header(project, {});
+    QCOMPARE(header.courtLine(), QStringLiteral("دادگاه حقوقی تهران · ۱۵"));
+    QVERIFY(header.findChild<QAbstractButton *>(QStringLiteral("case-overview-edit")));
+    project.courtName = QStringLiteral("دادگاه خانواده");
+    project.branch.reset();
+    QCOMPARE(CaseOverviewHeader(project, {}).courtLine(), QStringLiteral("دادگاه خانواده"));
+    QCOMPARE(CaseOverviewHeader::_withPrefix(QStringLiteral("شعبه"), QStringLiteral("شعبه ۲")),
+             QStringLiteral("شعبه ۲"));
+}
+
+void TestCasePanels::headerCopy_data() {
+    QTest::addColumn<ProjectModel>("project");
+    QTest::addColumn<QString>("copied");
+    const QDateTime session(QDate(2024, 3, 20), QTime(15, 0));
+
+    ProjectModel onlySession = titledCase();
+    onlySession.nextSessionDate = session;
+    QTest::newRow("only a session date")
+        << onlySession
+        << QStringLiteral("اجاره\nتاریخ جلسه بعدی: ") + JalaliDateUtils::formatDate(session);
+
+    ProjectModel full = titledCase();
+    full.clientName = QStringLiteral(" رضایی ");
+    full.caseNumber = QStringLiteral("۹۹-۱۲");
+    full.courtName = QStringLiteral("حقوقی");
+    full.branch = QStringLiteral("۱۵");
+    full.judgeName = QStringLiteral("احمدی");
+    QTest::newRow("everything") << full
+                                << QStringLiteral("اجاره - رضایی\nشماره پرونده: ۹۹-۱۲\n"
+                                                  "دادگاه حقوقی، شعبه ۱۵\nقاضی: احمدی");
+}
+
+void TestCasePanels::headerCopy() {
+    QFETCH(ProjectModel, project);
+    QFETCH(QString, copied);
+    auto clipboard = FakeClipboard::install();
+    QWidget window;
+    auto *header = new CaseOverviewHeader(project, {}, &window);
+    window.show();
+    QVERIFY(header->hasInformation());
+    QVERIFY(header->findChild<QAbstractButton *>(QStringLiteral("case-overview-edit")));
+    header->findChild<QAbstractButton *>(QStringLiteral("case-overview-copy"))->click();
+    QCOMPARE(clipboard->texts, QStringList{copied});
+    QCOMPARE(ToastHost::of(&window)->currentMessage(), QStringLiteral("اطلاعات پرونده کپی شد"));
+    ToastHost::of(&window)->hideCurrent();
+    Clipboard::setInstance(nullptr);
+}
+
+void TestCasePanels::copyFailureShowsError() {
+    auto clipboard = FakeClipboard::install();
+    clipboard->fails = true;
+    ProjectModel project = titledCase();
+    project.judgeName = QStringLiteral("احمدی");
+    QWidget window;
+    auto *header = new CaseOverviewHeader(project, {}, &window);
+    window.show();
+    header->findChild<QAbstractButton *>(QStringLiteral("case-overview-copy"))->click();
+    QCOMPARE(ToastHost::of(&window)->currentMessage(),
+             QStringLiteral("کپی اطلاعات پرونده انجام نشد."));
+    QCOMPARE(ToastHost::of(&window)->currentKind(), ToastKind::error);
+    ToastHost::of(&window)->hideCurrent();
+    Clipboard::setInstance(nullptr);
+}
+
+void TestCasePanels::switcher() {
+    QList<bool> changes;
+    CaseActivitySwitcher switcher(12, false, [&changes](bool timeline) { changes << timeline; });
+    QCOMPARE(switcher.countText(), QStringLiteral("۱۲"));
+    QVERIFY(switcher.overviewTab()->isChecked());
+    QVERIFY(!switcher.timelineTab()->isChecked());
+    switcher.overviewTab()->click(); // already selected: nothing
+    QVERIFY(changes.isEmpty());
+    switcher.timelineTab()->click();
+    QCOMPARE(changes, QList<bool>{true});
+    QVERIFY(!switcher.timelineTab()->isChecked()); // the screen decides, then rebuilds
+
+    CaseActivitySwitcher onTimeline(1, true, [&changes](bool timeline) { changes << timeline; });
+    onTimeline.overviewTab()->click();
+    QCOMPARE(changes, (QList<bool>{true, false}));
+}
+
+void TestCasePanels::menuTwoColumns() {
+    QString chosen;
+    CaseActionsMenu::Settings settings;
+    settings.onSelected = [&chosen](const QString &key) {
+        chosen = key;
+    };
+    settings.twoColumns = true;
+    settings.heading = QStringLiteral("یا از اینجا شروع کن");
+    CaseActionsMenu menu(settings);
+    QCOMPARE(menu.shownOptions().size(), 5);
+    QCOMPARE(menu.gridRowCount(), 3);
+    QCOMPARE(rowKeys(&menu), (QStringList{"question", "brief", "note", "files", "manage"}));
+    menu.findChild<QAbstractButton *>(QStringLiteral("case-action-files"))->click();
+    QCOMPARE(chosen, QStringLiteral("files"));
+}
+
+void TestCasePanels::accentPairs() {
+    const Theme light = ThemeConfigs::getLightThemeData();
+    const Theme dark = ThemeConfigs::getDarkThemeData();
+    struct Case {
+        QString key;
+        QRgb foreground;
+        QRgb background;
+    };
+    const QList<Case> lightCards{
+        {"question", 0xFFB65613, 0xFFFFF2E5},     {"brief", 0xFF883AC4, 0xFFF7EDFF},
+        {"review-brief", 0xFF883AC4, 0xFFF7EDFF}, {"files", 0xFF535DC0, 0xFFEEF0FF},
+        {"note", 0xFF2366D9, 0xFFEAF3FF},         {"manage", 0xFF536780, 0xFFEDF2F8}};
+    for (const Case &c : lightCards) {
+        CaseActionOption option = caseActionOption(c.key == "review-brief" ? "brief" : c.key);
+        option.key = c.key;
+        const auto accent = CaseActionsMenu::accentFor(option, true, light);
+        QCOMPARE(accent.foreground.rgba(), c.foreground);
+        QCOMPARE(accent.background.rgba(), c.background);
+    }
+    // Dark cards: the secondary pair for the assistant's actions, the primary pair otherwise.
+    for (const QString &key : {QStringLiteral("question"), QStringLiteral("brief")}) {
+        const auto accent = CaseActionsMenu::accentFor(caseActionOption(key), true, dark);
+        QCOMPARE(accent.foreground, dark.colors.secondary);
+        QCOMPARE(accent.background.rgb(), dark.colors.secondaryContainer.rgb());
+        QCOMPARE(accent.background.alphaF(), 0.8f);
+    }
+    for (const QString &key : {QStringLiteral("note"), QStringLiteral("files")}) {
+        const auto accent = CaseActionsMenu::accentFor(caseActionOption(key), true, dark);
+        QCOMPARE(accent.foreground, dark.colors.primary);
+        QCOMPARE(accent.background.rgb(), dark.colors.primaryContainer.rgb());
+    }
+    // Without card style the theme pairs apply in the light theme too.
+    QCOMPARE(CaseActionsMenu::accentFor(caseActionOption("note"), false, light).foreground,
+             light.colors.primary);
+}
+
+void TestCasePanels::sheetOffersThreeActionsAndYieldsKey() {
+    Navigator window;
+    window.resize(700, 700);
+    window.push(new Page);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto openSheet = [&window] {
+        return window.findChild<BottomSheet *>(QStringLiteral("case-actions-sheet"));
+    };
+
+    auto chosen = track(CaseActionsSheet::show(window.currentPage()));
+    QTRY_VERIFY(openSheet());
+    // Catalogue order, although the allowed set names the note before the brief.
+    QCOMPARE(rowKeys(openSheet()), (QStringList{"question", "brief", "note"}));
+    QVERIFY(openSheet()->findChild<QWidget *>(QStringLiteral("timeline-actions-card")));
+    openSheet()->findChild<QAbstractButton *>(QStringLiteral("case-action-note"))->click();
+    QTRY_VERIFY(chosen->has_value());
+    QCOMPARE(**chosen, std::optional<QString>(QStringLiteral("note")));
+    QTRY_VERIFY(!openSheet());
+
+    // Dismissed: nothing chosen.
+    chosen = track(CaseActionsSheet::show(window.currentPage()));
+    QTRY_VERIFY(openSheet());
+    QTest::keyClick(openSheet(), Qt::Key_Escape);
+    QTRY_VERIFY(chosen->has_value());
+    QVERIFY(!**chosen);
+}
+
+QTEST_MAIN(TestCasePanels)
+#include "tst_case_panels.moc"

@@ -1,0 +1,292 @@
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
+#include "screens/projects/case_timeline.h"
+#include "screens/projects/painters/dashed_line_painter.h"
+#include "screens/projects/widgets/timeline_card_layout.h"
+#include "screens/projects/widgets/timeline_item_card.h"
+#include "screens/projects/widgets/timeline_list_view.h"
+#include "support/fake_clipboard.h"
+#include "widgets/general/toast_host.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+using Target = TimelineCardLayout::Target;
+
+TimelineItem noteRow(const QString &content, int type = 3, QString typeName = {}) {
+    CaseEntryModel entry;
+    entry.id = 11;
+    entry.caseId = 7;
+    entry.entryTypeId = type;
+    entry.content = content;
+    entry.createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 5));
+    TimelineItem row = CaseTimeline::fromEntry(entry);
+    row.note->entryTypeName = std::move(typeName);
+    return row;
+}
+
+TimelineItem questionRow(const QString &text, int type = 1) {
+    CaseEntryModel entry;
+    entry.id = 12;
+    entry.caseId = 7;
+    entry.entryTypeId = type;
+    entry.content = text;
+    entry.createdAt = QDateTime(QDate(2024, 5, 2), QTime(9, 5));
+    return CaseTimeline::fromEntry(entry);
+}
+
+TimelineCardLayout layoutOf(const TimelineItem &item, bool isLast = false, bool marker = true,
+                            bool fullText = false, bool edit = false, int width = 420) {
+    TimelineCardLayout::Options options;
+    options.isLast = isLast;
+    options.showTimelineMarker = marker;
+    options.showFullText = fullText;
+    options.hasEditHandler = edit;
+    return TimelineCardLayout(item, width, options);
+}
+
+} // namespace
+
+class TestTimelineCard : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void previewCut_data();
+    void previewCut();
+    void lineLimitFollowsTextScaling();
+    void longShortNoteShowsFullTextButton();
+    void questionRowsNeverOfferFullText();
+    void headers();
+    void connectorOnAllButLastRow();
+    void latestEventCardKeepsCopyAndEdit();
+    void copyTrimsAndRefusesEmptyText();
+    void dashedLine();
+    void listPaintsOnlyVisibleRows();
+};
+
+void TestTimelineCard::initTestCase() {
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+}
+
+void TestTimelineCard::cleanup() {
+    TimelineCardLayout::setTextScaleFactor(1.0);
+}
+
+void TestTimelineCard::previewCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("shown");
+    const QString a170(170, QLatin1Char('a'));
+    QTest::newRow("170 kept") << a170 << false << a170;
+    QTest::newRow("171 cut") << a170 + "b" << true << a170 + "…";
+    QTest::newRow("surrounding blanks do not count") << "  " + a170 + "\n " << false << a170;
+    // Blanks before the cut go before the ellipsis is added.
+    QTest::newRow("trailing blanks at the cut")
+        << QString(168, 'a') + "   tail" << true << QString(168, 'a') + "…";
+}
+
+void TestTimelineCard::previewCut() {
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    QFETCH(QString, shown);
+    bool wasCut = !cut;
+    QCOMPARE(TimelineCardLayout::cutPreview(text, &wasCut), shown);
+    QCOMPARE(wasCut, cut);
+}
+
+void TestTimelineCard::lineLimitFollowsTextScaling() {
+    QCOMPARE(TimelineCardLayout::previewMaxLines(), 4);
+    TimelineCardLayout::setTextScaleFactor(2.0);
+    QCOMPARE(TimelineCardLayout::previewMaxLines(), 2);
+    TimelineCardLayout::setTextScaleFactor(5.0);
+    QCOMPARE(TimelineCardLayout::previewMaxLines(), 1);
+    TimelineCardLayout::setTextScaleFactor(0.5);
+    QCOMPARE(TimelineCardLayout::previewMaxLines(), 4);
+}
+
+void TestTimelineCard::longShortNoteShowsFullTextButton() {
+    // Short and within four lines: no button.
+    const TimelineCardLayout shortNote = layoutOf(noteRow(QStringLiteral("یک یادداشت کوتاه")));
+    QVERIFY(!shortNote.hasTarget(Target::fullText));
+    QCOMPARE(shortNote.previewLineCount(), 1);
+
+    // 171 characters always offer it, the preview ending in the ellipsis.
+    const TimelineCardLayout cut = layoutOf(noteRow(QString(171, QChar(0x0628))));
+    QVERIFY(cut.hasTarget(Target::fullText));
+    QVERIFY(cut.previewText().endsWith(QStringLiteral("…")));
+
+    // Under 170 characters but six short lines: the layout exceeds four lines.
+    const QString lines = QStringLiteral("الف\nب\nپ\nت\nث\nج");
+    const TimelineCardLayout tall = layoutOf(noteRow(lines));
+    QVERIFY(tall.previewExceeded());
+    QCOMPARE(tall.previewLineCount(), 4);
+    QVERIFY(tall.hasTarget(Target::fullText));
+
+    // Doubled text scaling allows two lines only.
+    TimelineCardLayout::setTextScaleFactor(2.0);
+    const TimelineCardLayout scaled = layoutOf(noteRow(QStringLiteral("الف\nب\nپ")));
+    QCOMPARE(scaled.previewLineCount(), 2);
+    QVERIFY(scaled.hasTarget(Target::fullText));
+
+    // The full-text form shows everything and offers no button.
+    TimelineCardLayout::setTextScaleFactor(1.0);
+    const TimelineCardLayout full =
+        layoutOf(noteRow(lines + QString(200, 'x')), false, false, true);
+    QVERIFY(!full.hasTarget(Target::fullText));
+    QVERIFY(full.previewLineCount() > 4);
+    QVERIFY(!full.previewText().endsWith(QStringLiteral("…")));
+}
+
+void TestTimelineCard::questionRowsNeverOfferFullText() {
+    const TimelineCardLayout question = layoutOf(questionRow(QString(400, QChar(0x0633))));
+    QVERIFY(!question.hasTarget(Target::fullText));
+    QVERIFY(question.previewText().endsWith(QStringLiteral("…")));
+    QVERIFY(question.hasTarget(Target::answer));
+    QVERIFY(question.hasTarget(Target::copy));
+    QVERIFY(!question.hasTarget(Target::edit)); // edit is for notes only, handler or not
+    QVERIFY(!layoutOf(questionRow(QStringLiteral("؟"), 1), false, true, false, true)
+                 .hasTarget(Target::edit));
+}
+
+void TestTimelineCard::headers() {
+    struct Case {
+        TimelineItem item;
+        QString title;
+        QRgb color;
+        QString copyMessage;
+    };
+    const QList<Case> cases{
+        {noteRow(QStringLiteral("x"), 4, QString()), QStringLiteral("شرح جلسه دادگاه"), 0xFFFF5722,
+         QStringLiteral("متن یادداشت کپی شد")},
+        {noteRow(QStringLiteral("x"), 3, QStringLiteral("نام دیگر")), QStringLiteral("نام دیگر"),
+         0xFF3F51B5, QStringLiteral("متن یادداشت کپی شد")},
+        {questionRow(QStringLiteral("x"), 8), QStringLiteral("درخواست لایحه"), 0xFF5D4037,
+         QStringLiteral("متن درخواست لایحه کپی شد")},
+        {questionRow(QStringLiteral("x"), 1), QStringLiteral("پرسش از کلورا"), 0xFF009688,
+         QStringLiteral("متن پرسش کپی شد")},
+        {CaseTimeline::creationRow(7, QStringLiteral("t"), QDateTime::currentDateTime()),
+         QStringLiteral("رویداد پرونده"), 0xFFBDBDBD, QString()},
+    };
+    for (const Case &c : cases) {
+        const TimelineCardLayout layout = layoutOf(c.item);
+        QCOMPARE(layout.headerTitle(), c.title);
+        QCOMPARE(layout.cardColor().rgba(), c.color);
+        QCOMPARE(layout.copyMessage(), c.copyMessage);
+        QCOMPARE(layout.hasTarget(Target::copy), !c.copyMessage.isEmpty());
+    }
+    // An empty description is an empty body, not a failure.
+    TimelineItem system = CaseTimeline::creationRow(7, {}, QDateTime::currentDateTime());
+    system.description = QString();
+    QVERIFY(layoutOf(system).height() > 0);
+}
+
+void TestTimelineCard::connectorOnAllButLastRow() {
+    // Paint each form and look at the marker column well below the marker icon.
+    const auto dashedPixels = [](bool isLast) {
+        const TimelineCardLayout layout = layoutOf(noteRow(QStringLiteral("متن")), isLast);
+        QImage image(layout.width(), layout.height(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout.paint(painter);
+        painter.end();
+        const int x = layout.width() - TimelineCardLayout::markerColumn / 2; // right to left
+        int coloured = 0;
+        for (int y = 40; y < layout.height(); ++y)
+            coloured += image.pixel(x, y) != qRgb(255, 255, 255);
+        return coloured;
+    };
+    QVERIFY(dashedPixels(false) > 10);
+    QCOMPARE(dashedPixels(true), 0);
+    // The last row keeps 20 below its card; the others 25.
+    const TimelineCardLayout last = layoutOf(noteRow(QStringLiteral("متن")), true);
+    const TimelineCardLayout other = layoutOf(noteRow(QStringLiteral("متن")), false);
+    QCOMPARE(last.height() - qCeil(last.cardRect().bottom()), 20);
+    QCOMPARE(other.height() - qCeil(other.cardRect().bottom()), 25);
+}
+
+void TestTimelineCard::latestEventCardKeepsCopyAndEdit() {
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(500, 400);
+    NoteModel edited;
+    TimelineItemCard card(
+        noteRow(QString(300, QChar(0x0645))), false, false, true,
+        [&edited](const NoteModel &note) { edited = note; }, &window);
+    card.resize(460, card.heightForWidth(460));
+    window.show();
+    const TimelineCardLayout &layout = card.cardLayout();
+    QCOMPARE(layout.cardRect().left(), 0.0); // no marker column
+    QVERIFY(layout.hasTarget(Target::copy));
+    QVERIFY(layout.hasTarget(Target::edit));
+    QVERIFY(!layout.hasTarget(Target::fullText));
+    // In right to left the edit button sits at the left end, past the copy button.
+    QVERIFY(layout.targetRect(Target::edit).right() <= layout.targetRect(Target::copy).left());
+    QTest::mouseClick(&card, Qt::LeftButton, {},
+                      layout.targetRect(Target::edit).center().toPoint());
+    QCOMPARE(edited.id, 11);
+}
+
+void TestTimelineCard::copyTrimsAndRefusesEmptyText() {
+    auto clipboard = FakeClipboard::install();
+    QWidget window;
+    window.resize(500, 400);
+    TimelineItemCard card(noteRow(QStringLiteral("  متن یادداشت \n")), true, true, false, {},
+                          &window);
+    card.resize(460, card.heightForWidth(460));
+    window.show();
+    card.activate(Target::copy);
+    QCOMPARE(clipboard->texts, QStringList{QStringLiteral("متن یادداشت")});
+    ToastHost *toasts = ToastHost::of(&card);
+    QCOMPARE(toasts->currentMessage(), QStringLiteral("متن یادداشت کپی شد"));
+    QCOMPARE(toasts->currentKind(), ToastKind::success);
+    toasts->hideCurrent();
+
+    TimelineItemCard blank(noteRow(QStringLiteral("   ")), true, true, false, {}, &window);
+    blank.resize(460, blank.heightForWidth(460));
+    blank.activate(Target::copy);
+    QCOMPARE(clipboard->texts.size(), 1); // unchanged
+    QCOMPARE(toasts->currentMessage(), QStringLiteral("متنی برای کپی وجود ندارد"));
+    QCOMPARE(toasts->currentKind(), ToastKind::error);
+    Clipboard::setInstance(nullptr);
+}
+
+void TestTimelineCard::dashedLine() {
+    QImage image(10, 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    DashedLinePainter(Qt::black).paint(painter, QSizeF(10, 30));
+    painter.end();
+    // Dashes 5 long every 9 down x = 5: pixel rows 0-4, 9-13, 18-22 and 27 on, flat ends.
+    QString pattern;
+    for (int y = 0; y < 30; ++y)
+        pattern += qAlpha(image.pixel(5, y)) > 0 ? QLatin1Char('#') : QLatin1Char('.');
+    QCOMPARE(pattern, QStringLiteral("#####....#####....#####....###"));
+}
+
+void TestTimelineCard::listPaintsOnlyVisibleRows() {
+    QList<TimelineItem> rows;
+    for (int i = 0; i < 1000; ++i) {
+        TimelineItem row = noteRow(QStringLiteral("یادداشت شماره %1").arg(i));
+        row.id = 2000 - i;
+        rows << row;
+    }
+    TimelineListView list;
+    list.resize(600, 700);
+    list.setRows(rows);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(list.contentHeight() > 1000 * 100);
+    // Rows stack without gaps, and the last row ends where the content does.
+    for (int i = 1; i < 1000; ++i)
+        QCOMPARE(list.rowRect(i).top(), list.rowRect(i - 1).bottom() + 1);
+    QCOMPARE(list.rowRect(999).bottom() + 1, list.contentHeight());
+    QVERIFY(list.rowLayout(999).options().isLast);
+    QVERIFY(!list.rowLayout(998).options().isLast);
+}
+
+QTEST_MAIN(TestTimelineCard)
+#include "tst_timeline_card.moc"
