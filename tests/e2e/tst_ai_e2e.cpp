@@ -124,8 +124,11 @@ CreateQuestionScreen *TestAiE2E::openRequest(ProjectDetailTimelineScreen *detail
     if (!button)
         return nullptr;
     button->click();
-    QTest::qWait(50);
-    return qobject_cast<CreateQuestionScreen *>(_window->currentPage());
+    // The review first fetches the previous brief, so the form may open a little later.
+    const auto current = [this] {
+        return qobject_cast<CreateQuestionScreen *>(_window->currentPage());
+    };
+    return QTest::qWaitFor([&] { return current() != nullptr; }, 5000) ? current() : nullptr;
 }
 
 void TestAiE2E::closeToCase() {

@@ -520,6 +520,7 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     column->addWidget(note);
     column->addStretch(1);
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turns it on; the page shows through
     page->addWidget(scroll, 1);
 
     // The action bar under a thin rule; on wide windows the row keeps to the start side.
