@@ -62,6 +62,11 @@ void TestVersionCheck::compareVersions_data() {
                                           << "1.0.3" << 0;
     QTest::newRow("unreadable build is 0") << "1.4.3+abc"
                                            << "1.4.3" << 0;
+    // Their difference does not fit in 64 bits: the order must still hold.
+    QTest::newRow("lowest build") << "1.0+-9223372036854775808"
+                                  << "1.0+1" << -1;
+    QTest::newRow("highest build") << "1.0+9223372036854775807"
+                                   << "1.0+-1" << 1;
     QTest::newRow("longer list newer") << "1.4.3.1"
                                        << "1.4.3" << 1;
 }

@@ -91,6 +91,63 @@ bool RemoteAppConfig::_fail(const QString &error, const QString &details) {
     return false;
 }
 
+bool RemoteAppConfig::_applyDocument(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = QString(decoder.decode(bytes)).trimmed();
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Invalid UTF-8 byte sequence"));
+    qCDebug(lcApp).noquote() << "Remote config: payload preview=" + text.left(400);
+    const Json json = JsonRead::parse(text.toUtf8());
+    if (!json.is_object())
+        return _fail(QStringLiteral("فرمت کانفیگ ریموت معتبر نیست"),
+                     QStringLiteral("JSON root is not an object"));
+    QStringList keys;
+    for (const auto &item : json.items())
+        keys.append(JsonRead::str(item.key()));
+    qCDebug(lcApp).noquote() << "Remote config: json keys=" + keys.join(QStringLiteral(", "));
+
+    // The support number is taken even from a document that is refused below.
+    if (auto number = nonEmpty(trimmedText(json, "supportMobileNumber")))
+        supportMobileNumber = *number;
+
+    const ReleaseModeEnum environment = AppConfigs::releaseMode;
+    const std::string_view environmentKey =
+        environment == ReleaseModeEnum::production ? "baseUrlProduction" : "baseUrlTest";
+    // Only an absent (or null) environment key falls back to "baseUrl"; an empty one
+    // does not.
+    std::optional<QString> chosen = trimmedText(json, environmentKey);
+    if (!chosen)
+        chosen = trimmedText(json, "baseUrl");
+    if (!chosen || chosen->isEmpty())
+        return _fail(QStringLiteral("baseUrl در فایل کانفیگ پیدا نشد"),
+                     QStringLiteral("برای محیط ") + environment.toString() +
+                         QStringLiteral(" آدرس base URL پیدا نشد.\n"
+                                        "کلیدهای مورد انتظار: baseUrlTest یا "
+                                        "baseUrlProduction"));
+
+    baseUrl = *chosen;
+    minVersion = trimmedText(json, "minVersion").value_or(QString());
+    minMyketVersion = nonEmpty(trimmedText(json, "minMyketVersion"));
+    latestWebVersion = nonEmpty(trimmedText(json, "latestWebVersion"));
+    if (auto text = nonEmpty(trimmedText(json, "message")))
+        message = *text;
+    if (auto text = nonEmpty(trimmedText(json, "messageOnStart")))
+        messageOnStart = *text;
+    const Json *flag = JsonRead::member(json, "isUnderConstruction");
+    isUnderConstruction =
+        flag && ((flag->is_boolean() && flag->get<bool>()) ||
+                 JsonRead::textOf(*flag).trimmed().toLower() == QLatin1String("true"));
+
+    qCDebug(lcApp).noquote() << "Remote config loaded: environment=" + environment.toString() +
+                                    ", baseUrl=" + baseUrl + ", minVersion=" + minVersion +
+                                    ", supportMobileNumber=" + supportMobileNumber +
+                                    ", isUnderConstruction=" +
+                                    (isUnderConstruction ? "true" : "false") +
+                                    ", messageOnStart=" + messageOnStart.value_or(QString()) +
+                                    ", message=" + message.value_or(QString());
+    return true;
+}
+
 QCoro::Task<bool> RemoteAppConfig::_tryLoadFromSource(QString source) {
     qCDebug(lcApp).noquote() << "Remote config: trying source=" + source;
     try {
@@ -110,60 +167,7 @@ QCoro::Task<bool> RemoteAppConfig::_tryLoadFromSource(QString source) {
                                 .arg(response.status)
                                 .arg(requested));
 
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = QString(decoder.decode(response.bytes)).trimmed();
-        if (decoder.hasError())
-            throw FormatError(QStringLiteral("Invalid UTF-8 byte sequence"));
-        qCDebug(lcApp).noquote() << "Remote config: payload preview=" + text.left(400);
-        const Json json = JsonRead::parse(text.toUtf8());
-        if (!json.is_object())
-            co_return _fail(QStringLiteral("فرمت کانفیگ ریموت معتبر نیست"),
-                            QStringLiteral("JSON root is not an object"));
-        QStringList keys;
-        for (const auto &item : json.items())
-            keys.append(JsonRead::str(item.key()));
-        qCDebug(lcApp).noquote() << "Remote config: json keys=" + keys.join(QStringLiteral(", "));
-
-        // The support number is taken even from a document that is refused below.
-        if (auto number = nonEmpty(trimmedText(json, "supportMobileNumber")))
-            supportMobileNumber = *number;
-
-        const ReleaseModeEnum environment = AppConfigs::releaseMode;
-        const std::string_view environmentKey =
-            environment == ReleaseModeEnum::production ? "baseUrlProduction" : "baseUrlTest";
-        // Only an absent (or null) environment key falls back to "baseUrl"; an empty one
-        // does not.
-        std::optional<QString> chosen = trimmedText(json, environmentKey);
-        if (!chosen)
-            chosen = trimmedText(json, "baseUrl");
-        if (!chosen || chosen->isEmpty())
-            co_return _fail(QStringLiteral("baseUrl در فایل کانفیگ پیدا نشد"),
-                            QStringLiteral("برای محیط ") + environment.toString() +
-                                QStringLiteral(" آدرس base URL پیدا نشد.\n"
-                                               "کلیدهای مورد انتظار: baseUrlTest یا "
-                                               "baseUrlProduction"));
-
-        baseUrl = *chosen;
-        minVersion = trimmedText(json, "minVersion").value_or(QString());
-        minMyketVersion = nonEmpty(trimmedText(json, "minMyketVersion"));
-        latestWebVersion = nonEmpty(trimmedText(json, "latestWebVersion"));
-        if (auto text = nonEmpty(trimmedText(json, "message")))
-            message = *text;
-        if (auto text = nonEmpty(trimmedText(json, "messageOnStart")))
-            messageOnStart = *text;
-        const Json *flag = JsonRead::member(json, "isUnderConstruction");
-        isUnderConstruction =
-            flag && ((flag->is_boolean() && flag->get<bool>()) ||
-                     JsonRead::textOf(*flag).trimmed().toLower() == QLatin1String("true"));
-
-        qCDebug(lcApp).noquote() << "Remote config loaded: environment=" + environment.toString() +
-                                        ", baseUrl=" + baseUrl + ", minVersion=" + minVersion +
-                                        ", supportMobileNumber=" + supportMobileNumber +
-                                        ", isUnderConstruction=" +
-                                        (isUnderConstruction ? "true" : "false") +
-                                        ", messageOnStart=" + messageOnStart.value_or(QString()) +
-                                        ", message=" + message.value_or(QString());
-        co_return true;
+        co_return _applyDocument(response.bytes);
     } catch (const TimeoutError &error) {
         qCDebug(lcApp).noquote() << "Remote config load timed out: " + error.toString();
         co_return _fail(QStringLiteral("اتصال به فایل کانفیگ زمانبر شد"), error.toString());

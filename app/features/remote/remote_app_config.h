@@ -41,6 +41,10 @@ public:
     // One source: fetches and applies its document, or sets `lastError` and
     // `lastErrorDetails` and returns false. `load` runs it per source; tests run it alone.
     QCoro::Task<bool> _tryLoadFromSource(QString source);
+    // Reads and applies the body of a successful answer: true for a valid document; false,
+    // with `lastError` and `lastErrorDetails` set, for a refused one. Raises FormatError when
+    // the bytes are not UTF-8 or not JSON. No I/O, so it is exercised on its own.
+    bool _applyDocument(const QByteArray &bytes);
 
 private:
     RemoteAppConfig();

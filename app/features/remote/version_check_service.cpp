@@ -60,8 +60,10 @@ qint64 buildValue(const std::optional<QString> &build) {
     return ok ? value : 0;
 }
 
-int sign(qint64 difference) {
-    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+// Compared, not subtracted: a build number may be any 64-bit value, negative included, and
+// the difference of two of them can overflow.
+int compare(qint64 left, qint64 right) {
+    return left < right ? -1 : (left > right ? 1 : 0);
 }
 
 } // namespace
@@ -91,9 +93,9 @@ int VersionCheckService::compareVersions(const QString &a, const QString &b) {
         const qint64 left = i < segmentsA.size() ? segmentValue(segmentsA[i]) : 0;
         const qint64 right = i < segmentsB.size() ? segmentValue(segmentsB[i]) : 0;
         if (left != right)
-            return sign(left - right);
+            return compare(left, right);
     }
-    return sign(buildValue(buildA) - buildValue(buildB));
+    return compare(buildValue(buildA), buildValue(buildB));
 }
 
 QCoro::Task<VersionCheckResult> VersionCheckService::check(std::optional<QString> minVersion,
