@@ -245,11 +245,12 @@ void TestHomeScreen::closedShellIgnoresShowTab() {
     _root->pushAndRemoveAll(namedPage(QStringLiteral("other")));
     // Finished but not yet deleted: a leftover callback reaching it changes nothing.
     QVERIFY(leftover->isFinished());
+    QVERIFY(!homeKey);
+    QCOMPARE(homeKey.currentState(), nullptr);
     leftover->showTab(2);
     QCOMPARE(leftover->currentIndex(), 0);
     QTRY_VERIFY(_home.isNull());
     QVERIFY(!homeKey);
-    QCOMPARE(homeKey.currentState(), nullptr);
 }
 
 void TestHomeScreen::sessionExpiryLeavesOnlySignIn() {

@@ -103,6 +103,12 @@ HomeScreen::HomeScreen(QWidget *parent)
     _sessionListener =
         connect(&AuthSessionService::instance(), &AuthSessionService::sessionExpiredChanged, this,
                 &HomeScreen::_handleSessionChange);
+    // A closed shell is no longer live, even before it is deleted.
+    connect(this, &Page::closed, this, [this] {
+        HomeShellLink::instance().detach(this);
+        if (homeKey._state == this)
+            homeKey._state = nullptr;
+    });
     _rebuild();
 }
 
