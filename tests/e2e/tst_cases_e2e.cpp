@@ -4,6 +4,7 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tab.h"
+#include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_search_popup.h"
@@ -166,7 +167,9 @@ void TestCasesE2E::suggestionOpensTheRightCase() {
     Navigator *nested = _home->nestedNavigator();
     QVERIFY(nested);
     QTRY_COMPARE(nested->depth(), 2);
-    QCOMPARE(nested->currentPage()->accessibleName(), QStringLiteral("مطالبه وجه چک شرکت آرمان"));
+    auto *detail = dynamic_cast<ProjectDetailTimelineScreen *>(nested->currentPage());
+    QVERIFY(detail);
+    QCOMPARE(detail->project().title, QStringLiteral("مطالبه وجه چک شرکت آرمان"));
     shot(QStringLiteral("opened"));
     QVERIFY(nested->pop());
     QTRY_COMPARE(field->text(), QString());

@@ -42,7 +42,11 @@ QByteArray dashboard(int total, int recent, const QByteArray &extraItem = {}) {
 class TestHomeTab : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+    void initTestCase() {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        // An opened case is the plain titled page here, not the case screen with its requests.
+        ProjectPages::setProjectDetailFactory({});
+    }
     void init();
     void cleanup();
 

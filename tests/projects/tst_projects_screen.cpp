@@ -99,6 +99,9 @@ private:
 
 void TestProjectsScreen::initTestCase() {
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // The list is tested on its own: an opened case is the plain titled page, not the case
+    // screen (which would send requests of its own to the scripted server).
+    ProjectPages::setProjectDetailFactory({});
 }
 
 void TestProjectsScreen::init() {
