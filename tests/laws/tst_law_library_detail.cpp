@@ -184,6 +184,9 @@ void TestLawLibraryDetail::copyGivesFiveParts() {
     const QList<QLabel *> headings = _screen->findChildren<QLabel *>("law-detail-note-heading");
     QCOMPARE(headings.size(), 2);
     QCOMPARE(headings[0]->text(), QStringLiteral("تبصره 1"));
+    LibraryArticleText worded;
+    worded.number = QStringLiteral("تبصره 2");
+    QCOMPARE(LawLibraryDetailScreen::noteHeading(worded), QStringLiteral("تبصره 2"));
     QVERIFY(!_screen->findChild<QLabel *>("law-detail-article-subheading"));
     QCOMPARE(_screen->findChild<QLabel *>("law-detail-source-reference")->text(),
              QStringLiteral("منبع: روزنامه رسمی"));

@@ -1,6 +1,7 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
+#include "screens/laws/content_height_list_view.h"
 #include "screens/laws/law_library_detail_screen.h"
 #include "screens/laws/law_library_view.h"
 #include "services/auth_session_service.h"
@@ -255,12 +256,19 @@ void TestLawLibraryView::moreResultsAppend() {
             return ScriptedResponse{200, hits(2, 6, 2, 7)};
         return ScriptedResponse{200, hits(1, 1, 5, 7)};
     });
+    _window->resize(1000, 500); // the hits reach below the fold
     typeText(_view->queryField(), QStringLiteral("مالکیت"));
     QTRY_VERIFY(_view->textResult());
     auto *more = _find<QPushButton>("law-library-more-results");
-    auto *list = _find<QListView>("law-library-results");
+    auto *list = _find<ContentHeightListView>("law-library-results");
     QCOMPARE(list->model()->rowCount(), 5);
     QVERIFY(more->isVisible());
+    // The page grows with the hits: the button stands below the last one, not over it.
+    const auto bottomOfList = [&] { return list->mapTo(_view, QPoint(0, list->height())).y(); };
+    QTest::qWait(50);
+    QVERIFY(more->mapTo(_view, QPoint()).y() >= bottomOfList());
+    // And the list is as tall as the rows it lays out.
+    QCOMPARE(list->visualRect(list->model()->index(4, 0)).bottom() + 1, list->height());
     QTest::mouseClick(more, Qt::LeftButton);
     QTRY_VERIFY(!_view->isSearching());
     QCOMPARE(_server->lastRequest().queryValue("page"), QStringLiteral("2"));

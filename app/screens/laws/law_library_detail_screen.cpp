@@ -168,7 +168,11 @@ std::optional<QString> LawLibraryDetailScreen::articleSubheading(const LibraryAr
 
 QString LawLibraryDetailScreen::noteHeading(const LibraryArticleText &note) {
     const QString title = note.title.value_or(QString()).trimmed();
-    return title.isEmpty() ? QStringLiteral("تبصره ") + note.number : title;
+    if (!title.isEmpty())
+        return title;
+    // Some libraries store the word with the number ("تبصره 1"); it is not written twice.
+    const QString word = QStringLiteral("تبصره");
+    return note.number.startsWith(word) ? note.number : word + u' ' + note.number;
 }
 
 void LawLibraryDetailScreen::_render() {

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "models/library_text_utils.h"
 #include "screens/laws/content_height_list_view.h"
+#include "screens/laws/growing_page_width.h"
 #include "screens/laws/law_card.h"
 #include "screens/laws/law_library_detail_screen.h"
 #include "screens/laws/law_library_picker.h"
@@ -16,7 +17,6 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
-#include "widgets/general/responsive_page_width.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -142,7 +142,7 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     _pairLayout->setContentsMargins(0, 0, 0, 0);
     _column->addWidget(_pair);
     _column->addStretch(1);
-    _scroll->setWidget(new ResponsivePageWidth(inner, maxPageWidth));
+    _scroll->setWidget(new GrowingPageWidth(inner, maxPageWidth));
 
     _applyLayout(width() > 0 ? width() : 800);
     _render();

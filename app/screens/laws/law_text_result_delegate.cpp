@@ -5,6 +5,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 
+#include <QAbstractItemView>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -67,12 +68,18 @@ QStringList LawTextResultDelegate::bodyLines(const QString &body, const QFont &f
 
 QSize LawTextResultDelegate::sizeHint(const QStyleOptionViewItem &option,
                                       const QModelIndex &index) const {
-    const QRectF row(0, 0, option.rect.width(), 0);
+    // The list asks without a width of its own; its rows are as wide as its viewport.
+    int rowWidth = option.rect.width();
+    if (rowWidth <= 0) {
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            rowWidth = view->viewport()->width();
+    }
+    const QRectF row(0, 0, rowWidth, 0);
     const qreal width = std::max<qreal>(40, textRight(row) - textLeft(row));
     const int lines = int(bodyLines(index.data(BodyRole).toString(), bodyFont(), width).size());
     const qreal height = 2 * padding + QFontMetricsF(titleFont()).height() + 4 +
                          lines * QFontMetricsF(bodyFont()).lineSpacing();
-    return QSize(option.rect.width(), int(std::ceil(height)) + rowGap);
+    return QSize(rowWidth, int(std::ceil(height)) + rowGap);
 }
 
 void LawTextResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
