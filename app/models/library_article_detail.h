@@ -11,7 +11,7 @@
 struct LibraryArticleDetail {
     LibraryLaw law;
     LibraryArticleText article;
-    QList<LibraryArticleText> notes; // in server order
+    QList<LibraryArticleText> notes;  // in server order
     std::optional<qint64> previousId; // none: the first article of the law
     std::optional<qint64> nextId;     // none: the last article of the law
 

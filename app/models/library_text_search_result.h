@@ -8,7 +8,7 @@
 // One page of a text search of the library.
 struct LibraryTextSearchResult {
     qint64 page = 1;
-    qint64 totalCount = 0; // hits over all pages
+    qint64 totalCount = 0;         // hits over all pages
     QList<LibraryTextMatch> items; // in server order
 
     // "page" and "totalCount" (numbers) are required; throws FormatError otherwise.

@@ -4,7 +4,9 @@ namespace {
 
 // White space as the query field can produce it: what Qt calls space, and the byte-order mark
 // some keyboards paste.
-bool isBlank(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
+bool isBlank(QChar c) {
+    return c.isSpace() || c.unicode() == 0xFEFF;
+}
 
 QChar normalChar(QChar c) {
     const char16_t u = c.unicode();

@@ -117,7 +117,9 @@ void TestLawsE2E::shot(const QString &name) {
         _window->grab().save(QStringLiteral("%1/laws-%2.png").arg(dir, name));
 }
 
-Navigator *TestLawsE2E::pages() const { return Navigator::of(_library); }
+Navigator *TestLawsE2E::pages() const {
+    return Navigator::of(_library);
+}
 
 LawLibraryDetailScreen *TestLawsE2E::detailOnTop() const {
     return qobject_cast<LawLibraryDetailScreen *>(pages()->currentPage());
@@ -174,8 +176,7 @@ void TestLawsE2E::browseALawArticleByArticle() {
     QCOMPARE(detail->detail()->previousId, std::optional<qint64>(third.id));
     QCOMPARE(detail->findChild<QLabel *>("law-detail-article-label")->text(),
              libraryArticleLabel(_library->articles()[3].number));
-    QTest::mouseClick(detail->findChild<QAbstractButton *>("law-detail-previous"),
-                      Qt::LeftButton);
+    QTest::mouseClick(detail->findChild<QAbstractButton *>("law-detail-previous"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
     QCOMPARE(detail->currentId(), third.id);
     pages()->pop();
@@ -215,8 +216,7 @@ void TestLawsE2E::topicSearchAndReopenFromHistory() {
     QTest::mouseClick(_screen->findChild<QAbstractButton *>("legal-search-tab-1"), Qt::LeftButton);
     QVERIFY(_screen->topicField()->isVisible());
     _screen->topicField()->setPlainText(topic);
-    QTest::mouseClick(_screen->findChild<QAbstractButton *>("legal-search-submit"),
-                      Qt::LeftButton);
+    QTest::mouseClick(_screen->findChild<QAbstractButton *>("legal-search-submit"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LegalSearchResultsScreen *>(pages()->currentPage()),
                              30000);
     auto *results = qobject_cast<LegalSearchResultsScreen *>(pages()->currentPage());

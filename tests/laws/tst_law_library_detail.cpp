@@ -152,11 +152,21 @@ void TestLawLibraryDetail::subheading_data() {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shown"); // empty: no sub-heading
-    QTest::newRow("repeats the number in Persian digits") << "12" << "ماده ۱۲" << "";
-    QTest::newRow("repeats it with blanks") << "12" << "  ماده   12 " << "";
-    QTest::newRow("says more") << "12" << " اهلیت قانونی " << "اهلیت قانونی";
-    QTest::newRow("blank") << "12" << "   " << "";
-    QTest::newRow("number already a label") << "ماده 7" << "ماده ۷" << "";
+    QTest::newRow("repeats the number in Persian digits") << "12"
+                                                          << "ماده ۱۲"
+                                                          << "";
+    QTest::newRow("repeats it with blanks") << "12"
+                                            << "  ماده   12 "
+                                            << "";
+    QTest::newRow("says more") << "12"
+                               << " اهلیت قانونی "
+                               << "اهلیت قانونی";
+    QTest::newRow("blank") << "12"
+                           << "   "
+                           << "";
+    QTest::newRow("number already a label") << "ماده 7"
+                                            << "ماده ۷"
+                                            << "";
 }
 
 void TestLawLibraryDetail::subheading() {
@@ -255,7 +265,8 @@ void TestLawLibraryDetail::failedJumpKeepsTheArticle() {
     QTRY_VERIFY(!_screen->isLoading());
     _screen->_jump();
     QTRY_VERIFY(!_screen->isJumping());
-    QCOMPARE(ToastHost::of(_screen)->currentMessage(), QStringLiteral("دریافت فهرست مواد انجام نشد"));
+    QCOMPARE(ToastHost::of(_screen)->currentMessage(),
+             QStringLiteral("دریافت فهرست مواد انجام نشد"));
     QCOMPARE(ToastHost::of(_screen)->currentKind(), ToastKind::plain);
     QVERIFY(!_window->findChild<BottomSheet *>("law-library-picker-sheet"));
     QCOMPARE(_screen->currentId(), 1);

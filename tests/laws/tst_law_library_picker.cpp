@@ -67,8 +67,7 @@ void TestLawLibraryPicker::rankOrder_data() {
         << QStringLiteral("۱۲") << QList<int>{1, 0, 3, 5, 2, 4};
     QTest::newRow("no query: everything in list order")
         << QStringLiteral("  ") << QList<int>{0, 1, 2, 3, 4, 5, 6};
-    QTest::newRow("two words must both occur")
-        << QStringLiteral("12 مکرر") << QList<int>{5};
+    QTest::newRow("two words must both occur") << QStringLiteral("12 مکرر") << QList<int>{5};
     QTest::newRow("word of the label and word of the second line")
         << QStringLiteral("ماده داوری") << QList<int>{6};
     QTest::newRow("Arabic yeh finds the Persian spelling")
@@ -108,8 +107,8 @@ void TestLawLibraryPicker::sheetFiltersAndYieldsTheTappedItem() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QList<LibraryLaw> laws;
-    for (const auto &[id, title] : {std::pair{1, "قانون مدنی"}, std::pair{2, "قانون کار"},
-                                    std::pair{3, "قانون تجارت"}}) {
+    for (const auto &[id, title] :
+         {std::pair{1, "قانون مدنی"}, std::pair{2, "قانون کار"}, std::pair{3, "قانون تجارت"}}) {
         LibraryLaw law;
         law.id = id;
         law.title = QString::fromUtf8(title);

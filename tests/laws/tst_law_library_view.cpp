@@ -31,9 +31,8 @@ QByteArray hits(int page, int first, int count, int total) {
     for (int i = first; i < first + count; ++i) {
         if (!items.isEmpty())
             items += ',';
-        items += R"({"article":{"id":)" + QByteArray::number(i) +
-                 R"(,"lawId":1,"number":")" + QByteArray::number(i) +
-                 R"(","lawTitle":"قانون مدنی"},"excerpt":"متن"})";
+        items += R"({"article":{"id":)" + QByteArray::number(i) + R"(,"lawId":1,"number":")" +
+                 QByteArray::number(i) + R"(","lawTitle":"قانون مدنی"},"excerpt":"متن"})";
     }
     return envelope(R"({"page":)" + QByteArray::number(page) + R"(,"totalCount":)" +
                     QByteArray::number(total) + R"(,"items":[)" + items + "]}");
@@ -264,7 +263,9 @@ void TestLawLibraryView::moreResultsAppend() {
     QCOMPARE(list->model()->rowCount(), 5);
     QVERIFY(more->isVisible());
     // The page grows with the hits: the button stands below the last one, not over it.
-    const auto bottomOfList = [&] { return list->mapTo(_view, QPoint(0, list->height())).y(); };
+    const auto bottomOfList = [&] {
+        return list->mapTo(_view, QPoint(0, list->height())).y();
+    };
     QTest::qWait(50);
     QVERIFY(more->mapTo(_view, QPoint()).y() >= bottomOfList());
     // And the list is as tall as the rows it lays out.
@@ -330,7 +331,8 @@ void TestLawLibraryView::failuresOfferRetry() {
     QTRY_VERIFY(_view->textResult());
     _view->_moreTextResults();
     QTRY_VERIFY(!_view->isSearching());
-    QCOMPARE(_view->textSearchError(), std::optional<QString>(QStringLiteral("دریافت نتایج بیشتر انجام نشد")));
+    QCOMPARE(_view->textSearchError(),
+             std::optional<QString>(QStringLiteral("دریافت نتایج بیشتر انجام نشد")));
     QCOMPARE(_view->textResult()->items.size(), 5);
     auto *searchRetry = _find<QPushButton>("law-library-search-retry");
     QCOMPARE(searchRetry->text(), QStringLiteral("دریافت نتایج بیشتر انجام نشد؛ تلاش مجدد"));

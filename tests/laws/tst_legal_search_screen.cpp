@@ -97,7 +97,8 @@ void TestLegalSearchScreen::init() {
     });
     _historyTotal = 0;
     _server->on("/LegalSearch/history", [this](const RecordedRequest &request) {
-        return ScriptedResponse{200, historyPage(request.queryValue("page").toInt(), _historyTotal)};
+        return ScriptedResponse{200,
+                                historyPage(request.queryValue("page").toInt(), _historyTotal)};
     });
     _window = std::make_unique<Navigator>();
     _window->setLayoutDirection(Qt::RightToLeft);
@@ -152,7 +153,8 @@ void TestLegalSearchScreen::validation() {
 void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     _server->on("/LegalSearch", [this](const RecordedRequest &) {
         _historyTotal = 1;
-        return ScriptedResponse{200, envelope(R"({"articles":[{"article_id":7,"law_title":"قانون مدنی",
+        return ScriptedResponse{200,
+                                envelope(R"({"articles":[{"article_id":7,"law_title":"قانون مدنی",
             "article_number":12,"title":"","content":"متن ماده"}]})")};
     });
     _openScreen();
@@ -182,9 +184,9 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
             search = request;
     QCOMPARE(search.method, QByteArray("POST"));
     QCOMPARE(Json::parse(search.body.toStdString())["query"].get<std::string>(),
-             fiveWords.toStdString()); // trimmed
+             fiveWords.toStdString());              // trimmed
     QCOMPARE(_requests("/LegalSearch/history"), 2); // on opening, and again after the search
-    QCOMPARE(_screen->history().size(), 1); // the first page again, with the new search
+    QCOMPARE(_screen->history().size(), 1);         // the first page again, with the new search
 
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
     QVERIFY(results);
@@ -203,15 +205,15 @@ void TestLegalSearchScreen::searchFailures_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("server message") << 500 << QByteArray(R"({"isSuccess":false,"message":"سرور مشغول است"})")
-                                    << 0 << QStringLiteral("سرور مشغول است");
-    QTest::newRow("refusal without message")
-        << 200 << QByteArray(R"({"isSuccess":false})") << 0
-        << QStringLiteral("جستوجوی قوانین انجام نشد");
-    QTest::newRow("malformed answer") << 200 << envelope(R"({"articles":{}})") << 0
-                                      << LegalSearchScreen::searchFailedText;
-    QTest::newRow("past the deadline") << 200 << envelope("{}") << 1500
-                                       << LegalSearchScreen::searchFailedText;
+    QTest::newRow("server message")
+        << 500 << QByteArray(R"({"isSuccess":false,"message":"سرور مشغول است"})") << 0
+        << QStringLiteral("سرور مشغول است");
+    QTest::newRow("refusal without message") << 200 << QByteArray(R"({"isSuccess":false})") << 0
+                                             << QStringLiteral("جستوجوی قوانین انجام نشد");
+    QTest::newRow("malformed answer")
+        << 200 << envelope(R"({"articles":{}})") << 0 << LegalSearchScreen::searchFailedText;
+    QTest::newRow("past the deadline")
+        << 200 << envelope("{}") << 1500 << LegalSearchScreen::searchFailedText;
 }
 
 void TestLegalSearchScreen::searchFailures() {

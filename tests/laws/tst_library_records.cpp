@@ -24,13 +24,13 @@ private Q_SLOTS:
 void TestLibraryRecords::normalize_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("digits, zwnj, blanks") << QStringLiteral("  ماده\u200c  ۱۲۳\t\n٤٥ ")
-                                          << QStringLiteral("ماده 123 45");
-    QTest::newRow("arabic yeh and kaf") << QStringLiteral("قانون مدني كار")
-                                        << QStringLiteral("قانون مدنی کار");
+    QTest::newRow("digits, zwnj, blanks")
+        << QStringLiteral("  ماده\u200c  ۱۲۳\t\n٤٥ ") << QStringLiteral("ماده 123 45");
+    QTest::newRow("arabic yeh and kaf")
+        << QStringLiteral("قانون مدني كار") << QStringLiteral("قانون مدنی کار");
     QTest::newRow("alef maksura") << QStringLiteral("على") << QStringLiteral("علی");
-    QTest::newRow("zwnj inside a word splits it") << QStringLiteral("می\u200cشود")
-                                                  << QStringLiteral("می شود");
+    QTest::newRow("zwnj inside a word splits it")
+        << QStringLiteral("می\u200cشود") << QStringLiteral("می شود");
     QTest::newRow("case kept") << QStringLiteral("Civil  CODE") << QStringLiteral("Civil CODE");
     QTest::newRow("only blanks") << QStringLiteral(" \u200c\u00a0 ") << QString();
 }
@@ -44,7 +44,9 @@ void TestLibraryRecords::normalize() {
 void TestLibraryRecords::sourceLabel_data() {
     QTest::addColumn<std::optional<QString>>("type");
     QTest::addColumn<std::optional<QString>>("label");
-    const auto some = [](const char16_t *text) { return std::optional<QString>(QString::fromUtf16(text)); };
+    const auto some = [](const char16_t *text) {
+        return std::optional<QString>(QString::fromUtf16(text));
+    };
     QTest::newRow("amended") << some(u"amended") << some(u"اصلاحی");
     QTest::newRow("added") << some(u"added") << some(u"الحاقی");
     QTest::newRow("cancelled") << some(u"cancelled") << some(u"لغو شده");
@@ -114,8 +116,7 @@ void TestLibraryRecords::detailFailures_data() {
     QTest::newRow("law missing") << QByteArray(R"({"article":{"id":1}})");
     QTest::newRow("law not an object") << QByteArray(R"({"law":1,"article":{"id":1}})");
     QTest::newRow("article id missing") << QByteArray(R"({"law":{"id":1},"article":{}})");
-    QTest::newRow("article id a text")
-        << QByteArray(R"({"law":{"id":1},"article":{"id":"1"}})");
+    QTest::newRow("article id a text") << QByteArray(R"({"law":{"id":1},"article":{"id":"1"}})");
     QTest::newRow("notes not a list")
         << QByteArray(R"({"law":{"id":1},"article":{"id":1},"notes":{}})");
     QTest::newRow("note not an object")

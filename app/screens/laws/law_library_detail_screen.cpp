@@ -157,7 +157,8 @@ void LawLibraryDetailScreen::_copy() {
     ToastHost::of(this)->showToast(copied ? copiedText : copyFailedText, ToastKind::plain);
 }
 
-std::optional<QString> LawLibraryDetailScreen::articleSubheading(const LibraryArticleText &article) {
+std::optional<QString>
+LawLibraryDetailScreen::articleSubheading(const LibraryArticleText &article) {
     const QString title = article.title.value_or(QString()).trimmed();
     if (title.isEmpty())
         return std::nullopt;
@@ -209,8 +210,8 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(10);
-    auto *copy =
-        actionButton(QStringLiteral("کپی متن"), MaterialIcons::contentCopy, "law-detail-copy", inner);
+    auto *copy = actionButton(QStringLiteral("کپی متن"), MaterialIcons::contentCopy,
+                              "law-detail-copy", inner);
     connect(copy, &QPushButton::clicked, this, &LawLibraryDetailScreen::_copy);
     _jumpButton = actionButton(QStringLiteral("انتخاب ماده دیگر"), numberedListIcon,
                                "law-detail-jump", inner);
@@ -322,8 +323,8 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
         }
     }
     if (const std::optional<QString> source = librarySourceLabel(text.sourceType)) {
-        auto *label = LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card,
-                                       colors.tertiary);
+        auto *label =
+            LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card, colors.tertiary);
         label->setObjectName(QStringLiteral("law-detail-source-label"));
         card->column()->addWidget(label);
     }

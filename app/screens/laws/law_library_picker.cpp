@@ -87,8 +87,8 @@ public:
         const bool rtl = option.direction == Qt::RightToLeft;
         // Laid out left to right, mirrored once for the Persian layout.
         const auto visual = [&](const QRectF &rect) {
-            return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(),
-                                rect.width(), rect.height())
+            return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(),
+                                rect.height())
                        : rect;
         };
         painter->save();
@@ -198,8 +198,7 @@ public:
                                                            : stack->widget(1));
         });
         // Scrolling the list by hand puts the typing away, as on a touch screen.
-        connect(list->verticalScrollBar(), &QScrollBar::sliderPressed, field,
-                &QWidget::clearFocus);
+        connect(list->verticalScrollBar(), &QScrollBar::sliderPressed, field, &QWidget::clearFocus);
         stack->setCurrentIndex(_model->rowCount() > 0 ? 0 : 1);
         setFocusProxy(field);
     }
@@ -242,9 +241,9 @@ QCoro::Task<std::optional<LibraryArticle>> pickLibraryArticle(QWidget *context,
     rows.reserve(articles.size());
     for (const LibraryArticle &article : articles)
         rows.append(libraryArticlePickerRow(article));
-    const std::optional<int> index = co_await showLawLibraryPickerRows(
-        context, QStringLiteral("شماره یا عنوان ماده را بنویسید"), std::move(rows),
-        QStringLiteral("انتخاب ماده"));
+    const std::optional<int> index =
+        co_await showLawLibraryPickerRows(context, QStringLiteral("شماره یا عنوان ماده را بنویسید"),
+                                          std::move(rows), QStringLiteral("انتخاب ماده"));
     if (!index || *index >= articles.size())
         co_return std::nullopt;
     co_return articles[*index];

@@ -9,8 +9,12 @@
 
 namespace {
 
-QFont captionFont() { return AppFonts::vazir(12); }
-QFont valueFont() { return AppFonts::vazir(15, QFont::Medium); }
+QFont captionFont() {
+    return AppFonts::vazir(12);
+}
+QFont valueFont() {
+    return AppFonts::vazir(15, QFont::Medium);
+}
 
 } // namespace
 
@@ -39,13 +43,16 @@ QRectF LawLibrarySelector::_valueRect(qreal width) const {
 
 int LawLibrarySelector::heightForWidth(int width) const {
     const QRectF area = _valueRect(width);
-    const QRectF needed = QFontMetricsF(valueFont()).boundingRect(
-        QRectF(0, 0, area.width(), 1000), Qt::TextWordWrap, text());
+    const QRectF needed =
+        QFontMetricsF(valueFont())
+            .boundingRect(QRectF(0, 0, area.width(), 1000), Qt::TextWordWrap, text());
     const qreal lines = std::min<qreal>(needed.height(), area.height());
     return int(std::ceil(area.top() + lines + padding));
 }
 
-QSize LawLibrarySelector::sizeHint() const { return QSize(280, heightForWidth(280)); }
+QSize LawLibrarySelector::sizeHint() const {
+    return QSize(280, heightForWidth(280));
+}
 
 void LawLibrarySelector::paintEvent(QPaintEvent *) {
     const ColorScheme &colors = CurrentTheme::get().colors;
@@ -75,9 +82,9 @@ void LawLibrarySelector::paintEvent(QPaintEvent *) {
     const QRectF valueArea = _valueRect(width());
     painter.setFont(captionFont());
     painter.setPen(colors.onSurfaceVariant);
-    painter.drawText(visual(QRectF(padding, padding, valueArea.width(),
-                                   QFontMetricsF(captionFont()).height())),
-                     align | Qt::AlignVCenter, _caption);
+    painter.drawText(
+        visual(QRectF(padding, padding, valueArea.width(), QFontMetricsF(captionFont()).height())),
+        align | Qt::AlignVCenter, _caption);
     painter.setFont(valueFont());
     painter.setPen(_hasChoice && enabled ? colors.onPrimaryContainer : colors.onSurface);
     const QRectF valueRect(valueArea.left(), valueArea.top(), valueArea.width(),

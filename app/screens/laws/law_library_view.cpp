@@ -107,8 +107,8 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     banner->setObjectName(QStringLiteral("law-library-banner"));
     auto *bannerRow = new QHBoxLayout;
     bannerRow->addWidget(
-        LawWidgets::icon(MaterialIcons::info, 22, CurrentTheme::get().colors.primary, banner),
-        0, Qt::AlignTop);
+        LawWidgets::icon(MaterialIcons::info, 22, CurrentTheme::get().colors.primary, banner), 0,
+        Qt::AlignTop);
     bannerRow->addWidget(message(QStringLiteral("قانون و شماره ماده را انتخاب کنید یا بخشی از "
                                                 "متن ماده را جستوجو کنید."),
                                  banner),
@@ -119,8 +119,8 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     _selectSection = _section(MaterialIcons::gavel, QStringLiteral("انتخاب قانون و ماده"),
                               _buildSelectSection());
     _selectSection->setObjectName(QStringLiteral("law-library-select-section"));
-    _textSection = _section(MaterialIcons::search, QStringLiteral("یافتن سریع ماده"),
-                            _buildTextSection());
+    _textSection =
+        _section(MaterialIcons::search, QStringLiteral("یافتن سریع ماده"), _buildTextSection());
     _textSection->setObjectName(QStringLiteral("law-library-text-section"));
 
     _tabsCard = new LawCard(LawCard::Style::surface, inner);
@@ -149,7 +149,9 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     _loadLaws();
 }
 
-LawLibraryView::~LawLibraryView() { _debounce->stop(); }
+LawLibraryView::~LawLibraryView() {
+    _debounce->stop();
+}
 
 LawLibraryView::Layout LawLibraryView::layoutFor(int width) {
     if (width < tabsBelow)
@@ -234,9 +236,9 @@ QWidget *LawLibraryView::_buildTextSection() {
     _queryField->setPlaceholderText(QStringLiteral("بخشی از متن ماده را بنویسید"));
     _queryField->setMaxLength(500);
     _queryField->setMinimumHeight(48);
-    _queryField->addAction(
-        MaterialIcons::icon(MaterialIcons::search, IconVariant::filled, colors.onSurfaceVariant, 20),
-        QLineEdit::LeadingPosition);
+    _queryField->addAction(MaterialIcons::icon(MaterialIcons::search, IconVariant::filled,
+                                               colors.onSurfaceVariant, 20),
+                           QLineEdit::LeadingPosition);
     _clearAction = _queryField->addAction(
         MaterialIcons::icon(MaterialIcons::close, IconVariant::filled, colors.onSurfaceVariant, 20),
         QLineEdit::TrailingPosition);
@@ -379,7 +381,9 @@ QCoro::Task<> LawLibraryView::_chooseLaw(LibraryLaw law) {
     _render();
     std::shared_ptr<LawLibraryApiService> service = _service;
     // Each step below applies only while this law is still the chosen one.
-    const auto stillChosen = [&] { return self && _chosenLaw && _chosenLaw->id == law.id; };
+    const auto stillChosen = [&] {
+        return self && _chosenLaw && _chosenLaw->id == law.id;
+    };
     try {
         QList<LibraryArticle> articles = co_await service->articles(law.id);
         if (!stillChosen())
@@ -541,7 +545,8 @@ void LawLibraryView::_render() {
         _resultHeading->setText(
             _textResult->totalCount == 0
                 ? QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاهتر تلاش کنید.")
-                : QString::number(_textResult->totalCount) + QStringLiteral(" ماده دارای این عبارت"));
+                : QString::number(_textResult->totalCount) +
+                      QStringLiteral(" ماده دارای این عبارت"));
     }
     // The rows are rebuilt only when the result changed; every render would reset hover.
     if (_shownRevision != _resultRevision) {

@@ -14,8 +14,7 @@ namespace {
 // One tab: its label centred in at most two lines; the row paints the backgrounds.
 class MethodTab : public QAbstractButton {
 public:
-    MethodTab(const QString &label, const QString &key, QWidget *parent)
-        : QAbstractButton(parent) {
+    MethodTab(const QString &label, const QString &key, QWidget *parent) : QAbstractButton(parent) {
         setText(label);
         setObjectName(key);
         setCheckable(true);
@@ -42,8 +41,8 @@ protected:
         // Two lines at most: the font shrinks until the label fits.
         for (int size = 14; size >= 10; --size) {
             font.setPixelSize(size);
-            const QRectF needed = QFontMetricsF(font).boundingRect(
-                area, Qt::AlignCenter | Qt::TextWordWrap, text());
+            const QRectF needed =
+                QFontMetricsF(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text());
             if (needed.height() <= 2 * QFontMetricsF(font).lineSpacing() + 1)
                 break;
         }
@@ -59,8 +58,12 @@ protected:
     }
 };
 
-QColor panelColor() { return CurrentTheme::get().colors.surface; }
-QColor inactiveColor() { return CurrentTheme::get().colors.surfaceContainerHigh; }
+QColor panelColor() {
+    return CurrentTheme::get().colors.surface;
+}
+QColor inactiveColor() {
+    return CurrentTheme::get().colors.surfaceContainerHigh;
+}
 
 } // namespace
 
@@ -101,7 +104,9 @@ MethodTabJunctionPainter LawMethodTabs::junctionPainter() const {
                                     layoutDirection());
 }
 
-QSize LawMethodTabs::sizeHint() const { return QSize(320, tabHeight); }
+QSize LawMethodTabs::sizeHint() const {
+    return QSize(320, tabHeight);
+}
 
 void LawMethodTabs::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);

@@ -12,8 +12,12 @@
 
 namespace {
 
-QFont titleFont() { return AppFonts::vazir(14, QFont::Bold); }
-QFont bodyFont() { return AppFonts::vazir(13); }
+QFont titleFont() {
+    return AppFonts::vazir(14, QFont::Bold);
+}
+QFont bodyFont() {
+    return AppFonts::vazir(13);
+}
 
 // Left and right text edges of a row (before mirroring).
 qreal textLeft(const QRectF &row) {
@@ -60,8 +64,8 @@ QStringList LawTextResultDelegate::bodyLines(const QString &body, const QFont &f
         // The last line shown ends in an ellipsis: the text goes on beyond it.
         const QString last = lines[maxLines - 1] + u' ' + lines[maxLines];
         lines = lines.mid(0, maxLines - 1);
-        lines.append(QFontMetricsF(font).elidedText(last + QStringLiteral(" …"),
-                                                    Qt::ElideRight, width));
+        lines.append(
+            QFontMetricsF(font).elidedText(last + QStringLiteral(" …"), Qt::ElideRight, width));
     }
     return lines;
 }
@@ -117,9 +121,9 @@ void LawTextResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(titleFont());
     painter->setPen(colors.onSurface);
     const QRectF titleRect(left, row.top() + padding, width, titleMetrics.height());
-    painter->drawText(visual(titleRect), align,
-                      titleMetrics.elidedText(index.data(TitleRole).toString(), Qt::ElideRight,
-                                              width));
+    painter->drawText(
+        visual(titleRect), align,
+        titleMetrics.elidedText(index.data(TitleRole).toString(), Qt::ElideRight, width));
     painter->setFont(bodyFont());
     painter->setPen(colors.onSurfaceVariant);
     const qreal lineHeight = QFontMetricsF(bodyFont()).lineSpacing();

@@ -54,7 +54,9 @@ QPushButton *textButton(const QString &label, QWidget *parent) {
     return button;
 }
 
-QString retryLabel(const QString &failure) { return failure + QStringLiteral("؛ تلاش مجدد"); }
+QString retryLabel(const QString &failure) {
+    return failure + QStringLiteral("؛ تلاش مجدد");
+}
 
 QPushButton *retryButton(const QString &failure, QWidget *parent) {
     return textButton(retryLabel(failure), parent);

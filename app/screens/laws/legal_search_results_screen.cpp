@@ -46,7 +46,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        const QString arrow = isChecked() ? QStringLiteral("expand_less") : MaterialIcons::expandMore;
+        const QString arrow =
+            isChecked() ? QStringLiteral("expand_less") : MaterialIcons::expandMore;
         const QRectF box(layoutDirection() == Qt::RightToLeft ? 0 : width() - 24,
                          (height() - 24) / 2.0, 24, 24);
         MaterialIcons::paint(painter, box, arrow, IconVariant::round,
@@ -84,9 +85,9 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *queryCard = new LawCard(LawCard::Style::surface, inner);
     queryCard->setObjectName(QStringLiteral("legal-search-query-card"));
     queryCard->column()->setSpacing(6);
-    queryCard->column()->addWidget(LawWidgets::text(
-        QStringLiteral("موضوع جستوجو"), AppFonts::vazir(13, QFont::Bold), queryCard,
-        colors.onSurfaceVariant));
+    queryCard->column()->addWidget(LawWidgets::text(QStringLiteral("موضوع جستوجو"),
+                                                    AppFonts::vazir(13, QFont::Bold), queryCard,
+                                                    colors.onSurfaceVariant));
     auto *queryText = LawWidgets::bodyText(_query, queryCard);
     queryText->setObjectName(QStringLiteral("legal-search-query-text"));
     queryText->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -119,8 +120,8 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
                             "نمایش داده میشود."),
              "legal-search-scores-line", colors.onSurfaceVariant);
     if (_result.articles.isEmpty() && _result.missingCount == 0)
-        line(QStringLiteral("برای این جستوجو ماده مرتبطی پیدا نشده است."),
-             "legal-search-none-line", colors.onSurfaceVariant);
+        line(QStringLiteral("برای این جستوجو ماده مرتبطی پیدا نشده است."), "legal-search-none-line",
+             colors.onSurfaceVariant);
     if (_result.missingCount > 0)
         line(QString::number(_result.missingCount) +
                  QStringLiteral(" ماده از نتایج قدیمی دیگر در دسترس نیست."),

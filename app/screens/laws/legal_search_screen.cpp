@@ -136,9 +136,8 @@ LegalSearchScreen::LegalSearchScreen(QWidget *parent)
     header->setShowNotifications(true);
     outer->addWidget(header);
 
-    auto *switcher = new LegalSearchSwitcher(_segment, [this](int index) {
-        _selectSegment(index);
-    }, this);
+    auto *switcher = new LegalSearchSwitcher(
+        _segment, [this](int index) { _selectSegment(index); }, this);
     _switcher = switcher;
     auto *switcherRow = new QHBoxLayout;
     switcherRow->setContentsMargins(16, 0, 16, 8);
@@ -396,7 +395,8 @@ QCoro::Task<> LegalSearchScreen::_openHistory(LegalSearchHistoryItem item) {
         if (!self)
             co_return;
         if (Navigator *navigator = Navigator::of(this)) {
-            co_await navigator->push(new LegalSearchResultsScreen(item.queryText, std::move(result)));
+            co_await navigator->push(
+                new LegalSearchResultsScreen(item.queryText, std::move(result)));
             if (!self)
                 co_return;
         }

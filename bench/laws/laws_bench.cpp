@@ -1,0 +1,143 @@
+// Prints the article picker's figures over a law of 2000 articles: from a keystroke to the
+// filtered, ranked list (the filter alone, and through the sheet's field and list model), and
+// with the list laid out and its visible rows painted.
+// Run with QT_QPA_PLATFORM=offscreen; a release build gives the figures that count.
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
+#include "screens/laws/law_library_picker.h"
+#include "screens/laws/law_library_picker_filter.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/bottom_sheet.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int articleCount = 2000;
+constexpr double keystrokeBudgetMs = 2.0;
+
+const char16_t *const titles[] = {
+    u"شرایط صحت معامله", u"اهلیت طرفین", u"عیب پنهان مبیع", u"مهلت اعلام عیب ۱۲ روزه",
+    u"فسخ قرارداد",      u"ودیعه اجاره", u"تخلیه ملک",      u""};
+const char16_t *const sources[] = {u"", u"amended", u"", u"added", u"", u"repealed"};
+
+QList<LibraryArticle> articles() {
+    QList<LibraryArticle> list;
+    for (int i = 1; i <= articleCount; ++i) {
+        LibraryArticle article;
+        article.id = i;
+        article.lawId = 1;
+        article.lawTitle = QStringLiteral("قانون نمونه");
+        article.number = i % 97 == 0 ? QStringLiteral("%1 مکرر").arg(i) : QString::number(i);
+        const QString title = QString::fromUtf16(titles[i % 8]);
+        if (!title.isEmpty())
+            article.title = title;
+        const QString source = QString::fromUtf16(sources[i % 6]);
+        if (!source.isEmpty())
+            article.sourceType = source;
+        list.append(article);
+    }
+    return list;
+}
+
+struct Timing {
+    double median = 0;
+    double worst = 0;
+};
+
+template <typename Step> Timing measure(const QStringList &queries, int rounds, Step step) {
+    std::vector<double> samples;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &query : queries) {
+            timer.start();
+            step(query);
+            samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples.back()};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    AppFonts::registerStartupFonts();
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+
+    const QList<LibraryArticle> list = articles();
+    QList<LawLibraryPickerFilter::Row> rows;
+    for (const LibraryArticle &article : list)
+        rows.append(libraryArticlePickerRow(article));
+
+    // What a person types: a number digit by digit (Persian digits), a word of a title, two
+    // words, a query that finds nothing, and erasing back to empty.
+    const QStringList queries = {
+        QStringLiteral("۱"),
+        QStringLiteral("۱۲"),
+        QStringLiteral("۱۲۳"),
+        QStringLiteral("۱۲"),
+        QStringLiteral(""),
+        QStringLiteral("ع"),
+        QStringLiteral("عیب"),
+        QStringLiteral("عیب پنهان"),
+        QStringLiteral("مکرر ۹"),
+        QStringLiteral("اصلاحی"),
+        QStringLiteral("ناموجود متن"),
+        QStringLiteral(""),
+    };
+
+    QElapsedTimer build;
+    build.start();
+    const LawLibraryPickerFilter filter(rows);
+    const double buildMs = double(build.nsecsElapsed()) / 1e6;
+
+    int kept = 0;
+    const Timing filterOnly = measure(
+        queries, 50, [&](const QString &query) { kept += int(filter.filter(query).size()); });
+
+    // The real sheet: a keystroke changes the field, which filters and resets the list model.
+    QWidget window;
+    window.resize(1000, 800);
+    window.show();
+    auto task = showLawLibraryPickerRows(&window, QStringLiteral("شماره یا عنوان ماده را بنویسید"),
+                                         rows, QStringLiteral("انتخاب ماده"));
+    auto *sheet = window.findChild<BottomSheet *>(QStringLiteral("law-library-picker-sheet"));
+    QElapsedTimer settle;
+    settle.start();
+    while (sheet->progress() < 1.0 && settle.elapsed() < 2000)
+        QCoreApplication::processEvents();
+    auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("law-library-picker-search"));
+    auto *view = sheet->findChild<QListView *>(QStringLiteral("law-library-picker-list"));
+
+    const Timing keystroke =
+        measure(queries, 20, [&](const QString &query) { field->setText(query); });
+    const Timing keystrokeFrame = measure(queries, 20, [&](const QString &query) {
+        field->setText(query);
+        view->doItemsLayout();
+        view->viewport()->grab(); // paints the rows on screen
+    });
+
+    std::printf("Article picker over %d articles (%lld kept in all, to keep the work real)\n",
+                articleCount, static_cast<long long>(kept));
+    std::printf("  normal forms of the entries, once per picker: %.3f ms\n", buildMs);
+    std::printf("  keystroke, filter and rank:          median %.3f ms, worst %.3f ms\n",
+                filterOnly.median, filterOnly.worst);
+    std::printf("  keystroke through field and model:   median %.3f ms, worst %.3f ms "
+                "(budget %.1f ms)\n",
+                keystroke.median, keystroke.worst, keystrokeBudgetMs);
+    std::printf("  the same with layout and painting:   median %.3f ms, worst %.3f ms\n",
+                keystrokeFrame.median, keystrokeFrame.worst);
+    sheet->close();
+    return 0;
+}
