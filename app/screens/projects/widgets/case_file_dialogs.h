@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// The dialogs of the case files screen. Each is a Dialog over the window of `context`.
+class CaseFileDialogs {
+public:
+    // "عنوان فایل" with one text input; the typed text as it is, or none for "انصراف" or a
+    // dismissal.
+    static QCoro::Task<std::optional<QString>> askFileTitle(QWidget *context);
+    // True only when "حذف" was pressed.
+    static QCoro::Task<bool> confirmDelete(QWidget *context, QString fileTitle);
+    // True only when "حذف فایلها" was pressed.
+    static QCoro::Task<bool> confirmGroupDelete(QWidget *context, int count);
+    // The account's storage is full; "تماس با پشتیبانی" dials the support number of the
+    // remote configuration (when there is one) and leaves the dialog open.
+    static QCoro::Task<> showStorageFull(QWidget *context);
+};
+
+// A filled dialog action with an optional icon glyph before its label, in the primary
+// colours or, for a destructive choice, in the error colours.
+class FilledDialogAction : public QAbstractButton {
+    Q_OBJECT
+public:
+    FilledDialogAction(const QString &label, const QString &icon, bool destructive,
+                       QWidget *parent = nullptr);
+    bool isDestructive() const { return _destructive; }
+    QString iconName() const { return _icon; }
+    QSize sizeHint() const override;
+
+    static constexpr int iconSize = 18;
+    static constexpr int iconGap = 6;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _icon;
+    bool _destructive;
+};

@@ -1,0 +1,550 @@
+#include "features/remote/remote_app_config.h"
+#include "screens/projects/case_files_screen.h"
+#include "screens/projects/widgets/case_file_grid.h"
+#include "services/StorageServices/file_storage_service.h"
+#include "services/StorageServices/user_storage_service.h"
+#include "services/auth_session_service.h"
+#include "support/await_task.h"
+#include "support/fake_file_opener.h"
+#include "support/fake_file_picker.h"
+#include "support/fake_url_launcher.h"
+#include "support/scriptable_server.h"
+#include "support/temp_stores.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/custom_text_field.h"
+#include "widgets/general/dialog.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/popup_menu.h"
+#include "widgets/general/toast_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr qint64 caseId = 5;
+const QString caseTitle = QStringLiteral("مطالبه وجه چک");
+
+QByteArray fileJson(int id, const QString &title, const QString &name) {
+    return QStringLiteral(R"({"id":%1,"title":"%2","originalName":"%3","caseId":5})")
+        .arg(id)
+        .arg(title, name)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestCaseFilesScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void loadStates();
+    void emptyCaseOffersTheMenuAtItsButton();
+    void longPressSelectsAndTapsToggle();
+    void tapOpensTheFileMenuAtThePoint();
+    void openAndShareOne();
+    void groupDelete_data();
+    void groupDelete();
+    void groupShare();
+    void permissionRefusalIsAToastWithNoPicker();
+    void blankTitleEndsSilently();
+    void uploadSucceeds();
+    void storageFullOpensTheDialog();
+
+private:
+    void serveFiles(int count);
+    CaseFilesScreen *open();
+    PopupMenu *waitForMenu(const QString &name);
+    void choose(const QString &menu, const QString &key);
+    Dialog *waitForDialog(const QString &name);
+    void click(QWidget *root, const QString &name);
+    void longPress(CaseFileGrid *grid, int row);
+    void tap(CaseFileGrid *grid, int row, Qt::KeyboardModifiers modifiers = {});
+    QString currentToast() const;
+    int requestsTo(const QString &path, const QByteArray &method = "GET") const;
+    void answerTitle(const QString &title);
+
+    std::unique_ptr<TempStores> _stores;
+    std::unique_ptr<QTemporaryDir> _data;
+    std::unique_ptr<ScriptableServer> _server;
+    std::shared_ptr<FakeFilePicker> _picker;
+    std::shared_ptr<FakeFileOpener> _opener;
+    std::shared_ptr<FakeUrlLauncher> _launcher;
+    std::unique_ptr<QWidget> _window;
+    Navigator *_navigator = nullptr;
+    QList<QByteArray> _files; // what the list answers
+    QSet<QString> _failingDeletes;
+};
+
+void TestCaseFilesScreen::init() {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    _stores = std::make_unique<TempStores>();
+    _data = std::make_unique<QTemporaryDir>();
+    qputenv("KELVORA_DATA_DIR", _data->path().toUtf8());
+    _server = std::make_unique<ScriptableServer>();
+    QVERIFY(_server->start());
+    RemoteAppConfig::instance().baseUrl = _server->baseUrl();
+    RemoteAppConfig::instance().supportMobileNumber = QStringLiteral(" 02112345678 ");
+    AuthSessionService::instance().reset();
+    UserInfoModel user;
+    user.token = QStringLiteral("tok");
+    awaitTask(UserStorageService().saveUser(user));
+    _picker = FakeFilePicker::install();
+    _opener = FakeFileOpener::install();
+    _launcher = FakeUrlLauncher::install();
+    CaseFilesScreen::setDialogCloseDelayForTesting(0);
+    _files.clear();
+    _failingDeletes.clear();
+    _server->on(QStringLiteral("/file/case/5"), [this](const RecordedRequest &) {
+        QByteArray list = "[";
+        for (int i = 0; i < _files.size(); ++i)
+            list += (i ? "," : "") + _files.at(i);
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":)" + list + "]}"};
+    });
+    _server->on(QStringLiteral("/file/case/5/upload-permission"), [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":{"canUpload":true}})"};
+    });
+
+    _window = std::make_unique<QWidget>();
+    _window->resize(1000, 760);
+    _navigator = new Navigator(_window.get());
+    (new QVBoxLayout(_window.get()))->addWidget(_navigator);
+    _navigator->push(new Page);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    ToastHost::of(_window.get())->setDuration(60000);
+}
+
+void TestCaseFilesScreen::cleanup() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu *>(widget))
+            widget->close();
+    _window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FilePicker::setInstance(nullptr);
+    FileOpener::setInstance(nullptr);
+    UrlLauncher::setInstance(nullptr);
+    _server.reset();
+    _stores.reset();
+    qunsetenv("KELVORA_DATA_DIR");
+    _data.reset();
+}
+
+// Files 1..count; each downloads as its own bytes and deletes unless marked failing.
+void TestCaseFilesScreen::serveFiles(int count) {
+    for (int id = 1; id <= count; ++id) {
+        _files.append(
+            fileJson(id, QStringLiteral("سند %1").arg(id), QStringLiteral("s%1.pdf").arg(id)));
+        _server->on(QStringLiteral("/file/%1/download").arg(id), [id](const RecordedRequest &) {
+            return ScriptedResponse{200, "bytes of " + QByteArray::number(id)};
+        });
+        const QString path = QStringLiteral("/file/%1").arg(id);
+        _server->on(path, [this, path](const RecordedRequest &) {
+            if (_failingDeletes.contains(path))
+                return ScriptedResponse{500, R"({"isSuccess":false,"message":"خطا"})"};
+            return ScriptedResponse{200, R"({"isSuccess":true,"data":true})"};
+        });
+    }
+}
+
+CaseFilesScreen *TestCaseFilesScreen::open() {
+    auto *screen = new CaseFilesScreen(caseId, caseTitle);
+    _navigator->push(screen);
+    QDeadlineTimer deadline(5000);
+    while (screen->state() == CaseFilesScreen::State::loading && !deadline.hasExpired())
+        QTest::qWait(10);
+    return screen;
+}
+
+PopupMenu *TestCaseFilesScreen::waitForMenu(const QString &name) {
+    QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *menu = qobject_cast<PopupMenu *>(widget);
+                menu && menu->isVisible() && menu->objectName() == name)
+                return menu;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+void TestCaseFilesScreen::choose(const QString &menuName, const QString &key) {
+    PopupMenu *menu = waitForMenu(menuName);
+    QVERIFY2(menu, qPrintable(menuName));
+    QWidget *entry = menu->findChild<QWidget *>(key + QStringLiteral("-entry"));
+    QVERIFY2(entry, qPrintable(key));
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+}
+
+Dialog *TestCaseFilesScreen::waitForDialog(const QString &name) {
+    QDeadlineTimer deadline(3000);
+    while (!deadline.hasExpired()) {
+        for (Dialog *dialog : _window->findChildren<Dialog *>(name))
+            if (dialog->isVisible() && !dialog->isFinished())
+                return dialog;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+void TestCaseFilesScreen::click(QWidget *root, const QString &name) {
+    auto *button = root->findChild<QAbstractButton *>(name);
+    QVERIFY2(button && button->isVisible() && button->isEnabled(), qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void TestCaseFilesScreen::longPress(CaseFileGrid *grid, int row) {
+    const QPoint point = grid->tileRect(row).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, point);
+    QTest::qWait(CaseFileGrid::longPressMs + 100);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, point);
+}
+
+void TestCaseFilesScreen::tap(CaseFileGrid *grid, int row, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->tileRect(row).center());
+}
+
+QString TestCaseFilesScreen::currentToast() const {
+    return ToastHost::of(_window.get())->currentMessage();
+}
+
+int TestCaseFilesScreen::requestsTo(const QString &path, const QByteArray &method) const {
+    int count = 0;
+    for (const RecordedRequest &request : _server->requests())
+        count += request.path == path && request.method == method ? 1 : 0;
+    return count;
+}
+
+void TestCaseFilesScreen::answerTitle(const QString &title) {
+    Dialog *dialog = waitForDialog(QStringLiteral("file-title-dialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->title(), QStringLiteral("عنوان فایل"));
+    auto *field = dialog->findChild<CustomTextField *>(QStringLiteral("file-title-field"));
+    QTRY_COMPARE(_window->focusWidget(), field->editor());
+    field->setText(title);
+    click(dialog, QStringLiteral("file-title-continue"));
+}
+
+void TestCaseFilesScreen::loadStates() {
+    _server->on(QStringLiteral("/file/case/5"), [](const RecordedRequest &) {
+        return ScriptedResponse{500, R"({"isSuccess":false})"};
+    });
+    CaseFilesScreen *screen = open();
+    QCOMPARE(screen->state(), CaseFilesScreen::State::failed);
+    QVERIFY(screen->findChild<QWidget *>("case-files-error")->isVisible());
+
+    serveFiles(3);
+    _server->on(QStringLiteral("/file/case/5"), [this](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":[)" + _files.join(',') + "]}"};
+    });
+    click(screen, QStringLiteral("case-files-retry"));
+    QTRY_COMPARE(screen->state(), CaseFilesScreen::State::loaded);
+    QCOMPARE(screen->files().size(), 3);
+    QCOMPARE(screen->findChild<QLabel *>("case-files-count")->text(),
+             QStringLiteral("اسناد و مدارک پرونده( 3 فایل )"));
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("فایلهای پرونده"));
+    QVERIFY(!screen->findChild<QWidget *>("case-files-empty")->isVisible());
+    // Two columns at 1.08 width to height, 12 apart, in the server's order from the start side.
+    CaseFileGrid *grid = screen->grid();
+    const QRect first = grid->tileRect(0);
+    const QRect second = grid->tileRect(1);
+    QCOMPARE(first.top(), second.top());
+    QVERIFY(first.left() > second.left()); // right to left
+    QCOMPARE(first.left() - second.right() - 1, CaseFileGrid::spacing);
+    QCOMPARE(grid->tileRect(2).top() - first.bottom() - 1, CaseFileGrid::spacing);
+    QVERIFY(qAbs(first.width() / double(first.height()) - 1.08) < 0.02);
+    QCOMPARE(grid->height(), grid->tileRect(2).bottom() + 1);
+    QVERIFY(!screen->findChild<QWidget *>("case-files-share-selected")->isVisible());
+}
+
+void TestCaseFilesScreen::emptyCaseOffersTheMenuAtItsButton() {
+    CaseFilesScreen *screen = open();
+    QCOMPARE(screen->state(), CaseFilesScreen::State::loaded);
+    QVERIFY(screen->findChild<QWidget *>("case-files-empty")->isVisible());
+    QVERIFY(!screen->grid()->isVisible());
+    auto *add = screen->findChild<QAbstractButton *>("case-files-add-first");
+    click(screen, QStringLiteral("case-files-add-first"));
+    PopupMenu *menu = waitForMenu(QStringLiteral("case-files-upload-menu"));
+    QVERIFY(menu);
+    // The menu stands on the button's top edge, over its span.
+    const QRect button(add->mapToGlobal(QPoint(0, 0)), add->size());
+    QVERIFY2(
+        qAbs(menu->geometry().bottom() + 1 - button.top()) <= 2,
+        qPrintable(QStringLiteral("%1 vs %2").arg(menu->geometry().bottom()).arg(button.top())));
+    QVERIFY2(menu->geometry().left() < button.right() && menu->geometry().right() > button.left(),
+             qPrintable(QStringLiteral("%1..%2 vs %3..%4")
+                            .arg(menu->geometry().left())
+                            .arg(menu->geometry().right())
+                            .arg(button.left())
+                            .arg(button.right())));
+    QVERIFY(menu->width() >= 245 && menu->width() <= 300 + 2 * menu->contentsMargins().left());
+    QCOMPARE(menu->actions().size(), 3);
+    menu->close();
+}
+
+void TestCaseFilesScreen::longPressSelectsAndTapsToggle() {
+    serveFiles(3);
+    CaseFilesScreen *screen = open();
+    CaseFileGrid *grid = screen->grid();
+    longPress(grid, 0);
+    longPress(grid, 2);
+    QCOMPARE(screen->selectedIds(), (QStringList{"1", "3"}));
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("2 فایل انتخاب شد"));
+    QVERIFY(screen->findChild<QWidget *>("case-files-share-selected")->isVisible());
+    QVERIFY(screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
+
+    // In selection mode a tap toggles instead of opening the menu; Ctrl+click toggles too.
+    tap(grid, 0);
+    QCOMPARE(screen->selectedIds(), QStringList{"3"});
+    QVERIFY(!waitForMenu(QStringLiteral("case-files-file-menu")));
+    tap(grid, 1, Qt::ControlModifier);
+    QCOMPARE(screen->selectedIds(), (QStringList{"3", "2"}));
+    tap(grid, 2);
+    tap(grid, 1);
+    QVERIFY(screen->selectedIds().isEmpty());
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("فایلهای پرونده"));
+    QVERIFY(!screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
+}
+
+void TestCaseFilesScreen::tapOpensTheFileMenuAtThePoint() {
+    serveFiles(2);
+    CaseFilesScreen *screen = open();
+    CaseFileGrid *grid = screen->grid();
+    const QPoint point = grid->tileRect(1).center() + QPoint(5, 7);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
+    PopupMenu *menu = waitForMenu(QStringLiteral("case-files-file-menu"));
+    QVERIFY(menu);
+    const QPoint global = grid->viewport()->mapToGlobal(point);
+    // The menu hangs from the point (the system may open it to either side of it).
+    QCOMPARE(menu->geometry().top(), global.y());
+    QVERIFY2(menu->geometry().left() == global.x() || menu->geometry().right() + 1 == global.x(),
+             qPrintable(QStringLiteral("%1..%2 vs %3")
+                            .arg(menu->geometry().left())
+                            .arg(menu->geometry().right())
+                            .arg(global.x())));
+    QStringList keys;
+    for (QAction *action : menu->actions())
+        keys << action->objectName();
+    QCOMPARE(keys, (QStringList{"file-open", "file-share", "file-delete"}));
+    menu->close();
+    QVERIFY(screen->selectedIds().isEmpty());
+}
+
+void TestCaseFilesScreen::openAndShareOne() {
+    serveFiles(2);
+    CaseFilesScreen *screen = open();
+    tap(screen->grid(), 1);
+    choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
+    QTRY_COMPARE(_opener->opened.size(), 1);
+    const QString folder = FileStorageService::downloadFolder(caseId);
+    QCOMPARE(_opener->opened.first(), folder + QStringLiteral("/s2.pdf"));
+    QFile copy(_opener->opened.first());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("bytes of 2"));
+
+    tap(screen->grid(), 0);
+    choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-share"));
+    QTRY_COMPARE(_opener->shares.size(), 1);
+    QCOMPARE(_opener->shares[0].paths, QStringList{folder + QStringLiteral("/s1.pdf")});
+    QCOMPARE(_opener->shares[0].text, QStringLiteral("سند 1"));
+    QTRY_COMPARE(currentToast(), CaseFilesScreen::sharedMessage(1));
+
+    // The desktop refusing to open the file ends in the fixed message.
+    ToastHost::of(_window.get())->hideCurrent();
+    _opener->fails = true;
+    tap(screen->grid(), 0);
+    choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
+    QTRY_COMPARE(currentToast(), QStringLiteral("باز کردن فایل انجام نشد."));
+    QCOMPARE(ToastHost::of(_window.get())->currentKind(), ToastKind::error);
+}
+
+void TestCaseFilesScreen::groupDelete_data() {
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("all deleted") << QStringList() << QStringLiteral("3 فایل حذف شد") << false;
+    QTest::newRow("one fails") << QStringList{"/file/2"}
+                               << QStringLiteral("2 فایل حذف شد؛ حذف بعضی فایلها انجام نشد.")
+                               << true;
+    QTest::newRow("all fail") << QStringList{"/file/1", "/file/2", "/file/3"}
+                              << QStringLiteral("حذف فایلها انجام نشد. لطفاً دوباره تلاش کنید.")
+                              << true;
+}
+
+void TestCaseFilesScreen::groupDelete() {
+    QFETCH(QStringList, failing);
+    QFETCH(QString, toast);
+    QFETCH(bool, error);
+    serveFiles(3);
+    _failingDeletes = QSet<QString>(failing.begin(), failing.end());
+    CaseFilesScreen *screen = open();
+    for (int row : {2, 0, 1})
+        longPress(screen->grid(), row);
+    click(screen, QStringLiteral("case-files-delete-selected"));
+    Dialog *dialog = waitForDialog(QStringLiteral("files-delete-dialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->title(), QStringLiteral("حذف گروهی فایلها"));
+    QVERIFY(dialog->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively));
+    bool contentShown = false;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        contentShown |= label->text() == QStringLiteral("آیا از حذف 3 فایل انتخابشده مطمئن هستید؟");
+    QVERIFY(contentShown);
+    click(dialog, QStringLiteral("files-delete-dialog-confirm"));
+
+    QTRY_COMPARE(currentToast(), toast);
+    QCOMPARE(ToastHost::of(_window.get())->currentKind(),
+             error ? ToastKind::error : ToastKind::success);
+    QVERIFY(screen->selectedIds().isEmpty());
+    QVERIFY(!screen->isDeleting());
+    // One after the other, in selection order; every one tried; the list read again.
+    QStringList deleted;
+    for (const RecordedRequest &request : _server->requests())
+        if (request.method == "DELETE")
+            deleted << request.path;
+    QCOMPARE(deleted, (QStringList{"/file/3", "/file/1", "/file/2"}));
+    QTRY_COMPARE(requestsTo(QStringLiteral("/file/case/5")), 2);
+}
+
+void TestCaseFilesScreen::groupShare() {
+    serveFiles(3);
+    CaseFilesScreen *screen = open();
+    longPress(screen->grid(), 2);
+    longPress(screen->grid(), 0);
+    click(screen, QStringLiteral("case-files-share-selected"));
+    QTRY_COMPARE(_opener->shares.size(), 1);
+    const QString folder = FileStorageService::downloadFolder(caseId);
+    QCOMPARE(_opener->shares[0].paths, (QStringList{folder + "/s3.pdf", folder + "/s1.pdf"}));
+    QCOMPARE(_opener->shares[0].text, QStringLiteral("فایلهای پرونده ") + caseTitle);
+    QTRY_VERIFY(!screen->isSharing());
+    QCOMPARE(screen->selectedIds(), (QStringList{"3", "1"}));
+
+    // A download that fails ends the whole share.
+    ToastHost::of(_window.get())->hideCurrent();
+    _server->on(QStringLiteral("/file/1/download"), [](const RecordedRequest &) {
+        return ScriptedResponse{404, R"({"message":"پیدا نشد"})"};
+    });
+    click(screen, QStringLiteral("case-files-share-selected"));
+    QTRY_COMPARE(currentToast(), QStringLiteral("اشتراکگذاری فایلها انجام نشد."));
+    QTRY_VERIFY(!screen->isSharing());
+    QCOMPARE(_opener->shares.size(), 1);
+    QCOMPARE(screen->selectedIds().size(), 2);
+}
+
+void TestCaseFilesScreen::permissionRefusalIsAToastWithNoPicker() {
+    _server->on(QStringLiteral("/file/case/5/upload-permission"), [](const RecordedRequest &) {
+        return ScriptedResponse{403, R"({"isSuccess":false,"message":"پرونده بسته شده است"})"};
+    });
+    CaseFilesScreen *screen = open();
+    click(screen, QStringLiteral("upload-file"));
+    choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-gallery"));
+    QTRY_COMPARE(currentToast(), QStringLiteral("پرونده بسته شده است"));
+    QCOMPARE(ToastHost::of(_window.get())->currentKind(), ToastKind::error);
+    QTest::qWait(50);
+    QCOMPARE(_picker->calls(), 0);
+}
+
+void TestCaseFilesScreen::blankTitleEndsSilently() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    _picker->answer(PickedFile::fromPath(path));
+    CaseFilesScreen *screen = open();
+    click(screen, QStringLiteral("upload-file"));
+    choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-camera"));
+    answerTitle(QStringLiteral("   "));
+    QTest::qWait(100);
+    QCOMPARE(_picker->imageSources, QList<FileSource>{FileSource::camera});
+    QCOMPARE(requestsTo(QStringLiteral("/file/upload-with-text"), "POST"), 0);
+    QVERIFY(!ToastHost::of(_window.get())->isShowing());
+    QVERIFY(!screen->isUploading());
+}
+
+void TestCaseFilesScreen::uploadSucceeds() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("contract.pdf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 body");
+    file.close();
+    _picker->answer(PickedFile::fromPath(path));
+    _server->on(QStringLiteral("/appconfig/file"), [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":{"allowedExtensions":["pdf"]}})"};
+    });
+    // The upload is held back a little so the uploading state can be seen.
+    _server->on(QStringLiteral("/file/upload-with-text"), [this](const RecordedRequest &) {
+        _files.append(fileJson(9, QStringLiteral("قرارداد"), QStringLiteral("contract.pdf")));
+        ScriptedResponse answer{200, R"({"isSuccess":true,"data":)" + _files.last() + "}"};
+        answer.delayMs = 300;
+        return answer;
+    });
+    CaseFilesScreen *screen = open();
+    click(screen, QStringLiteral("upload-file"));
+    choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-device-files"));
+    answerTitle(QStringLiteral("  قرارداد "));
+    QTRY_VERIFY(screen->isUploading());
+    QVERIFY(screen->findChild<QWidget *>("case-files-upload-banner")->isVisible());
+    auto *upload = screen->findChild<QAbstractButton *>("upload-file");
+    QCOMPARE(upload->text(), QStringLiteral("در حال آپلود..."));
+    QVERIFY(!upload->isEnabled());
+    QVERIFY(!screen->findChild<QAbstractButton *>("case-files-add-first")->isEnabled());
+
+    QTRY_COMPARE(currentToast(), QStringLiteral("فایل ذخیره شد"));
+    QVERIFY(!screen->isUploading());
+    QCOMPARE(_picker->extensionRequests, QList<QStringList>{QStringList{"pdf"}});
+    QList<MultipartPart> parts;
+    for (const RecordedRequest &request : _server->requests())
+        if (request.path == QLatin1String("/file/upload-with-text"))
+            parts = request.multipartParts();
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts[0].body, QByteArray("5"));
+    QCOMPARE(QString::fromUtf8(parts[1].body), QStringLiteral("قرارداد"));
+    QCOMPARE(parts[2].fileName(), QStringLiteral("contract.pdf"));
+    QTRY_COMPARE(screen->files().size(), 1);
+    QCOMPARE(screen->files().first().title, QStringLiteral("قرارداد"));
+}
+
+void TestCaseFilesScreen::storageFullOpensTheDialog() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    _picker->answer(PickedFile::fromPath(path));
+    _server->on(QStringLiteral("/file/upload-with-text"), [](const RecordedRequest &) {
+        return ScriptedResponse{
+            403,
+            R"({"isSuccess":false,"message":"فضای اختصاصی این حساب تکمیل شده است؛ حجم زیاد"})"};
+    });
+    CaseFilesScreen *screen = open();
+    click(screen, QStringLiteral("upload-file"));
+    choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-gallery"));
+    answerTitle(QStringLiteral("تصویر"));
+    Dialog *dialog = waitForDialog(QStringLiteral("storage-full-dialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->title(), QStringLiteral("فضای اختصاصی تکمیل شده"));
+    QVERIFY(!ToastHost::of(_window.get())->isShowing());
+    QVERIFY(!screen->isUploading());
+
+    click(dialog, QStringLiteral("storage-full-support"));
+    QCOMPARE(_launcher->launched, QList<QUrl>{QUrl(QStringLiteral("tel:02112345678"))});
+    QTest::qWait(50);
+    QVERIFY(!dialog->isFinished());
+    click(dialog, QStringLiteral("storage-full-close"));
+    QTRY_VERIFY(!waitForDialog(QStringLiteral("storage-full-dialog")));
+}
+
+QTEST_MAIN(TestCaseFilesScreen)
+#include "tst_case_files_screen.moc"
