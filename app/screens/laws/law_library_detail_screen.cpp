@@ -76,6 +76,7 @@ LawLibraryDetailScreen::LawLibraryDetailScreen(qint64 id,
     _scroll = new QScrollArea(_body);
     _scroll->setObjectName(QStringLiteral("law-detail-scroll"));
     _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the page wraps to its width
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->viewport()->setAutoFillBackground(false);
 
@@ -263,6 +264,8 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
         connect(next, &QPushButton::clicked, this, [this, id = *detail.nextId] { _load(id); });
     column->addLayout(neighbours);
     column->addStretch(1);
+    // A page that takes the whole height starts at the top rather than centred.
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     return new ResponsivePageWidth(inner, pageMaxWidth);
 }
 

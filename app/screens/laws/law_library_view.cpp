@@ -93,6 +93,7 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("law-library-scroll"));
     _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the page wraps to its width
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(_scroll);
@@ -142,6 +143,8 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     _pairLayout->setContentsMargins(0, 0, 0, 0);
     _column->addWidget(_pair);
     _column->addStretch(1);
+    // A page that takes the whole height starts at the top rather than centred.
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     _scroll->setWidget(new GrowingPageWidth(inner, maxPageWidth));
 
     _applyLayout(width() > 0 ? width() : 800);

@@ -75,6 +75,7 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *scroll = new QScrollArea(outerWidget);
     scroll->setObjectName(QStringLiteral("legal-search-results-scroll"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the page wraps to its width
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
@@ -130,6 +131,8 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     for (const LegalSearchArticle &article : _result.articles)
         column->addWidget(_articleCard(article, inner));
     column->addStretch(1);
+    // A page that takes the whole height starts at the top rather than centred.
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     scroll->setWidget(new ResponsivePageWidth(inner, pageMaxWidth));
     outer->addWidget(scroll, 1);
     setContent(outerWidget);

@@ -168,6 +168,8 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     _topicScroll = new QScrollArea;
     _topicScroll->setObjectName(QStringLiteral("legal-topic-scroll"));
     _topicScroll->setWidgetResizable(true);
+    _topicScroll->setHorizontalScrollBarPolicy(
+        Qt::ScrollBarAlwaysOff); // the page wraps to its width
     _topicScroll->setFrameShape(QFrame::NoFrame);
     _topicScroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
