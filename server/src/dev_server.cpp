@@ -43,6 +43,7 @@ DevServer::DevServer(ServerConfig config) {
         cfg.secret = resolveSecret(*conn, cfg.secret);
     }
     _context.signer = std::make_unique<TokenSigner>(cfg.secret);
+    _context.signer->setExtraClaim(cfg.tokenExtraClaimName, cfg.tokenExtraClaimValue);
     if (!cfg.llmUrl.empty()) {
         _context.llm = std::make_unique<LlmClient>(cfg.llmUrl, cfg.llmModel, cfg.llmKey,
                                                    cfg.llmTimeoutSeconds);

@@ -77,6 +77,13 @@ void applyEnvironment(ServerConfig &config) {
     if (auto v = env("KELVORA_TOKEN_TTL_SECONDS"); v && parseInt(*v) && *parseInt(*v) > 0) {
         config.tokenTtlSeconds = *parseInt(*v);
     }
+    if (auto v = env("KELVORA_TOKEN_EXTRA_CLAIM")) {
+        const size_t equals = v->find('=');
+        if (equals != std::string::npos && equals > 0) {
+            config.tokenExtraClaimName = v->substr(0, equals);
+            config.tokenExtraClaimValue = v->substr(equals + 1);
+        }
+    }
     if (auto v = env("KELVORA_FILE_QUOTA_MB"); v && parseInt(*v) && *parseInt(*v) >= 0) {
         config.quotaBytes = *parseInt(*v) * 1024 * 1024;
     }

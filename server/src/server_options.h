@@ -33,6 +33,9 @@ struct ServerConfig {
     // Token signing secret; when empty one is generated and kept in the database.
     std::string secret;
     int64_t tokenTtlSeconds = 30LL * 24 * 3600;
+    // "NAME=VALUE": one more text claim in every issued token (a marker for leak tests).
+    std::string tokenExtraClaimName;
+    std::string tokenExtraClaimValue;
     int64_t quotaBytes = 50LL * 1024 * 1024;
     std::vector<std::string> allowedExtensions = {"pdf", "jpg", "jpeg", "png", "webp", "gif"};
 

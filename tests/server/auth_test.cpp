@@ -1,10 +1,12 @@
 #include "test_server.h"
 
 #include "crypto_utils.h"
+#include "server_options.h"
 #include "token_signer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 
 using namespace kelvora::test;
@@ -215,4 +217,33 @@ TEST(Tokens, SecretIsKeptInTheDataFolder) {
     TestServer second([&](ServerConfig &c) { c.dataDir = dir.string() + "-copy"; });
     EXPECT_EQ(second.get("/api/user/profile", token).status, 200);
     std::filesystem::remove_all(dir.string() + "-copy");
+}
+
+TEST(Tokens, ExtraClaimFromTheEnvironmentIsIssued) {
+    ::setenv("KELVORA_TOKEN_EXTRA_CLAIM", "canary=marker-42", 1);
+    auto parsed = kelvora::server::parseCommandLine({});
+    ::unsetenv("KELVORA_TOKEN_EXTRA_CLAIM");
+    ASSERT_TRUE(parsed.config);
+    EXPECT_EQ(parsed.config->tokenExtraClaimName, "canary");
+    EXPECT_EQ(parsed.config->tokenExtraClaimValue, "marker-42");
+
+    // The claim travels in the token, which still verifies; it cannot replace "sub".
+    for (const std::string name : {"canary", "sub"}) {
+        SCOPED_TRACE(name);
+        TestServer server([&](ServerConfig &c) {
+            c.tokenExtraClaimName = name;
+            c.tokenExtraClaimValue = "marker-42";
+        });
+        const std::string token = server.signIn(kPhone);
+        const size_t first = token.find('.');
+        auto payload = kelvora::server::crypto::base64UrlDecode(
+            token.substr(first + 1, token.rfind('.') - first - 1));
+        ASSERT_TRUE(payload);
+        const auto claims = nlohmann::json::parse(*payload);
+        if (name == "canary") {
+            EXPECT_EQ(claims.value("canary", ""), "marker-42");
+        }
+        EXPECT_NE(claims.value("sub", ""), "marker-42");
+        EXPECT_EQ(server.get("/api/user/profile", token).status, 200);
+    }
 }
