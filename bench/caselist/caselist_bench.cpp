@@ -2,6 +2,7 @@
 // reading the list answer into records, one keystroke in the search field, painting one
 // window-full of cards while scrolling, and the memory the loaded cases add.
 // Run with QT_QPA_PLATFORM=offscreen; a release build gives the figures that count.
+#include "../common/figure_line.h"
 #include "models/project_model.h"
 #include "screens/projects/project_search.h"
 #include "screens/projects/widgets/project_card_grid.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -19,7 +21,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +78,10 @@ QList<ProjectModel> readProjects(const QByteArray &answer) {
     return projects;
 }
 
+std::string figureName(const char *what, int count) {
+    return std::string(what) + ", " + std::to_string(count) + " cases";
+}
+
 template <typename F> double medianMs(int runs, F &&body) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -95,6 +104,8 @@ void benchRead(int count) {
     const double ms = medianMs(9, [&] { (void)readProjects(answer); });
     std::printf("read list answer   %6d cases  %5.2f MB JSON   %7.2f ms  (budget %s)\n", count,
                 answer.size() / 1048576.0, ms, count <= 2000 ? "20 ms" : "-");
+    BenchFigure::print(figureName("read list answer", count).c_str(), ms, "ms",
+                       count <= 2000 ? 20 : BenchFigure::noBudget);
 }
 
 void benchKeystroke(int count) {
@@ -130,6 +141,10 @@ void benchKeystroke(int count) {
     std::sort(all.begin(), all.end());
     std::printf("search keystroke   %6d cases  median %6.3f ms  worst %6.3f ms  (budget %s)\n",
                 count, all[all.size() / 2], worst, count <= 2000 ? "1 ms" : "5 ms");
+    BenchFigure::print(figureName("search keystroke, median", count).c_str(), all[all.size() / 2],
+                       "ms");
+    BenchFigure::print(figureName("search keystroke, worst", count).c_str(), worst, "ms",
+                       count <= 2000 ? 1 : 5);
 }
 
 void benchPaint(int count) {
@@ -173,6 +188,10 @@ void benchPaint(int count) {
     std::printf("paint window-full  %6d cases  %d columns  median %6.2f ms  worst %6.2f ms  "
                 "(budget 8 ms); layout of all cards %.1f ms\n",
                 count, grid->columns(), times[times.size() / 2], times.back(), layoutMs);
+    BenchFigure::print(figureName("paint window-full of cards, median", count).c_str(),
+                       times[times.size() / 2], "ms");
+    BenchFigure::print(figureName("paint window-full of cards, worst", count).c_str(),
+                       times.back(), "ms", 8);
 }
 
 void benchMemory(int count) {
@@ -192,6 +211,9 @@ void benchMemory(int count) {
         const size_t after = heapInUse();
         std::printf("memory added       %6d cases  %6.2f MB  (budget %s)\n", count,
                     double(after - before) / 1048576.0, count <= 2000 ? "15 MB" : "-");
+        BenchFigure::print(figureName("memory added by loaded cases", count).c_str(),
+                           double(after - before) / 1048576.0, "MB",
+                           count <= 2000 ? 15 : BenchFigure::noBudget);
         delete model;
         delete search;
     }
@@ -200,6 +222,14 @@ void benchMemory(int count) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // bench/run builds the same list elsewhere: --write-answer FILE COUNT writes the answer.
+    if (argc == 4 && std::strcmp(argv[1], "--write-answer") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(listAnswer(std::atoi(argv[3])));
+        return 0;
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // Prints median times for the AI answer path on an answer of about 200 KB: turning it into
 // plain text (for copying), splitting it into sections, and laying out and painting the first
 // screen of the answer view. Run with QT_QPA_PLATFORM=offscreen on a release build.
+#include "../common/figure_line.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "utils/answer_section_parser.h"
@@ -9,11 +10,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +76,14 @@ void firstScreen(const QString &answer) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // bench/run hands this very answer to other converters: --write-answer FILE writes it.
+    if (argc == 3 && std::strcmp(argv[1], "--write-answer") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(sampleAnswer(200 * 1024, 10).toUtf8());
+        return 0;
+    }
     QApplication app(argc, argv);
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
 
@@ -93,6 +105,10 @@ int main(int argc, char **argv) {
         std::printf("  plainTextFromHtml           median %7.2f ms  (target <= 5)\n", plain);
         std::printf("  split into sections         median %7.2f ms  (target <= 10)\n", split);
         std::printf("  answer view first screen    median %7.2f ms  (target <= 50)\n", screen);
+        const std::string suffix = std::string(", 200 KB answer, ") + shape.name;
+        BenchFigure::print(("plainTextFromHtml" + suffix).c_str(), plain, "ms", 5);
+        BenchFigure::print(("split into sections" + suffix).c_str(), split, "ms", 10);
+        BenchFigure::print(("answer view first screen" + suffix).c_str(), screen, "ms", 50);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Measures the reference server on loopback and prints the figures:
 //   kelvora_server_bench [--seconds N] [--cases N] [--clients N]
+#include "../common/figure_line.h"
 #include "dev_server.h"
 #include "schema.h"
 
@@ -167,6 +168,11 @@ int main(int argc, char **argv) {
         const bool searchOk = search.p99 < 20 && search.failures == 0;
         std::printf("targets: case list >= 300 req/s and p99 < 50 ms: %s; text search p99 < 20 ms: %s\n",
                     listOk ? "met" : "NOT met", searchOk ? "met" : "NOT met");
+        BenchFigure::print("reference server: case list of 2000, 16 clients",
+                           static_cast<double>(list.requests) / list.seconds, "req/s", 300,
+                           "higher");
+        BenchFigure::print("reference server: case list of 2000, p99", list.p99, "ms", 50);
+        BenchFigure::print("reference server: text search, p99", search.p99, "ms", 20);
         status = listOk && searchOk ? 0 : 1;
     }
     std::filesystem::remove_all(dir);

@@ -2,6 +2,8 @@
 // stderr, how long each takes to paint its first frame, and its peak resident memory
 // (ru_maxrss from wait4: the programs exit right after the first frame).
 //   bench_startup [--runs N] KELVORA BARE
+#include "../common/figure_line.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,5 +171,17 @@ int main(int argc, char **argv) {
     std::printf("ratio kelvora / bare: time %.2fx   memory %.2fx\n",
                 kelvora.medianOf(&Sample::milliseconds) / bare.medianOf(&Sample::milliseconds),
                 kelvora.medianPeakMegabytes() / bare.medianPeakMegabytes());
+    const double kelvoraMs = kelvora.medianOf(&Sample::milliseconds);
+    const double bareMs = bare.medianOf(&Sample::milliseconds);
+    BenchFigure::print("start-up to first frame: kelvora", kelvoraMs, "ms");
+    BenchFigure::print("start-up to first frame: bare Qt window", bareMs, "ms");
+    BenchFigure::print("start-up to first frame: kelvora / bare Qt window", kelvoraMs / bareMs,
+                       "x", 1.3);
+    BenchFigure::print("peak memory at first frame: kelvora", kelvora.medianPeakMegabytes(),
+                       "MiB");
+    BenchFigure::print("peak memory at first frame: bare Qt window", bare.medianPeakMegabytes(),
+                       "MiB");
+    BenchFigure::print("peak memory at first frame: kelvora / bare Qt window",
+                       kelvora.medianPeakMegabytes() / bare.medianPeakMegabytes(), "x", 1.5);
     return 0;
 }
