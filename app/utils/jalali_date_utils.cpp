@@ -89,6 +89,11 @@ JalaliDate JalaliDateUtils::gregorianToJalali(int year, int month, int day) {
 }
 
 QDateTime JalaliDateUtils::jalaliToGregorian(int year, int month, int day) {
+    const QDate date = jalaliToGregorianDate(year, month, day);
+    return date.isValid() ? date.startOfDay() : QDateTime();
+}
+
+QDate JalaliDateUtils::jalaliToGregorianDate(int year, int month, int day) {
     const qint64 jy = qint64(year) - 979;
     const qint64 jm = qint64(month) - 1;
     const qint64 jd = qint64(day) - 1;
@@ -134,9 +139,8 @@ QDateTime JalaliDateUtils::jalaliToGregorian(int year, int month, int day) {
 
     const qint64 qtYear = gy <= 0 ? gy - 1 : gy;
     if (qtYear < std::numeric_limits<int>::min() || qtYear > std::numeric_limits<int>::max())
-        return QDateTime();
-    const QDate date(static_cast<int>(qtYear), gm, static_cast<int>(g + 1));
-    return date.isValid() ? date.startOfDay() : QDateTime();
+        return QDate();
+    return QDate(static_cast<int>(qtYear), gm, static_cast<int>(g + 1));
 }
 
 QDateTime JalaliDateUtils::jalaliToGregorian(const JalaliDate &date) {

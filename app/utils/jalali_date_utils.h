@@ -33,6 +33,10 @@ public:
     // exist). The same counting rules as above; a result outside the range of QDate is invalid.
     static QDateTime jalaliToGregorian(int year, int month, int day);
     static QDateTime jalaliToGregorian(const JalaliDate &date);
+    // The Gregorian day alone, by the same rules; invalid outside the range of QDate. Finding
+    // local midnight costs far more than the calendar arithmetic (a time-zone lookup), so
+    // callers that need only the day ask for this.
+    static QDate jalaliToGregorianDate(int year, int month, int day);
 
     // "۱۴۰۳/۰۱/۰۱": year unpadded, month and day two digits. Empty for no date or an invalid one.
     static QString formatDate(const std::optional<QDateTime> &date);
