@@ -1,3 +1,5 @@
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
 #include "models/user/verify_otp_request.h"
 #include "screens/projects/case_files_screen.h"
@@ -19,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -42,6 +45,7 @@ private:
     void click(QWidget *root, const QString &name);
     void longPress(int row);
     QString toast() const { return ToastHost::of(_window.get())->currentMessage(); }
+    void screenshot(const QString &step);
 
     std::unique_ptr<DevServerProcess> _server;
     std::unique_ptr<TempStores> _stores;
@@ -58,6 +62,7 @@ void TestFilesEndToEnd::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     qputenv("KELVORA_DATA_DIR", _data.path().toUtf8());
     _stores = std::make_unique<TempStores>();
     _server = std::make_unique<DevServerProcess>();
@@ -137,6 +142,16 @@ void TestFilesEndToEnd::longPress(int row) {
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, point);
 }
 
+// With KELVORA_SCREENSHOTS set, saves the window as "files-<step>.png" in that folder.
+void TestFilesEndToEnd::screenshot(const QString &step) {
+    const QString folder = qEnvironmentVariable("KELVORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(50);
+    QVERIFY(_window->grab().save(QDir(folder).filePath(QStringLiteral("files-%1.png").arg(step))));
+}
+
 void TestFilesEndToEnd::upload(const QString &menuKey, const QString &title) {
     ToastHost::of(_window.get())->hideCurrent();
     click(_screen, QStringLiteral("upload-file"));
@@ -178,6 +193,7 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     QTRY_COMPARE_WITH_TIMEOUT(_screen->state(), CaseFilesScreen::State::loaded, 10000);
     QVERIFY(_screen->files().isEmpty());
     QCOMPARE(awaitTask(CaseFilesScreen::fileCount(created.id)), 0);
+    screenshot(QStringLiteral("01-empty"));
 
     upload(QStringLiteral("upload-device-files"), QStringLiteral(" متن قرارداد "));
     QTRY_COMPARE(_screen->files().size(), 1);
@@ -193,6 +209,8 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     titles.sort();
     QCOMPARE(titles, (QStringList{"رسید پرداخت", "متن قرارداد"}));
     QCOMPARE(awaitTask(CaseFilesScreen::fileCount(created.id)), 2);
+    ToastHost::of(_window.get())->hideCurrent();
+    screenshot(QStringLiteral("02-two-files"));
 
     // Open the PDF: the same bytes arrive in the case's own folder.
     ToastHost::of(_window.get())->hideCurrent();
@@ -229,6 +247,7 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     longPress(0);
     longPress(1);
     QCOMPARE(_screen->selectedIds().size(), 2);
+    screenshot(QStringLiteral("03-selected"));
     click(_screen, QStringLiteral("case-files-delete-selected"));
     Dialog *confirm = waitForDialog(QStringLiteral("files-delete-dialog"));
     QVERIFY(confirm);

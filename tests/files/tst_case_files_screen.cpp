@@ -250,7 +250,7 @@ void TestCaseFilesScreen::loadStates() {
     QTRY_COMPARE(screen->state(), CaseFilesScreen::State::loaded);
     QCOMPARE(screen->files().size(), 3);
     QCOMPARE(screen->findChild<QLabel *>("case-files-count")->text(),
-             QStringLiteral("اسناد و مدارک پرونده( 3 فایل )"));
+             QStringLiteral("اسناد و مدارک پرونده ( 3 فایل )"));
     QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("فایلهای پرونده"));
     QVERIFY(!screen->findChild<QWidget *>("case-files-empty")->isVisible());
     // Two columns at 1.08 width to height, 12 apart, in the server's order from the start side.

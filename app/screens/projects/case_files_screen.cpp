@@ -451,7 +451,7 @@ void CaseFilesScreen::_setState(State state) {
 void CaseFilesScreen::_updateChrome() {
     _appBar->setTitle(pageTitle());
     const int count = _model->rowCount();
-    _headerTitle->setText(QStringLiteral("اسناد و مدارک پرونده") + QStringLiteral("( ") +
+    _headerTitle->setText(QStringLiteral("اسناد و مدارک پرونده ") + QStringLiteral("( ") +
                           QString::number(count) + QStringLiteral(" فایل )"));
     _emptyState->setVisible(_state == State::loaded && count == 0);
     _gridHolder->setVisible(count > 0);
@@ -727,10 +727,12 @@ QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
 
 QString CaseFilesScreen::sharedMessage(int count) {
     if (count == 1)
-        return QStringLiteral("فایل در پوشه‌اش نشان داده شد و در کلیپ‌بورد قرار "
+        return QStringLiteral("فایل در پوشه‌اش نشان داده شد و در کلیپ‌بورد "
+                              "قرار "
                               "گرفت.");
-    return QString::number(count) + QStringLiteral(" فایل در پوشه‌شان نشان داده شد و در "
-                                                   "کلیپ‌بورد قرار گرفت.");
+    return QString::number(count) +
+           QStringLiteral(" فایل در پوشه‌شان نشان داده شد و در "
+                          "کلیپ‌بورد قرار گرفت.");
 }
 
 QCoro::Task<> CaseFilesScreen::_confirmDelete(FileRecordModel file) {
