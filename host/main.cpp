@@ -1,5 +1,6 @@
 #include "app_entry.h"
 #include "first_frame_report.h"
+#include "shell_paint_report.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +68,9 @@ int main(int argc, char **argv) {
         report = std::make_unique<FirstFrameReport>(&window, sinceStart);
         report->markApplicationCreated();
     }
+    std::unique_ptr<ShellPaintReport> shellReport;
+    if (ShellPaintReport::requested())
+        shellReport = std::make_unique<ShellPaintReport>(&window, sinceStart);
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
