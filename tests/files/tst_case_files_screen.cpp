@@ -57,6 +57,7 @@ private Q_SLOTS:
     void blankTitleEndsSilently();
     void uploadSucceeds();
     void storageFullOpensTheDialog();
+    void closingDuringAnUploadShowsNothing();
 
 private:
     void serveFiles(int count);
@@ -544,6 +545,31 @@ void TestCaseFilesScreen::storageFullOpensTheDialog() {
     QVERIFY(!dialog->isFinished());
     click(dialog, QStringLiteral("storage-full-close"));
     QTRY_VERIFY(!waitForDialog(QStringLiteral("storage-full-dialog")));
+}
+
+void TestCaseFilesScreen::closingDuringAnUploadShowsNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.png");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("png");
+    file.close();
+    _picker->answer(PickedFile::fromPath(path));
+    _server->on(QStringLiteral("/file/upload-with-text"), [](const RecordedRequest &) {
+        ScriptedResponse answer{500, R"({"isSuccess":false,"message":"خطای سرور"})"};
+        answer.delayMs = 400;
+        return answer;
+    });
+    QPointer<CaseFilesScreen> screen = open();
+    click(screen, QStringLiteral("upload-file"));
+    choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-gallery"));
+    answerTitle(QStringLiteral("تصویر"));
+    QTRY_VERIFY(screen->isUploading());
+    QVERIFY(_navigator->pop());
+    QTRY_VERIFY(screen.isNull());
+    QTRY_COMPARE(requestsTo(QStringLiteral("/file/upload-with-text"), "POST"), 1);
+    QTest::qWait(600); // the refusal arrives after the screen has gone
+    QVERIFY(!ToastHost::of(_window.get())->isShowing());
 }
 
 QTEST_MAIN(TestCaseFilesScreen)

@@ -726,13 +726,11 @@ QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
 }
 
 QString CaseFilesScreen::sharedMessage(int count) {
-    if (count == 1)
-        return QStringLiteral("فایل در پوشه‌اش نشان داده شد و در کلیپ‌بورد "
-                              "قرار "
-                              "گرفت.");
-    return QString::number(count) +
-           QStringLiteral(" فایل در پوشه‌شان نشان داده شد و در "
-                          "کلیپ‌بورد قرار گرفت.");
+    const QString shown =
+        count == 1 ? QStringLiteral("فایل در پوشه‌اش نشان داده شد")
+                   : QString::number(count) +
+                         QStringLiteral(" فایل در پوشه‌شان نشان داده شد");
+    return shown + QStringLiteral(" و در کلیپ‌بورد قرار گرفت.");
 }
 
 QCoro::Task<> CaseFilesScreen::_confirmDelete(FileRecordModel file) {
