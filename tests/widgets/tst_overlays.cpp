@@ -65,6 +65,7 @@ private Q_SLOTS:
     void dialogResults();
     void barrierBlocksThePageBelow();
     void undismissibleDialogIgnoresOutsideTap();
+    void destroyedLayerIsNotListed();
     void dialogTakesEscapeBeforeTheNavigator();
     void tabStaysInsideTheDialog();
     void sheetDragDownPastHalfDismisses();
@@ -153,6 +154,22 @@ void TestOverlays::undismissibleDialogIgnoresOutsideTap() {
     QVERIFY(dialog);
     QVERIFY(!outcome->has_value());
     QCOMPARE(OverlayHost::of(_below)->topPanel(), dialog.data());
+}
+
+// Listeners of layersChanged read the layers: the one being destroyed must already be gone.
+void TestOverlays::destroyedLayerIsNotListed() {
+    QPointer<Dialog> dialog = twoActionDialog();
+    Outcome outcome = track(Dialog::show(_below, dialog));
+    OverlayHost *host = OverlayHost::of(_below);
+    QCOMPARE(host->layers().size(), 1);
+    QPointer<OverlayLayer> layer = host->layers().first();
+    QList<qsizetype> seen;
+    connect(host, &OverlayHost::layersChanged, this, [&] { seen.append(host->layers().size()); });
+    dialog->close(1);
+    QTRY_VERIFY(layer.isNull());
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), 0);
+    QCOMPARE(host->topPanel(), nullptr);
 }
 
 void TestOverlays::dialogTakesEscapeBeforeTheNavigator() {

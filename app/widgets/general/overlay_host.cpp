@@ -40,8 +40,11 @@ bool OverlayHost::hasOpenOverlay(const QWidget *widget) {
 void OverlayHost::open(OverlayPanel *panel, QWidget *context) {
     auto *layer = new OverlayLayer(_window, panel, context);
     _layers.append(layer);
-    connect(layer, &QObject::destroyed, this, [this] {
-        _layers.removeAll(nullptr);
+    // QWidget emits destroyed() before its QPointers clear, so the dying layer is removed by
+    // identity: waiting for null would list it (no longer an OverlayLayer) to the listeners.
+    connect(layer, &QObject::destroyed, this, [this](QObject *gone) {
+        _layers.removeIf(
+            [gone](const QPointer<QWidget> &entry) { return entry.isNull() || entry == gone; });
         Q_EMIT layersChanged();
     });
     connect(panel, &OverlayPanel::closed, this, &OverlayHost::layersChanged);
@@ -56,14 +59,16 @@ QList<OverlayLayer *> OverlayHost::layers() const {
     QList<OverlayLayer *> result;
     for (const auto &layer : _layers)
         if (layer)
-            result.append(layer);
+            result.append(static_cast<OverlayLayer *>(layer.data()));
     return result;
 }
 
 OverlayPanel *OverlayHost::topPanel() const {
-    for (auto it = _layers.crbegin(); it != _layers.crend(); ++it)
-        if (*it && !(*it)->isClosing() && (*it)->panel())
-            return (*it)->panel();
+    for (auto it = _layers.crbegin(); it != _layers.crend(); ++it) {
+        const auto *layer = static_cast<const OverlayLayer *>(it->data());
+        if (layer && !layer->isClosing() && layer->panel())
+            return layer->panel();
+    }
     return nullptr;
 }
 

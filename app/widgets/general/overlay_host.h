@@ -41,5 +41,7 @@ private:
     void _restack();
 
     QWidget *_window;
-    QList<QPointer<OverlayLayer>> _layers;
+    // OverlayLayer objects, held as QWidget: a layer inside ~QWidget is no OverlayLayer any
+    // more, and a QPointer<OverlayLayer> read then would cast it to one.
+    QList<QPointer<QWidget>> _layers;
 };
