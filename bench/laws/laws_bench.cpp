@@ -2,6 +2,7 @@
 // filtered, ranked list (the filter alone, and through the sheet's field and list model), and
 // with the list laid out and its visible rows painted.
 // Run with QT_QPA_PLATFORM=offscreen; a release build gives the figures that count.
+#include "../common/figure_line.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "screens/laws/law_library_picker.h"
@@ -138,6 +139,12 @@ int main(int argc, char **argv) {
                 keystroke.median, keystroke.worst, keystrokeBudgetMs);
     std::printf("  the same with layout and painting:   median %.3f ms, worst %.3f ms\n",
                 keystrokeFrame.median, keystrokeFrame.worst);
+    BenchFigure::print("article picker over 2000 articles: keystroke, worst", keystroke.worst,
+                       "ms", keystrokeBudgetMs);
+    BenchFigure::print("article picker over 2000 articles: keystroke, median", keystroke.median,
+                       "ms");
+    BenchFigure::print("article picker over 2000 articles: keystroke with painting, worst",
+                       keystrokeFrame.worst, "ms");
     sheet->close();
     return 0;
 }
