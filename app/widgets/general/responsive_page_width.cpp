@@ -45,7 +45,11 @@ void ResponsivePageWidth::resizeEvent(QResizeEvent *) {
 }
 
 bool ResponsivePageWidth::event(QEvent *event) {
-    if (event->type() == QEvent::LayoutRequest && _content)
+    if (event->type() == QEvent::LayoutRequest && _content) {
         _content->setGeometry(contentGeometry(size()));
+        // The content's size changed: let a scroll area around the page size it again, so
+        // content that grows later (more results) is not drawn over.
+        updateGeometry();
+    }
     return QWidget::event(event);
 }
