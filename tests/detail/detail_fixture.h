@@ -15,6 +15,13 @@ template <typename T> std::shared_ptr<std::optional<T>> track(QCoro::Task<T> tas
     return outcome;
 }
 
+// The same for a task that yields nothing: the flag turns true when it has finished.
+inline std::shared_ptr<bool> trackDone(QCoro::Task<> task) {
+    auto done = std::make_shared<bool>(false);
+    QCoro::connect(std::move(task), qApp, [done] { *done = true; });
+    return done;
+}
+
 // One case entry as the server sends it.
 inline QString entryJson(qint64 id, int type, const QString &createdAt, const QString &content,
                          const QString &extra = {}) {

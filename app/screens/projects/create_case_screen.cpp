@@ -211,38 +211,41 @@ QCoro::Task<> CreateCaseScreen::_submit() {
     const QString title = _title->text().trimmed();
     const QString description = _description->text().trimmed();
     _setSubmitting(true);
-    std::optional<QString> failure;
+    // Awaits stay outside the handlers: the compiler mishandles coroutine locals there.
+    std::optional<CreateCaseResult> created;
+    QString failure;
     try {
-        const CreateCaseResult created = co_await _caseService.createProjectV2(title, description);
-        if (!self)
-            co_return;
-        ProjectRefreshNotifier::instance().notifyChanged();
-        ProjectModel project;
-        project.id = created.id;
-        project.caseNumber = created.caseNumber;
-        project.userId = 0;
-        project.title = title;
-        project.status = QStringLiteral("New");
-        project.createdAt = QDateTime::currentDateTime();
-        if (Navigator *navigator = Navigator::of(this))
-            co_await navigator->push(ProjectPages::projectDetailPage(project));
-        if (!self)
-            co_return;
-        _setSubmitting(false);
-        close(true);
-        co_return;
+        created = co_await _caseService.createProjectV2(title, description);
     } catch (const StateError &error) {
         qCDebug(lcApp) << "Case creation failed:" << errorText(error);
         failure = error.message().trimmed();
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Case creation failed:" << errorText(error);
-        failure = QString();
+    }
+    if (!self)
+        co_return;
+    if (!created) {
+        _setSubmitting(false);
+        CustomSnackBar::showError(
+            this, failure.isEmpty()
+                      ? QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید.")
+                      : failure);
+        co_return;
+    }
+    ProjectRefreshNotifier::instance().notifyChanged();
+    ProjectModel project;
+    project.id = created->id;
+    project.caseNumber = created->caseNumber;
+    project.userId = 0;
+    project.title = title;
+    project.status = QStringLiteral("New");
+    project.createdAt = QDateTime::currentDateTime();
+    if (Navigator *navigator = Navigator::of(this)) {
+        Page *detail = ProjectPages::projectDetailPage(project);
+        co_await navigator->push(detail);
     }
     if (!self)
         co_return;
     _setSubmitting(false);
-    CustomSnackBar::showError(
-        this, failure && !failure->isEmpty()
-                  ? *failure
-                  : QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
+    close(true);
 }

@@ -211,9 +211,10 @@ CustomTextField *EditProjectScreen::field(const QString &name) const {
 QCoro::Task<> EditProjectScreen::_selectDate() {
     QPointer<EditProjectScreen> self(this);
     const QDateTime first(QDate(1900, 1, 1), QTime(0, 0));
-    const std::optional<QDateTime> picked = co_await showJalaliDatePicker(
-        this, first, _chosenDate.value_or(QDateTime::currentDateTime()),
-        QDateTime(QDate(2100, 12, 31), QTime(0, 0)));
+    const QDateTime initial = _chosenDate.value_or(QDateTime::currentDateTime());
+    const QDateTime last(QDate(2100, 12, 31), QTime(0, 0));
+    const std::optional<QDateTime> picked =
+        co_await showJalaliDatePicker(this, first, initial, last);
     if (!self || !picked)
         co_return;
     _chosenDate = *picked;
@@ -232,34 +233,39 @@ QCoro::Task<> EditProjectScreen::_saveChanges() {
     const QString judge = _judgeNameController->text();
     const QString status = _selectedStatus;
     const std::optional<QDateTime> session = _chosenDate;
+    // Awaits stay outside the handlers: the compiler mishandles coroutine locals there.
+    bool saved = false;
     try {
         co_await _caseService.updateProject(_project.id, title, caseNumber, status,
                                             blankToNone(client), blankToNone(court),
                                             blankToNone(branch), blankToNone(judge), session);
-        if (!self)
-            co_return;
-        ProjectChanges changes;
-        changes.title = title;
-        changes.status = status;
-        changes.updatedAt = QDateTime::currentDateTime();
-        changes.caseNumber = caseNumber;
-        changes.clientName = emptyToNone(client);
-        changes.courtName = emptyToNone(court);
-        changes.branch = emptyToNone(branch);
-        changes.judgeName = emptyToNone(judge);
-        changes.nextSessionDate = session;
-        const ProjectModel updated = _project.copyWith(changes);
-        if (_onUpdated)
-            _onUpdated(updated);
-        ProjectRefreshNotifier::instance().notifyChanged();
-        if (!self)
-            co_return;
-        CustomSnackBar::showSuccess(this, QStringLiteral("تغییرات پرونده ثبت شد"));
-        close(true);
+        saved = true;
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Project update failed:" << errorText(error);
-        if (self)
-            CustomSnackBar::showError(
-                this, QStringLiteral("ویرایش پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
     }
+    if (!self)
+        co_return;
+    if (!saved) {
+        CustomSnackBar::showError(
+            this, QStringLiteral("ویرایش پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
+        co_return;
+    }
+    ProjectChanges changes;
+    changes.title = title;
+    changes.status = status;
+    changes.updatedAt = QDateTime::currentDateTime();
+    changes.caseNumber = caseNumber;
+    changes.clientName = emptyToNone(client);
+    changes.courtName = emptyToNone(court);
+    changes.branch = emptyToNone(branch);
+    changes.judgeName = emptyToNone(judge);
+    changes.nextSessionDate = session;
+    const ProjectModel updated = _project.copyWith(changes);
+    if (_onUpdated)
+        _onUpdated(updated);
+    ProjectRefreshNotifier::instance().notifyChanged();
+    if (!self)
+        co_return;
+    CustomSnackBar::showSuccess(this, QStringLiteral("تغییرات پرونده ثبت شد"));
+    close(true);
 }

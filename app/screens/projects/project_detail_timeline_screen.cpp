@@ -170,6 +170,10 @@ private:
     QString _icon;
 };
 
+QCoro::Task<bool> nothingSaved() {
+    co_return false;
+}
+
 QScrollArea *scrollArea(const QString &key, QWidget *content) {
     auto *scroll = new QScrollArea;
     scroll->setObjectName(key);
@@ -315,35 +319,40 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
     _loading = true;
     _loadError.reset();
     _rebuild();
+    // Awaits stay outside the handlers and nothing is thrown here: the compiler mishandles
+    // coroutine locals around both.
+    std::optional<CaseDetailModel> detail;
+    QString failure;
     try {
-        const std::optional<CaseDetailModel> detail =
-            co_await _caseService.getCaseDetail(_project.id);
-        if (!self)
-            co_return;
-        if (!detail)
-            throw StateError(QStringLiteral("پرونده یافت نشد"));
-        _project = CaseTimeline::projectFromDetail(*detail);
-        _timeline = CaseTimeline::build(*detail);
-        if (_timeline.size() == 1)
-            _showingTimeline = false;
-        if (_timeline.size() >= 3) {
-            _loadFileCount();
-        } else {
-            ++_fileCountGeneration;
-            _fileCount.reset();
-        }
-        _timelineFilter = CaseTimeline::filterAfterLoad(_timeline, _timelineFilter);
-        _loading = false;
-        ++_loadCount;
-        _rebuild();
+        detail = co_await _caseService.getCaseDetail(_project.id);
     } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        qCDebug(lcApp) << "Project details loading failed:" << errorText(error);
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return;
+    if (!detail && failure.isEmpty())
+        failure = QStringLiteral("پرونده یافت نشد");
+    if (!detail) {
+        qCDebug(lcApp) << "Project details loading failed:" << failure;
         _loadError = loadErrorText;
         _loading = false;
         _rebuild();
+        co_return;
     }
+    _project = CaseTimeline::projectFromDetail(*detail);
+    _timeline = CaseTimeline::build(*detail);
+    if (_timeline.size() == 1)
+        _showingTimeline = false;
+    if (_timeline.size() >= 3) {
+        _loadFileCount();
+    } else {
+        ++_fileCountGeneration;
+        _fileCount.reset();
+    }
+    _timelineFilter = CaseTimeline::filterAfterLoad(_timeline, _timelineFilter);
+    _loading = false;
+    ++_loadCount;
+    _rebuild();
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
@@ -392,10 +401,10 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
         const QVariant result = co_await navigator->push(page);
         if (self && result.typeId() == QMetaType::Bool && result.toBool())
             co_await _loadData();
-    } else if (key == QStringLiteral("question")) {
-        co_await _openAiRequestScreen();
-    } else if (key == QStringLiteral("brief")) {
-        co_await _openAiRequestScreen({}, true);
+    } else if (key == QStringLiteral("question") || key == QStringLiteral("brief")) {
+        const QString noText;
+        const bool brief = key == QStringLiteral("brief");
+        co_await _openAiRequestScreen(noText, brief);
     } else if (key == QStringLiteral("review-brief")) {
         co_await _reviewLatestBrief();
     }
@@ -450,7 +459,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
         CustomSnackBar::showError(this, QStringLiteral("دریافت متن لایحهٔ قبلی انجام نشد."));
         co_return;
     }
-    co_await _openAiRequestScreen(reviewPrefix + QStringLiteral("\n\n") + plain, true);
+    const QString initialText = reviewPrefix + QStringLiteral("\n\n") + plain;
+    co_await _openAiRequestScreen(initialText, true);
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openTimelineActionsSheet() {
@@ -470,12 +480,13 @@ void ProjectDetailTimelineScreen::_updateProject(const ProjectModel &project) {
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openAddNoteSheet() {
     QPointer<ProjectDetailTimelineScreen> self(this);
-    co_await AddNoteSheet::open(this, &_pendingNoteText, &_lastNoteType,
-                                [self]() -> QCoro::Task<bool> {
-                                    if (!self)
-                                        co_return false;
-                                    co_return co_await self->_addNote();
-                                });
+    // Named, not a temporary in the awaited call: the compiler destroys such temporaries twice.
+    const AddNoteSheet::SaveAction save = [self] {
+        if (!self)
+            return nothingSaved();
+        return self->_addNote();
+    };
+    co_await AddNoteSheet::open(this, &_pendingNoteText, &_lastNoteType, save);
 }
 
 QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
@@ -485,24 +496,27 @@ QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً متن یادداشت را وارد کنید"));
         co_return false;
     }
+    bool saved = false;
     try {
         co_await _caseService.createNote(_project.id, text, _lastNoteType);
-        if (!self)
-            co_return false;
-        _pendingNoteText.clear();
-        _lastNoteType = CaseTimeline::noteType;
-        co_await _loadData();
-        if (!self)
-            co_return false;
-        CustomSnackBar::showSuccess(this, QStringLiteral("یادداشت ثبت شد"));
-        co_return true;
+        saved = true;
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Note registration failed:" << errorText(error);
-        if (self)
-            CustomSnackBar::showError(
-                this, QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."));
     }
-    co_return false;
+    if (!self)
+        co_return false;
+    if (!saved) {
+        CustomSnackBar::showError(this,
+                                  QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."));
+        co_return false;
+    }
+    _pendingNoteText.clear();
+    _lastNoteType = CaseTimeline::noteType;
+    co_await _loadData();
+    if (!self)
+        co_return false;
+    CustomSnackBar::showSuccess(this, QStringLiteral("یادداشت ثبت شد"));
+    co_return true;
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {

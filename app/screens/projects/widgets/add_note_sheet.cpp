@@ -178,8 +178,8 @@ QCoro::Task<> AddNoteSheet::_save() {
 }
 
 QCoro::Task<bool> AddNoteSheet::open(QWidget *context, QString *pendingText, int *lastNoteType,
-                                     SaveAction save) {
-    auto *sheet = new AddNoteSheet(pendingText, lastNoteType, std::move(save));
+                                     const SaveAction &save) {
+    auto *sheet = new AddNoteSheet(pendingText, lastNoteType, save);
     if (QWidget *window = context ? context->window() : nullptr)
         sheet->setMaxHeightFraction(selectionHeightFraction(window->size()));
     const QVariant result = co_await BottomSheet::show(context, sheet);

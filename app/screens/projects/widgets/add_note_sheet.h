@@ -21,8 +21,9 @@ public:
     AddNoteSheet(QString *pendingText, int *lastNoteType, SaveAction save,
                  QWidget *parent = nullptr);
 
+    // `save` is copied before the first suspension.
     static QCoro::Task<bool> open(QWidget *context, QString *pendingText, int *lastNoteType,
-                                  SaveAction save);
+                                  const SaveAction &save);
 
     bool atEditor() const { return _editor != nullptr; }
     int selectedType() const { return _selectedType; }
