@@ -174,7 +174,9 @@ void HtmlViewer::_updateHeight() {
     const int width = this->width() - frameWidth() * 2;
     if (width <= 0 || !testAttribute(Qt::WA_Resized))
         return;
-    document()->setTextWidth(width);
+    // Setting the width lays the whole document out again, even at the same width.
+    if (document()->textWidth() != width)
+        document()->setTextWidth(width);
     const int contentHeight = qCeil(document()->size().height());
     const int height = contentHeight + frameWidth() * 2;
     if (height == _height)
