@@ -1,4 +1,5 @@
 #include "app_entry.h"
+#include "configs/theme.h"
 #include "features/remote/remote_app_config.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QThread>
@@ -351,6 +353,14 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
     QTRY_VERIFY2((confirm = _visibleButton(QStringLiteral("confirm-dialog-confirm"))),
                  "logging out asked for no confirmation");
     _screenshot(QStringLiteral("j10-logout-confirm"));
+    // A dialog open across a theme change takes the new text colours too.
+    auto *dialogTitle = _window->findChild<QLabel *>(QStringLiteral("dialog-title"));
+    QVERIFY(dialogTitle);
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        awaitTask(AppThemeService::instance().setThemeMode(mode));
+        QTRY_COMPARE(dialogTitle->palette().color(QPalette::WindowText),
+                     CurrentTheme::get().colors.onSurface);
+    }
     QTest::mouseClick(confirm, Qt::LeftButton);
     login = _waitFor<LoginScreen>();
     QVERIFY2(login, "logging out did not return to sign-in");

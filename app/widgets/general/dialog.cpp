@@ -30,7 +30,10 @@ Dialog::Dialog(QWidget *parent)
     _layout->addSpacing(bodyToActionsGap);
     _layout->addLayout(_actions);
     _applyTheme();
-    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, &Dialog::_applyTheme);
+    // Queued: the label palettes are set again after the application style has been swapped,
+    // which puts back the palettes the labels had when they were first styled.
+    connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, &Dialog::_applyTheme,
+            Qt::QueuedConnection);
 }
 
 QCoro::Task<QVariant> Dialog::show(QWidget *context, Dialog *dialog) {
