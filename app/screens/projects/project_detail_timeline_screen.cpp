@@ -339,8 +339,12 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
         _rebuild();
         co_return;
     }
-    _project = CaseTimeline::projectFromDetail(*detail);
-    _timeline = CaseTimeline::build(*detail);
+    _applyDetail(*detail);
+}
+
+void ProjectDetailTimelineScreen::_applyDetail(const CaseDetailModel &detail) {
+    _project = CaseTimeline::projectFromDetail(detail);
+    _timeline = CaseTimeline::build(detail);
     if (_timeline.size() == 1)
         _showingTimeline = false;
     if (_timeline.size() >= 3) {
@@ -351,6 +355,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
     }
     _timelineFilter = CaseTimeline::filterAfterLoad(_timeline, _timelineFilter);
     _loading = false;
+    _loadError.reset();
     ++_loadCount;
     _rebuild();
 }

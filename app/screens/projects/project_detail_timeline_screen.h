@@ -62,6 +62,8 @@ public:
     void setShowingTimeline(bool timeline);
 
     QCoro::Task<> _loadData();
+    // Takes a loaded case in one rebuild (the last step of a load).
+    void _applyDetail(const CaseDetailModel &detail);
     QCoro::Task<> _handleTimelineAction(QString key);
     QCoro::Task<> _openAddNoteSheet();
     QCoro::Task<bool> _addNote();
