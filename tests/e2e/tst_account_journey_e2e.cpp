@@ -100,6 +100,8 @@ void TestAccountJourneyEndToEnd::cleanupTestCase() {
         qInfo("longest stall of the journey: %.1f ms in \"%s\" (goal %.0f ms)", _journeyWorstMs,
               qPrintable(_journeyWorstStep), goalMs);
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _stores.reset();
     _server.stop();

@@ -102,6 +102,9 @@ void TestAiE2E::initTestCase() {
 
 void TestAiE2E::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _server.reset();
     _stores.reset();
 }

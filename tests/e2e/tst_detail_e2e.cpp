@@ -79,6 +79,9 @@ void TestDetailE2E::initTestCase() {
 
 void TestDetailE2E::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _server.reset();
     _stores.reset();
 }

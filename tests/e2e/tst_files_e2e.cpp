@@ -97,6 +97,8 @@ void TestFilesEndToEnd::initTestCase() {
 
 void TestFilesEndToEnd::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FilePicker::setInstance(nullptr);
     FileOpener::setInstance(nullptr);

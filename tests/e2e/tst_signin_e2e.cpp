@@ -58,6 +58,8 @@ void TestSignInEndToEnd::initTestCase() {
 
 void TestSignInEndToEnd::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _stores.reset();
     _server.stop();
