@@ -95,6 +95,18 @@ int main(int argc, char **argv) {
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     const QByteArray answer = sampleAnswer(1000);
     std::printf("answer: %lld bytes, 1000 entries\n", qint64(answer.size()));
+    {
+        std::vector<double> parses;
+        for (int run = 0; run < 7; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const CaseDetailModel detail = CaseDetailModel::fromJson(JsonRead::parse(answer));
+            parses.push_back(timer.nsecsElapsed() / 1e6);
+            if (detail.entries.size() != 1000)
+                return 1;
+        }
+        std::printf("reading the answer alone: median %.2f ms\n", median(parses));
+    }
 
     struct Shape {
         const char *name;
@@ -144,10 +156,29 @@ int main(int argc, char **argv) {
         }
         const double worst = *std::max_element(frames.begin(), frames.end());
         const double value = median(frames);
-        std::printf("timeline scroll: %zu frames, median %.3f ms, worst %.3f ms\n", frames.size(),
-                    value, worst);
-        BenchFigure::print("detail_timeline_scroll_frame_ms", value, "ms", 8);
-        BenchFigure::print("detail_timeline_scroll_worst_frame_ms", worst, "ms");
+        std::printf("timeline, whole viewport repainted per step: %zu frames, median %.3f ms, "
+                    "worst %.3f ms\n",
+                    frames.size(), value, worst);
+        BenchFigure::print("detail_timeline_full_repaint_frame_ms", value, "ms", 8);
+        BenchFigure::print("detail_timeline_full_repaint_worst_ms", worst, "ms");
+
+        // As the window does it: the painted part moves and only the strip coming into view is
+        // painted, through the window's own update.
+        std::vector<double> scrolled;
+        bar->setValue(0);
+        QApplication::processEvents();
+        for (int value = 0; value < bar->maximum() && scrolled.size() < 2000; value += 60) {
+            QElapsedTimer timer;
+            timer.start();
+            bar->setValue(value);
+            QApplication::processEvents();
+            scrolled.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const double scrolledWorst = *std::max_element(scrolled.begin(), scrolled.end());
+        std::printf("timeline scrolled: %zu frames, median %.3f ms, worst %.3f ms\n",
+                    scrolled.size(), median(scrolled), scrolledWorst);
+        BenchFigure::print("detail_timeline_scroll_frame_ms", median(scrolled), "ms", 8);
+        BenchFigure::print("detail_timeline_scroll_worst_frame_ms", scrolledWorst, "ms", 8);
         delete screen;
     }
     return 0;

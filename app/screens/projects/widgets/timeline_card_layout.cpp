@@ -6,11 +6,12 @@
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
-#include "widgets/general/soft_card_shadow.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTextLayout>
 #include <cmath>
 
@@ -45,6 +46,35 @@ QColor withAlpha(QColor color, qreal alpha) {
 
 bool isBrief(const TimelineItem &item) {
     return item.question && item.question->entryTypeId == 8;
+}
+
+// Icon glyphs as cached images: shaping a ligature for every icon of every card on every
+// frame would cost more than the rest of the card.
+void paintIcon(QPainter &painter, const QRectF &rect, const QString &name, IconVariant variant,
+               const QColor &color) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int size = qRound(std::min(rect.width(), rect.height()));
+    const QString key = QStringLiteral("timeline-icon-%1-%2-%3-%4-%5")
+                            .arg(name)
+                            .arg(int(variant))
+                            .arg(color.rgba(), 0, 16)
+                            .arg(size)
+                            .arg(ratio);
+    static QHash<QString, QPixmap> cache;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter iconPainter(&pixmap);
+        iconPainter.setRenderHint(QPainter::Antialiasing);
+        MaterialIcons::paint(iconPainter, QRectF(0, 0, size, size), name, variant, color,
+                             Qt::LeftToRight);
+        iconPainter.end();
+        found = cache.insert(key, pixmap);
+    }
+    const QPointF topLeft(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0);
+    painter.drawPixmap(topLeft, *found);
 }
 
 IconVariant variantFor(const TimelineItem &item) {
@@ -129,13 +159,25 @@ TimelineCardLayout::TextBlock TimelineCardLayout::_layoutText(const QString &tex
                                                               qreal width, int maxLines,
                                                               bool justify,
                                                               const QColor &color) const {
+    const qreal lineStep = font.pixelSize() * lineHeight;
+    if (_options.estimateOnly) {
+        // Half the pixel size per character is about Vazir's average advance.
+        const qreal perLine = std::max<qreal>(1, width / (font.pixelSize() * 0.5));
+        int lines = 0;
+        for (const QString &paragraph : text.split(QLatin1Char('\n')))
+            lines += std::max(1, int(std::ceil(paragraph.size() / perLine)));
+        TextBlock block;
+        block.exceeded = maxLines > 0 && lines > maxLines;
+        block.lineCount = maxLines > 0 ? std::min(lines, maxLines) : lines;
+        block.height = block.lineCount * lineStep;
+        return block;
+    }
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextOption option;
     option.setTextDirection(_options.direction);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(justify ? Qt::AlignJustify : Qt::AlignAbsolute | Qt::AlignLeading);
-    const qreal lineStep = font.pixelSize() * lineHeight;
 
     auto run = [&](const QString &content, int limit, bool *more) {
         auto layout = std::make_shared<QTextLayout>(content, font);
@@ -341,8 +383,8 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
             DashedLinePainter(withAlpha(_markerColor, 0.4)).paint(painter, area.size());
             painter.restore();
         }
-        MaterialIcons::paint(painter, _mirror(_markerIconRect), _markerIcon, IconVariant::filled,
-                             _markerColor, _options.direction);
+        paintIcon(painter, _mirror(_markerIconRect), _markerIcon, IconVariant::filled,
+                  _markerColor);
         painter.setFont(AppFonts::vazir(11));
         painter.setPen(_dateColor);
         painter.drawText(_mirror(_date), int(start | Qt::AlignVCenter), _dateText);
@@ -350,8 +392,15 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
 
     // Card frame: shadow, surface, border and the stripe along the start edge.
     const QRectF card = _mirror(_card);
-    CardShadow shadow{withAlpha(_cardColor, 0.08), QPointF(0, 5), 14};
-    shadow.paint(painter, card, cardRadius);
+    // Layered outlines approximate the soft shadow (card colour at 8 %, 5 down, blur 14): the
+    // cards differ in height, so a blurred image cached per size would miss on almost every row.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(_cardColor, 0.08 / 3));
+    for (int layer = 1; layer <= 3; ++layer) {
+        const qreal spread = layer * 14.0 / 6;
+        painter.drawRoundedRect(card.translated(0, 5).adjusted(-spread, -spread, spread, spread),
+                                cardRadius + spread, cardRadius + spread);
+    }
     QPainterPath outline;
     outline.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
     painter.setPen(QPen(withAlpha(_cardColor, hovered ? 0.32 : 0.18), 1));
@@ -373,8 +422,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     painter.drawEllipse(badge);
     const QRectF iconRect(badge.center() - QPointF(headerIconSize / 2.0, headerIconSize / 2.0),
                           QSizeF(headerIconSize, headerIconSize));
-    MaterialIcons::paint(painter, iconRect, _headerIcon, variantFor(_item), _cardColor,
-                         _options.direction);
+    paintIcon(painter, iconRect, _headerIcon, variantFor(_item), _cardColor);
     const QFont titleFont = AppFonts::vazir(11, QFont::Bold);
     painter.setFont(titleFont);
     painter.setPen(_cardColor);
@@ -391,8 +439,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
             painter.setBrush(withAlpha(_cardColor, 0.1));
             painter.drawEllipse(rect);
         }
-        MaterialIcons::paint(painter, rect.adjusted(8, 8, -8, -8), icon, IconVariant::outlined,
-                             _cardColor, _options.direction);
+        paintIcon(painter, rect.adjusted(8, 8, -8, -8), icon, IconVariant::outlined, _cardColor);
     };
     iconButton(Target::copy, MaterialIcons::contentCopy);
     iconButton(Target::edit, MaterialIcons::edit);
@@ -420,8 +467,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
         const bool rtl = _options.direction == Qt::RightToLeft;
         const QRectF icon(rtl ? rect.right() - 8 - 16 : rect.left() + 8, rect.center().y() - 8, 16,
                           16);
-        MaterialIcons::paint(painter, icon, expandIcon, IconVariant::filled, _cardColor,
-                             _options.direction);
+        paintIcon(painter, icon, expandIcon, IconVariant::filled, _cardColor);
         painter.setFont(AppFonts::vazir(12, QFont::DemiBold));
         painter.setPen(_cardColor);
         const QRectF label =
@@ -436,8 +482,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
         const bool rtl = _options.direction == Qt::RightToLeft;
         const QRectF icon(rtl ? rect.right() - 12 - 16 : rect.left() + 12, rect.center().y() - 8,
                           16, 16);
-        MaterialIcons::paint(painter, icon, sparklesIcon, IconVariant::filled, Qt::white,
-                             _options.direction);
+        paintIcon(painter, icon, sparklesIcon, IconVariant::filled, Qt::white);
         painter.setFont(AppFonts::vazir(11, QFont::DemiBold));
         painter.setPen(Qt::white);
         const QRectF label =

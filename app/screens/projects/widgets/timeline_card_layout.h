@@ -25,6 +25,9 @@ public:
         bool showFullText = false;
         bool hasEditHandler = false; // only note rows use it
         Qt::LayoutDirection direction = Qt::RightToLeft;
+        // Only the height, from a character count instead of laid-out text: cheap enough for
+        // every row of a long timeline; the row is laid out for real when it comes into view.
+        bool estimateOnly = false;
     };
 
     // The tappable parts of a card.

@@ -10,7 +10,18 @@
 #include <algorithm>
 
 namespace {
+
 constexpr int topSpace = 8;
+
+TimelineCardLayout::Options rowOptions(const QList<TimelineItem> &rows, int index,
+                                       bool hasEditHandler, Qt::LayoutDirection direction) {
+    TimelineCardLayout::Options options;
+    options.isLast = index == rows.size() - 1;
+    options.hasEditHandler = rows[index].type == TimelineItemType::note && hasEditHandler;
+    options.direction = direction;
+    return options;
+}
+
 } // namespace
 
 TimelineListView::TimelineListView(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -66,22 +77,44 @@ void TimelineListView::_relayout() {
         return;
     _layoutWidth = w;
     _layouts.clear();
-    _layouts.reserve(size_t(_rows.size()));
-    _offsets.assign(size_t(_rows.size()) + 1, 0);
-    int y = 0;
+    _layouts.resize(size_t(_rows.size()));
+    _heights.assign(size_t(_rows.size()), 0);
     for (int i = 0; i < _rows.size(); ++i) {
-        TimelineCardLayout::Options options;
-        options.isLast = i == _rows.size() - 1;
-        options.hasEditHandler = _rows[i].type == TimelineItemType::note && bool(_onEditNote);
-        options.direction = layoutDirection();
-        _layouts.push_back(std::make_unique<TimelineCardLayout>(_rows[i], w, options));
-        _offsets[size_t(i)] = y;
-        y += _layouts.back()->height();
+        TimelineCardLayout::Options options =
+            rowOptions(_rows, i, bool(_onEditNote), layoutDirection());
+        options.estimateOnly = true;
+        _heights[size_t(i)] = TimelineCardLayout(_rows[i], w, options).height();
     }
-    _offsets[size_t(_rows.size())] = y;
+    _recomputeOffsets();
+    _updateScrollRange();
+    _placeHeader();
+}
+
+void TimelineListView::_recomputeOffsets() const {
+    _offsets.assign(_heights.size() + 1, 0);
+    int y = 0;
+    for (size_t i = 0; i < _heights.size(); ++i) {
+        _offsets[i] = y;
+        y += _heights[i];
+    }
+    _offsets[_heights.size()] = y;
+}
+
+void TimelineListView::_updateScrollRange() {
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
-    _placeHeader();
+}
+
+bool TimelineListView::_ensureLayout(int index) const {
+    auto &layout = _layouts[size_t(index)];
+    if (layout)
+        return false;
+    layout = std::make_unique<TimelineCardLayout>(
+        _rows[index], _layoutWidth, rowOptions(_rows, index, bool(_onEditNote), layoutDirection()));
+    if (layout->height() == _heights[size_t(index)])
+        return false;
+    _heights[size_t(index)] = layout->height();
+    return true;
 }
 
 int TimelineListView::contentHeight() const {
@@ -97,26 +130,30 @@ void TimelineListView::_placeHeader() {
 QRect TimelineListView::rowRect(int index) const {
     if (index < 0 || index >= int(_layouts.size()))
         return {};
+    if (_ensureLayout(index))
+        _recomputeOffsets();
     const QRect column = _columnRect();
     return QRect(column.x(), topSpace + TimelineAddActionRow::rowHeight + _offsets[size_t(index)],
                  column.width(), _layouts[size_t(index)]->height());
 }
 
 const TimelineCardLayout &TimelineListView::rowLayout(int index) const {
+    if (_ensureLayout(index))
+        _recomputeOffsets();
     return *_layouts.at(size_t(index));
 }
 
 void TimelineListView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
     _relayout();
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
+    _updateScrollRange();
     _placeHeader();
 }
 
-void TimelineListView::scrollContentsBy(int, int) {
+void TimelineListView::scrollContentsBy(int dx, int dy) {
+    // Move what is already painted and paint only the strip that comes into view.
+    viewport()->scroll(dx, dy);
     _placeHeader();
-    viewport()->update();
 }
 
 bool TimelineListView::viewportEvent(QEvent *event) {
@@ -128,19 +165,33 @@ bool TimelineListView::viewportEvent(QEvent *event) {
 }
 
 void TimelineListView::paintEvent(QPaintEvent *event) {
-    QPainter painter(viewport());
-    const int scroll = verticalScrollBar()->value();
-    const int base = topSpace + TimelineAddActionRow::rowHeight - scroll;
     const QRect exposed = event->rect();
-    // First row whose bottom is below the exposed top.
-    const int top = exposed.top() - base;
-    auto first = std::upper_bound(_offsets.begin(), _offsets.end() - 1, top);
-    int index = std::max(0, int(first - _offsets.begin()) - 1);
+    const int base = topSpace + TimelineAddActionRow::rowHeight - verticalScrollBar()->value();
+    const auto firstVisible = [&] {
+        const int top = exposed.top() - base;
+        auto found = std::upper_bound(_offsets.begin(), _offsets.end() - 1, top);
+        return std::max(0, int(found - _offsets.begin()) - 1);
+    };
+    // Rows coming into view are laid out for real; their true heights move the rows below.
+    bool changed = false;
+    for (int index = firstVisible(); index < int(_layouts.size()); ++index) {
+        if (base + _offsets[size_t(index)] > exposed.bottom())
+            break;
+        if (_ensureLayout(index)) {
+            changed = true;
+            _recomputeOffsets();
+        }
+    }
+    if (changed)
+        _updateScrollRange();
+
+    QPainter painter(viewport());
     const int x = _columnRect().x();
-    for (; index < int(_layouts.size()); ++index) {
+    for (int index = firstVisible(); index < int(_layouts.size()); ++index) {
         const int y = base + _offsets[size_t(index)];
         if (y > exposed.bottom())
             break;
+        _ensureLayout(index);
         painter.save();
         painter.translate(x, y);
         const bool hovered = index == _hoveredRow;
@@ -164,7 +215,7 @@ void TimelineListView::mouseMoveEvent(QMouseEvent *event) {
     auto target = TimelineCardLayout::Target::none;
     if (row >= 0) {
         const QRect rect = rowRect(row).translated(0, -verticalScrollBar()->value());
-        target = _layouts[size_t(row)]->targetAt(event->position() - rect.topLeft());
+        target = rowLayout(row).targetAt(event->position() - rect.topLeft());
     }
     if (row != _hoveredRow || target != _hoveredTarget) {
         _hoveredRow = row;
@@ -189,8 +240,9 @@ void TimelineListView::mouseReleaseEvent(QMouseEvent *event) {
     if (row < 0)
         return;
     const QRect rect = rowRect(row).translated(0, -verticalScrollBar()->value());
-    const auto target = _layouts[size_t(row)]->targetAt(event->position() - rect.topLeft());
-    TimelineItemCard::dispatch(this, _rows[row], *_layouts[size_t(row)], target, _onEditNote);
+    const TimelineCardLayout &layout = rowLayout(row);
+    const auto target = layout.targetAt(event->position() - rect.topLeft());
+    TimelineItemCard::dispatch(this, _rows[row], layout, target, _onEditNote);
 }
 
 void TimelineListView::activate(int index, TimelineCardLayout::Target target) {
@@ -198,5 +250,5 @@ void TimelineListView::activate(int index, TimelineCardLayout::Target target) {
         return;
     const QRect rect = rowRect(index);
     verticalScrollBar()->setValue(rect.top());
-    TimelineItemCard::dispatch(this, _rows[index], *_layouts[size_t(index)], target, _onEditNote);
+    TimelineItemCard::dispatch(this, _rows[index], rowLayout(index), target, _onEditNote);
 }

@@ -48,6 +48,10 @@ protected:
 
 private:
     void _relayout();
+    // Lays row `index` out for real; true when its height differs from the estimate.
+    bool _ensureLayout(int index) const;
+    void _recomputeOffsets() const;
+    void _updateScrollRange();
     void _placeHeader();
     QRect _columnRect() const;
     // The row under a viewport point, or -1.
@@ -60,8 +64,11 @@ private:
     qreal _widthFraction = 0.86;
     int _padding = 0;
     int _layoutWidth = -1;
-    std::vector<std::unique_ptr<TimelineCardLayout>> _layouts;
-    std::vector<int> _offsets; // top of each row below the add row
+    // Real layouts of the rows seen so far (null until a row is needed), their heights
+    // (estimated until then) and the top of each row below the add row.
+    mutable std::vector<std::unique_ptr<TimelineCardLayout>> _layouts;
+    mutable std::vector<int> _heights;
+    mutable std::vector<int> _offsets;
     int _hoveredRow = -1;
     TimelineCardLayout::Target _hoveredTarget = TimelineCardLayout::Target::none;
 };
