@@ -190,8 +190,8 @@ void benchPaint(int count) {
                 count, grid->columns(), times[times.size() / 2], times.back(), layoutMs);
     BenchFigure::print(figureName("paint window-full of cards, median", count).c_str(),
                        times[times.size() / 2], "ms");
-    BenchFigure::print(figureName("paint window-full of cards, worst", count).c_str(),
-                       times.back(), "ms", 8);
+    BenchFigure::print(figureName("paint window-full of cards, worst", count).c_str(), times.back(),
+                       "ms", 8);
 }
 
 void benchMemory(int count) {

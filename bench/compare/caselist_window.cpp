@@ -42,22 +42,22 @@ void serve(QTcpServer &server, const QByteArray &listAnswer) {
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &listAnswer] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
             auto pending = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, pending,
-                                                                       &listAnswer] {
-                pending->append(socket->readAll());
-                qsizetype end;
-                while ((end = pending->indexOf("\r\n\r\n")) >= 0) {
-                    const QByteArray head = pending->left(end);
-                    pending->remove(0, end + 4);
-                    const QByteArray target = head.split(' ').value(1);
-                    const QByteArray body = target.startsWith("/case/list")
-                                                ? listAnswer
-                                                : QByteArray(R"({"isSuccess":true,"data":0})");
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                  "Content-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                }
-            });
+            QObject::connect(
+                socket, &QTcpSocket::readyRead, socket, [socket, pending, &listAnswer] {
+                    pending->append(socket->readAll());
+                    qsizetype end;
+                    while ((end = pending->indexOf("\r\n\r\n")) >= 0) {
+                        const QByteArray head = pending->left(end);
+                        pending->remove(0, end + 4);
+                        const QByteArray target = head.split(' ').value(1);
+                        const QByteArray body = target.startsWith("/case/list")
+                                                    ? listAnswer
+                                                    : QByteArray(R"({"isSuccess":true,"data":0})");
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                      "Content-Length: " +
+                                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    }
+                });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
@@ -142,8 +142,7 @@ int main(int argc, char **argv) {
         // Painting and flushing finish in this pass; report right after it.
         QTimer::singleShot(0, [&] {
             std::fprintf(stderr, "first-frame %.2f cases=%d\n",
-                         double(sinceStart.nsecsElapsed()) / 1e6,
-                         int(screen->projects().size()));
+                         double(sinceStart.nsecsElapsed()) / 1e6, int(screen->projects().size()));
             std::fflush(stderr);
             QTimer::singleShot(idleMs, [] {
                 std::fprintf(stderr, "memory peak-kb=%ld idle-kb=%ld\n", statusKilobytes("VmHWM:"),

@@ -139,8 +139,8 @@ int main(int argc, char **argv) {
                 keystroke.median, keystroke.worst, keystrokeBudgetMs);
     std::printf("  the same with layout and painting:   median %.3f ms, worst %.3f ms\n",
                 keystrokeFrame.median, keystrokeFrame.worst);
-    BenchFigure::print("article picker over 2000 articles: keystroke, worst", keystroke.worst,
-                       "ms", keystrokeBudgetMs);
+    BenchFigure::print("article picker over 2000 articles: keystroke, worst", keystroke.worst, "ms",
+                       keystrokeBudgetMs);
     BenchFigure::print("article picker over 2000 articles: keystroke, median", keystroke.median,
                        "ms");
     BenchFigure::print("article picker over 2000 articles: keystroke with painting, worst",

@@ -175,10 +175,9 @@ int main(int argc, char **argv) {
     const double bareMs = bare.medianOf(&Sample::milliseconds);
     BenchFigure::print("start-up to first frame: kelvora", kelvoraMs, "ms");
     BenchFigure::print("start-up to first frame: bare Qt window", bareMs, "ms");
-    BenchFigure::print("start-up to first frame: kelvora / bare Qt window", kelvoraMs / bareMs,
-                       "x", 1.3);
-    BenchFigure::print("peak memory at first frame: kelvora", kelvora.medianPeakMegabytes(),
-                       "MiB");
+    BenchFigure::print("start-up to first frame: kelvora / bare Qt window", kelvoraMs / bareMs, "x",
+                       1.3);
+    BenchFigure::print("peak memory at first frame: kelvora", kelvora.medianPeakMegabytes(), "MiB");
     BenchFigure::print("peak memory at first frame: bare Qt window", bare.medianPeakMegabytes(),
                        "MiB");
     BenchFigure::print("peak memory at first frame: kelvora / bare Qt window",
