@@ -65,6 +65,7 @@ private Q_SLOTS:
     void editNoteRefusesEmptyText();
     void reviewRunsOnceAndReportsMissingBrief();
     void sampleCaseDialog();
+    void fileCountBadge();
 
 private:
     ProjectDetailTimelineScreen *open(int width = 700, qint64 id = 7);
@@ -407,6 +408,27 @@ void TestDetailScreen::sampleCaseDialog() {
     open(700, 7);
     QTest::qWait(100);
     QVERIFY(!_window->findChild<Dialog *>("sample-case-dialog"));
+}
+
+void TestDetailScreen::fileCountBadge() {
+    _server->on("/api/file/case/7", [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":[{"id":1,"caseId":7},)"
+                                     R"({"id":2,"caseId":7},{"id":3,"caseId":7}]})"};
+    });
+    auto *screen = open(1300);
+    QTRY_COMPARE(screen->fileCount(), std::optional<int>(3));
+    QTRY_VERIFY(screen->findChild<QWidget *>("case-action-files"));
+    const QList<CaseActionOption> options = CaseTimeline::overviewActions(
+        screen->timeline(), screen->fileCount(), screen->summary().suggestedKey);
+    QCOMPARE(options.last().badge.value_or(QString()), QStringLiteral("۳ فایل"));
+
+    // Fewer than three rows: no count is asked for.
+    serveDetail(entryJson(11, 3, "2024-05-02T09:00:00", "تنها"));
+    _server->clearRequests();
+    awaitTask(screen->_loadData());
+    QTest::qWait(50);
+    QCOMPARE(requestsTo("/api/file/case/7"), 0);
+    QVERIFY(!screen->fileCount());
 }
 
 QTEST_MAIN(TestDetailScreen)

@@ -1,6 +1,7 @@
 #include "screens/projects/project_detail_timeline_screen.h"
 
 #include "configs/theme.h"
+#include "screens/projects/case_files_screen.h"
 #include "screens/projects/edit_project_screen.h"
 #include "screens/projects/project_pages.h"
 #include "screens/projects/question_detail_screen.h"
@@ -16,6 +17,7 @@
 #include "screens/projects/widgets/timeline_filter_button.h"
 #include "screens/projects/widgets/timeline_item_card.h"
 #include "screens/projects/widgets/timeline_list_view.h"
+#include "services/StorageServices/file_storage_service.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
@@ -363,12 +365,22 @@ void ProjectDetailTimelineScreen::_applyDetail(const CaseDetailModel &detail) {
 QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
     QPointer<ProjectDetailTimelineScreen> self(this);
     const int generation = ++_fileCountGeneration;
+    const qint64 caseId = _project.id;
     std::optional<int> count;
+    // Any failure shows the files action without a badge.
     if (FileCountLoader loader = fileCountLoader()) {
         try {
-            count = co_await loader(_project.id);
+            count = co_await loader(caseId);
         } catch (const std::exception &) {
-            count.reset(); // shown without a badge
+            count.reset();
+        }
+    } else {
+        FileStorageService service;
+        try {
+            const QList<FileRecordModel> files = co_await service.getCaseFiles(caseId);
+            count = int(files.size());
+        } catch (const std::exception &) {
+            count.reset();
         }
     }
     if (!self || generation != _fileCountGeneration)
@@ -387,9 +399,10 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
         co_await _openAddNoteSheet();
     } else if (key == QStringLiteral("files")) {
         Navigator *navigator = Navigator::of(this);
-        if (!filesFactory() || !navigator)
+        if (!navigator)
             co_return;
-        Page *page = filesFactory()(_project.id, _project.title);
+        Page *page = filesFactory() ? filesFactory()(_project.id, _project.title)
+                                    : new CaseFilesScreen(_project.id, _project.title);
         if (!page)
             co_return;
         co_await navigator->push(page);

@@ -31,8 +31,9 @@ public:
     // screen open for a case.
     static void registerPage();
 
-    // Screens of other parts of the workspace, registered by their owners; until they are, the
-    // actions that lead to them do nothing.
+    // Other parts of the workspace, as their owners register them: the ask-question screen
+    // (until it is registered, "question", "brief" and "review-brief" open nothing), and, in
+    // place of the case files screen and the file count read from the server, test doubles.
     using CaseFilesPageFactory = std::function<Page *(qint64 caseId, const QString &title)>;
     using AiRequestPageFactory =
         std::function<Page *(const QString &caseId, const QString &title, bool startWithBrief,
