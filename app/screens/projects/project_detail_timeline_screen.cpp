@@ -592,7 +592,11 @@ void ProjectDetailTimelineScreen::_rebuild() {
         QWidget *old = _body;
         _bodyLayout->removeWidget(old);
         old->hide();
-        old->setParent(nullptr);
+        // Out of the screen at once (so lookups see only the new body), under a holder that is
+        // never shown (so no window is made for it).
+        if (!_retired)
+            _retired = std::make_unique<QWidget>();
+        old->setParent(_retired.get());
         old->deleteLater();
     }
     const bool wide = isWideLayout();

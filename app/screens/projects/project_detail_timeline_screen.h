@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -114,6 +115,7 @@ private:
     bool _builtWide = false;
 
     QVBoxLayout *_bodyLayout = nullptr;
+    std::unique_ptr<QWidget> _retired; // holds replaced bodies until they are deleted
     QPointer<QWidget> _body;
     QHash<QString, int> _scrollPositions; // by list key
     QPointF _swipeStart;
