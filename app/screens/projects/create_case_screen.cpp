@@ -173,6 +173,7 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(new ResponsivePageWidth(form, 760));
+    scroll->widget()->setAutoFillBackground(false); // the scroll area turns it on
     outer->addWidget(scroll, 1);
 
     auto *bar = new BottomBar(inner);

@@ -200,6 +200,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(new ResponsivePageWidth(body, 800));
+    scroll->widget()->setAutoFillBackground(false); // the scroll area turns it on
     outer->addWidget(scroll, 1);
     setContent(inner);
 }

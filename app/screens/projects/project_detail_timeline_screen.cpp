@@ -183,8 +183,8 @@ QScrollArea *scrollArea(const QString &key, QWidget *content) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // the scroll area turns it on
     return scroll;
 }
 

@@ -194,6 +194,7 @@ AddNoteSection::AddNoteSection(int selectedType, QString *pendingText, std::func
     bodyColumn->addSpacing(16);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // the scroll area turns it on
     column->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -59,10 +59,10 @@ int paintLines(QPainter *painter, const QString &text, const QFont &font, qreal 
     const QString rest = QFontMetricsF(font).elidedText(text.mid(lastStart), Qt::ElideRight, width);
     painter->setFont(font);
     const QRectF lineRect(origin.x(), origin.y() + (lines - 1) * step, width, step);
-    painter->drawText(
-        lineRect,
-        int((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
-        rest);
+    painter->drawText(lineRect,
+                      int((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+                          Qt::AlignVCenter | Qt::AlignAbsolute),
+                      rest);
     return int(lines * step);
 }
 
@@ -162,9 +162,10 @@ private:
             (_option.isAi && !_cardStyle) ? colors.secondary : colors.onSurface;
         painter->setFont(titleFont);
         painter->setPen(titleColor);
-        painter->drawText(mirror(QRectF(textX, y0, titleWidth + 1, titleHeight)),
-                          int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
-                          titleMetrics.elidedText(_option.title, Qt::ElideRight, textWidth));
+        painter->drawText(
+            mirror(QRectF(textX, y0, titleWidth + 1, titleHeight)),
+            int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::AlignAbsolute),
+            titleMetrics.elidedText(_option.title, Qt::ElideRight, textWidth));
         if (_option.badge) {
             const QRectF pill =
                 mirror(QRectF(badgeX, badgeRowY + (titleHeight - 20) / 2, badgeWidth, 20));

@@ -372,8 +372,10 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     const ColorScheme &colors = CurrentTheme::get().colors;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // Absolute: the rectangles are already mirrored, the alignment must not be flipped again.
     const Qt::Alignment start =
-        _options.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        (_options.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+        Qt::AlignAbsolute;
 
     if (_options.showTimelineMarker) {
         if (!_connector.isNull()) {
