@@ -62,6 +62,7 @@ private Q_SLOTS:
     void questionRowsNeverOfferFullText();
     void headers();
     void connectorOnAllButLastRow();
+    void rightToLeftPutsDateAtStart();
     void latestEventCardKeepsCopyAndEdit();
     void copyTrimsAndRefusesEmptyText();
     void dashedLine();
@@ -206,6 +207,29 @@ void TestTimelineCard::connectorOnAllButLastRow() {
     const TimelineCardLayout other = layoutOf(noteRow(QStringLiteral("متن")), false);
     QCOMPARE(last.height() - qCeil(last.cardRect().bottom()), 20);
     QCOMPARE(other.height() - qCeil(other.cardRect().bottom()), 25);
+}
+
+void TestTimelineCard::rightToLeftPutsDateAtStart() {
+    // The date line sits beside the marker, which is on the right in right to left.
+    const TimelineCardLayout layout = layoutOf(noteRow(QStringLiteral("متن")));
+    QImage image(layout.width(), layout.height(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setLayoutDirection(Qt::RightToLeft); // as on the screen's own widgets
+    layout.paint(painter);
+    painter.end();
+    int left = layout.width();
+    int right = 0;
+    const int dateTop = 6;
+    const int dateBottom = int(layout.cardRect().top()) - 4;
+    for (int y = dateTop; y < dateBottom; ++y)
+        for (int x = 0; x < layout.width() - TimelineCardLayout::markerColumn; ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY2(right > left, "the date was painted");
+    QVERIFY(left > layout.width() / 2);
 }
 
 void TestTimelineCard::latestEventCardKeepsCopyAndEdit() {
