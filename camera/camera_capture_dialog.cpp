@@ -1,4 +1,4 @@
-#include "platform/camera_capture_dialog.h"
+#include "camera_capture_dialog.h"
 
 #include <QCamera>
 #include <QHBoxLayout>
@@ -47,6 +47,8 @@ CameraCaptureDialog::CameraCaptureDialog(const QString &targetPath, QWidget *par
             &QPushButton::setEnabled);
     connect(_imageCapture, &QImageCapture::imageSaved, this, [this](int, const QString &fileName) {
         _savedPath = fileName;
+        // Read by the application through the property: it sees only a QDialog.
+        setProperty("savedPath", fileName);
         accept();
     });
     connect(_imageCapture, &QImageCapture::errorOccurred, this,

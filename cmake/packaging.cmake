@@ -13,7 +13,7 @@ set(KELVORA_ICON_SVG ${CMAKE_SOURCE_DIR}/tools/icon/kelvora_icon.svg)
 
 if(WIN32)
     # Everything sits beside kelvora.exe: the library, Qt (windeployqt) and the other DLLs.
-    install(TARGETS kelvora app
+    install(TARGETS kelvora app kelvora-camera
         RUNTIME_DEPENDENCY_SET kelvora_runtime
         RUNTIME DESTINATION .
         LIBRARY DESTINATION .
@@ -53,6 +53,8 @@ else()
     set_target_properties(kelvora PROPERTIES INSTALL_RPATH "$ORIGIN/../${KELVORA_INSTALL_LIBDIR}")
     install(TARGETS kelvora RUNTIME DESTINATION ${KELVORA_INSTALL_BINDIR})
     install(TARGETS app LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
+    # Loaded from beside the library when a photo is taken.
+    install(TARGETS kelvora-camera LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
 
     install(FILES ${KELVORA_PACKAGING_DIR}/${KELVORA_APP_ID}.desktop
         DESTINATION share/applications)

@@ -1,15 +1,13 @@
 #include "platform/file_picker.h"
 
-#include "platform/camera_capture_dialog.h"
+#include "platform/camera_module.h"
 #include "services/StorageServices/preference_store.h"
 
 #include <QApplication>
-#include <QCameraDevice>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QMediaDevices>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -53,7 +51,7 @@ QString DesktopFilePicker::nameFilter(const QString &label, const QStringList &e
 }
 
 bool DesktopFilePicker::hasCamera() {
-    return !QMediaDevices::videoInputs().isEmpty();
+    return CameraModule::cameraAvailable();
 }
 
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickImage(FileSource source) {
@@ -103,12 +101,14 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {
     const QString path =
         folder + QStringLiteral("/photo-%1.jpg")
                      .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QPointer<CameraCaptureDialog> dialog = new CameraCaptureDialog(path, dialogParent());
+    QPointer<QDialog> dialog = CameraModule::createCaptureDialog(path, dialogParent());
+    if (!dialog)
+        co_return std::nullopt;
     dialog->open();
     const int code = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
-    const QString saved = dialog->savedPath();
+    const QString saved = dialog->property("savedPath").toString();
     dialog->deleteLater();
     if (code != QDialog::Accepted || saved.isEmpty())
         co_return std::nullopt;

@@ -1,3 +1,4 @@
+#include "platform/camera_module.h"
 #include "platform/file_picker.h"
 #include "support/await_task.h"
 
@@ -25,6 +26,7 @@ class TestFilePicker : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cameraModuleLoadsOnDemand(); // first: nothing may have asked for the camera yet
     void withoutCameraSaysSoAndPicksNothing();
     void galleryOpensInPicturesWithImagesOnly();
     void deviceFilesOffersTheAllowedExtensions();
@@ -40,6 +42,22 @@ void TestFilePicker::initTestCase() {
     QVERIFY(QDir(_home.path()).mkpath("Pictures"));
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
              _home.path() + "/Pictures");
+}
+
+void TestFilePicker::cameraModuleLoadsOnDemand() {
+    // Multimedia stays out of the start-up: only asking for the camera loads it.
+    auto loadedMultimedia = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+    };
+#ifdef Q_OS_LINUX
+    QVERIFY(!loadedMultimedia());
+#endif
+    DesktopFilePicker::hasCamera();
+    QVERIFY(CameraModule::isLoaded());
+#ifdef Q_OS_LINUX
+    QVERIFY(loadedMultimedia());
+#endif
 }
 
 void TestFilePicker::withoutCameraSaysSoAndPicksNothing() {
