@@ -10,6 +10,7 @@
 #include "models/create_case_result.h"
 #include "models/dashboard_model.h"
 #include "models/faq_model.h"
+#include "models/file_record_model.h"
 #include "models/general/api_result.h"
 #include "models/legal_brief_result.h"
 #include "models/legal_question_answer_result.h"
@@ -68,6 +69,7 @@ void readAll(const Json &json) {
     readOnce("CreateCaseResult", [&] { (void)CreateCaseResult::fromJson(json); });
     readOnce("DashboardModel", [&] { (void)DashboardModel::fromJson(json); });
     readOnce("FaqModel", [&] { (void)FaqModel::fromJson(json); });
+    readOnce("FileRecordModel", [&] { (void)FileRecordModel::fromJson(json); });
     readOnce("LegalBriefResult",
              [&] { (void)LegalBriefResult::fromJson(json, 7, QStringLiteral("sent")); });
     readOnce("LegalQuestionAnswerResult",
