@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHttpMultiPart>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -150,6 +151,14 @@ void TestTransport::untrustedCertificateGetsNothing() {
     QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.postResponse("/api/notes", postOptions)));
     QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.putResponse("/api/notes/1", "{}")));
     QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.deleteResponse("/api/notes/1")));
+    // An upload: the file's bytes must not leave either.
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QStringLiteral("form-data; name=\"file\"; filename=\"a.pdf\""));
+    part.setBody("confidential file body");
+    multiPart->append(part);
+    QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.postMultipart("/api/files", multiPart)));
 
     RemoteAppConfig &config = RemoteAppConfig::instance();
     QVERIFY(!awaitTask(config._tryLoadFromSource(server.baseUrl() + "/config.json")));
@@ -158,7 +167,7 @@ void TestTransport::untrustedCertificateGetsNothing() {
              qPrintable(*config.lastErrorDetails));
 
     // Every attempt reached the handshake, none got further.
-    QVERIFY(server.handshakes >= 5);
+    QVERIFY(server.handshakes >= 6);
     QCOMPARE(server.encryptedConnections, 0);
     QCOMPARE(server.received, QByteArray());
 }
