@@ -55,6 +55,7 @@ private Q_SLOTS:
     void downloadErrorTexts();
     void downloadWritesInsideTheCaseFolder();
     void failedDownloadKeepsTheEarlierCopy();
+    void webPageInPlaceOfTheFileIsNotSaved();
     void deleteUsesTheFilePath();
 
 private:
@@ -423,6 +424,26 @@ void TestFileStorageService::deleteUsesTheFilePath() {
     } catch (const StateError &error) {
         QCOMPARE(error.message(), QStringLiteral("حذف فایل ناموفق بود"));
     }
+}
+
+void TestFileStorageService::webPageInPlaceOfTheFileIsNotSaved() {
+    // A gateway's error page sent with success: the earlier copy stays as it was.
+    const QString path = FileStorageService::downloadFolder(9) + QStringLiteral("/a.pdf");
+    _server->setDefaultResponse(ScriptedResponse{200, "%PDF-1.4 first", {{"Content-Type", "application/pdf"}}});
+    QCOMPARE(awaitTask(_service.downloadCloud(record(QStringLiteral("5"), "a.pdf"))), path);
+    _server->setDefaultResponse(ScriptedResponse{
+        200, "<html><body>Bad Gateway</body></html>", {{"Content-Type", "text/html; charset=utf-8"}}});
+    try {
+        awaitTask(_service.downloadCloud(record(QStringLiteral("5"), "a.pdf")));
+        QFAIL("a web page was saved as the file");
+    } catch (const StateError &error) {
+        QCOMPARE(error.message(), FileStorageService::downloadFailedMessage());
+    }
+    QCOMPARE(readAll(path), QByteArray("%PDF-1.4 first"));
+    // A stored web page is still downloaded as one.
+    FileRecordModel page = record(QStringLiteral("6"), "page.html");
+    page.mimeType = QStringLiteral("text/html");
+    QVERIFY(awaitTask(_service.downloadCloud(page)).endsWith(QStringLiteral("/page.html")));
 }
 
 QTEST_GUILESS_MAIN(TestFileStorageService)

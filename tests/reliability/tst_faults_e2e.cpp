@@ -6,11 +6,13 @@
 //
 // KELVORA_FAULT_SEEDS=N runs N seeds (default 50), KELVORA_FAULT_RATE the share of faulted
 // requests (default 0.25).
+#include "app_entry.h"
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
 #include "models/picked_file.h"
 #include "models/project_model.h"
 #include "models/question_model.h"
+#include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/notifications/notifications_screen.h"
@@ -23,14 +25,12 @@
 #include "screens/projects/widgets/add_note_section.h"
 #include "screens/projects/widgets/add_note_sheet.h"
 #include "services/StorageServices/file_storage_service.h"
-#include "services/api/auth_api.h"
 #include "services/api/case_api_service.h"
 #include "services/api/law_library_api_service.h"
 #include "services/api/legal_search_api_service.h"
 #include "services/api/network_access.h"
 #include "services/api/notification_api_service.h"
 #include "services/auth_session_service.h"
-#include "services/device_id_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
 #include "support/temp_stores.h"
@@ -100,7 +100,10 @@ private:
     };
 
     void _runSeed(int seed);
-    bool _signIn(int seed);
+    // From the start-up gate through the sign-in screens to the shell, retrying each failed
+    // stage as a person would.
+    void _signInThroughScreens();
+    template <typename Widget> Widget *_visible() const;
     void _openShell();
     // Runs one step, measures its wall time against `deadlineMs` and, when a 401 ended the
     // session during it, checks the single return to sign-in and signs in again.
@@ -167,6 +170,8 @@ void TestFaultsEndToEnd::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("The reference server was not built (KELVORA_DEVSERVER is not set)");
     testLog = qInstallMessageHandler(withoutPlatformNoise);
+    // Thousands of diagnostic lines would bury the per-seed outcomes.
+    qputenv("KELVORA_DIAGNOSTICS", "0");
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     _stores = std::make_unique<TempStores>();
@@ -247,41 +252,146 @@ std::optional<T> TestFaultsEndToEnd::_readUntilAnswered(std::function<QCoro::Tas
     return std::nullopt;
 }
 
-bool TestFaultsEndToEnd::_signIn(int seed) {
-    AuthApi auth;
-    const QString device = QStringLiteral("faults-%1").arg(seed);
-    // A number may ask for a code once a minute, so a failed attempt moves to a new number.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        ++_report.signInAttempts;
-        const QString phone = QStringLiteral("0935%1").arg(++_phoneSerial, 7, 10, QLatin1Char('0'));
-        QElapsedTimer timer;
-        timer.start();
-        const std::optional<ApiResult<SendOtpResponse>> sent =
-            _call(QStringLiteral("send code"), auth.sendOtp(phone, device));
-        if (QTest::currentTestFailed())
-            return false;
-        if (!sent || !sent->isSuccess)
-            continue;
-        const QString code = _server->waitForOtp(phone, 3000);
-        if (code.isEmpty())
-            continue;
-        VerifyOtpRequest request{phone, code, device, VerifyOtpRequest::desktopPlatform};
-        const std::optional<ApiResult<VerifyOtpResponse>> verified =
-            _call(QStringLiteral("check code"), auth.verifyOtp(request));
-        if (QTest::currentTestFailed())
-            return false;
-        const qint64 elapsed = timer.elapsed();
+template <typename Widget> Widget *TestFaultsEndToEnd::_visible() const {
+    for (Widget *widget : _window->findChildren<Widget *>())
+        if (widget->isVisible() && !widget->isFinished())
+            return widget;
+    return nullptr;
+}
+
+void TestFaultsEndToEnd::_signInThroughScreens() {
+    constexpr int attempts = 8;
+    QElapsedTimer timer;
+    timer.start();
+    auto measure = [&](const QString &stage) {
+        const qint64 elapsed = timer.restart();
+        _timeByStep[stage] += elapsed;
         if (elapsed > _worstWaitMs) {
             _worstWaitMs = elapsed;
-            _worstStep = QStringLiteral("sign in");
+            _worstStep = stage;
         }
-        if (verified && verified->isSuccess) {
-            _session = awaitTask(UserStorageService().getUser());
+        QVERIFY2(elapsed <= defaultDeadlineMs * attempts,
+                 qPrintable(QStringLiteral("seed %1, %2: %3 ms").arg(_seed).arg(stage).arg(elapsed)));
+    };
+    // The configuration document is never faulted, so the gate always reaches sign-in.
+    QTRY_VERIFY_WITH_TIMEOUT(_visible<LoginScreen>(), defaultDeadlineMs);
+    measure(QStringLiteral("start"));
+
+    // A 401 on the way in (the profile fetch, the name form) starts sign-in over on a new
+    // sign-in screen; the same number may not ask again within a minute, so the next round
+    // uses a new one.
+    for (int round = 0; round < 4; ++round) {
+        QPointer<LoginScreen> login = _visible<LoginScreen>();
+        QVERIFY(login);
+        _root = Navigator::root(login);
+        QVERIFY(_root);
+        auto restarted = [&] {
+            if (LoginScreen *shown = _visible<LoginScreen>())
+                return shown != login.data();
+            return false;
+        };
+        const QString phone =
+            QStringLiteral("0935%1").arg(++_phoneSerial, 7, 10, QLatin1Char('0'));
+        auto *phoneField = login->findChild<QLineEdit *>(QStringLiteral("login-phone-field"));
+        auto *send = login->findChild<QAbstractButton *>(QStringLiteral("login-send-button"));
+        QVERIFY(phoneField && send);
+        phoneField->setText(phone);
+        for (int attempt = 0; attempt < attempts && !login->otpSent(); ++attempt) {
+            ++_report.signInAttempts;
+            _toasts.clear();
+            QTest::mouseClick(send, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(login->otpSent() || !_toasts.isEmpty(), defaultDeadlineMs);
+            if (login->otpSent())
+                break;
+            _expectFailureShown(QStringLiteral("send code"), _toasts);
+            QCOMPARE(phoneField->text(), phone);
+            // A refused request never reached the server, so the same number may ask again.
+            QTRY_VERIFY(!login->isLoading());
+        }
+        QVERIFY2(login->otpSent(), qPrintable(QStringLiteral("seed %1: no code sent").arg(_seed)));
+        const QString code = _server->waitForOtp(phone, 5000);
+        QVERIFY(!code.isEmpty());
+        measure(QStringLiteral("send code"));
+
+        auto *codeField = login->findChild<QLineEdit *>(QStringLiteral("login-otp-field"));
+        QVERIFY(codeField);
+        auto signedIn = [this] {
+            return _visible<HomeScreen>() || _visible<CompleteProfileScreen>();
+        };
+        // Signed in but its session ended at once: the screen goes back to the number.
+        auto reset = [&] { return login && !login->otpSent(); };
+        for (int attempt = 0; attempt < attempts && login && !signedIn(); ++attempt) {
+            _toasts.clear();
+            codeField->clear();
+            // The fifth digit starts the check.
+            QTest::keyClicks(codeField, code);
+            QTRY_VERIFY_WITH_TIMEOUT(signedIn() || !_toasts.isEmpty() || !login, defaultDeadlineMs);
+            QTRY_VERIFY(!login || !login->isLoading() || signedIn());
+            if (signedIn() || !login || reset())
+                break;
+            _expectFailureShown(QStringLiteral("check code"), _toasts);
+        }
+        QTRY_VERIFY2(signedIn() || restarted() || reset(),
+                     qPrintable(QStringLiteral("seed %1: the code never got through").arg(_seed)));
+        if (reset()) {
+            _expectFailureShown(QStringLiteral("sign-in session"), _toasts);
+            QCOMPARE(_root->depth(), 1);
+            ++_report.expiries;
+            measure(QStringLiteral("check code"));
+            continue;
+        }
+        measure(QStringLiteral("check code"));
+
+        if (QPointer<CompleteProfileScreen> completion = _visible<CompleteProfileScreen>()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!completion || !completion->isLoadingProfile(),
+                                     defaultDeadlineMs);
+            for (int attempt = 0; attempt < attempts && completion && !restarted(); ++attempt) {
+                auto *first = completion->findChild<QLineEdit *>(
+                    QStringLiteral("complete-profile-first-name"));
+                auto *last = completion->findChild<QLineEdit *>(
+                    QStringLiteral("complete-profile-last-name"));
+                auto *save = completion->findChild<QAbstractButton *>(
+                    QStringLiteral("complete-profile-save"));
+                QVERIFY(first && last && save);
+                first->setText(QStringLiteral("مریم"));
+                last->setText(QStringLiteral("احمدی"));
+                _toasts.clear();
+                QTest::mouseClick(save, Qt::LeftButton);
+                QTRY_VERIFY_WITH_TIMEOUT(_visible<HomeScreen>() || !_toasts.isEmpty() ||
+                                             restarted(),
+                                         defaultDeadlineMs);
+                if (_visible<HomeScreen>() || restarted())
+                    break;
+                _expectFailureShown(QStringLiteral("save names"), _toasts);
+                QVERIFY(completion);
+                QCOMPARE(first->text(), QStringLiteral("مریم"));
+                QCOMPARE(last->text(), QStringLiteral("احمدی"));
+                QTRY_VERIFY(!completion || !completion->isSaving());
+            }
+            measure(QStringLiteral("save names"));
+        }
+        if (restarted()) {
+            // Back at sign-in once: that screen is the only page.
+            ++_report.expiries;
+            QTRY_COMPARE(_root->depth(), 1);
             AuthSessionService::instance().reset();
-            return _session.has_value();
+            continue;
         }
+        break;
     }
-    return false;
+    _home = _visible<HomeScreen>();
+    QVERIFY2(_home, qPrintable(QStringLiteral("seed %1: the shell did not open").arg(_seed)));
+    // Whoever reached the shell is signed in: a session ended on the way would have led back
+    // to sign-in instead.
+    _session = awaitTask(UserStorageService().getUser());
+    QVERIFY2(_session && !_session->token.isEmpty(),
+             qPrintable(QStringLiteral("seed %1: the shell opened without a stored session")
+                            .arg(_seed)));
+    QVERIFY2(_sessionLive(),
+             qPrintable(QStringLiteral("seed %1: the shell opened on an ended session").arg(_seed)));
+    // Requests refused before the shell (no token yet) sent nobody anywhere.
+    _expiryEvents = 0;
+    _report.expiries = 0;
 }
 
 void TestFaultsEndToEnd::_restoreSession() {
@@ -694,25 +804,26 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
     AuthSessionService::instance().reset();
     _expiryEvents = 0;
 
+    const QByteArray config = _server->configUrl().toString().toUtf8();
+    qputenv("KELVORA_REMOTE_CONFIG_URL", config);
+    qputenv("KELVORA_REMOTE_CONFIG_URL2", config);
+    RemoteAppConfig::instance().resetForTesting();
+    AuthSessionService::instance().reset();
+    _expiryEvents = 0;
+
     _window = std::make_unique<QWidget>();
     _window->resize(1100, 760);
-    _root = new Navigator(_window.get());
-    auto *layout = new QVBoxLayout(_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_root);
-    _root->push(new Page);
+    AppEntry::main(_window.get(), {});
     _window->show();
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
-    ToastHost *toasts = ToastHost::of(_root);
+    ToastHost *toasts = ToastHost::of(_window.get());
     toasts->setDuration(20);
     connect(toasts, &ToastHost::toastShown, this,
             [this](const QString &message) { _toasts.append(message); });
 
-    QVERIFY2(_signIn(seed), qPrintable(QStringLiteral("seed %1: no sign-in got through").arg(seed)));
-    // Until now no shell was shown: a request still carrying the previous seed's token (the
-    // shared notification count) may have been refused meanwhile, which sends nobody anywhere.
-    _expiryEvents = 0;
-    _openShell();
+    _signInThroughScreens();
+    if (QTest::currentTestFailed())
+        return;
     const std::vector<std::function<void()>> flows{
         [this] { _caseListAndSearch(); }, [this] { _createCase(); },
         [this] { _openCaseAndAddNote(); }, [this] { _ask(false); },

@@ -1,5 +1,6 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/auth/complete_profile_screen.h"
+#include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void saveStoresNamesAndLeavesOnlyTheShell();
     void failedSaveShowsToastAndKeepsForm_data();
     void failedSaveShowsToastAndKeepsForm();
+    void endedSessionReturnsToSignInOnce();
 
 private:
     void _open();
@@ -227,6 +229,25 @@ void TestCompleteProfile::failedSaveShowsToastAndKeepsForm() {
     QCOMPARE(_root->currentPage(), _screen.data());
     QCOMPARE(_field("complete-profile-first-name")->text(), QStringLiteral("مریم"));
     QCOMPARE(awaitTask(UserStorageService().getUser())->firstName, QString());
+}
+
+void TestCompleteProfile::endedSessionReturnsToSignInOnce() {
+    // Loading the names meets a 401: the stored session is gone, so the page cannot save.
+    _server->on(QStringLiteral("/user/profile"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(401, R"({"isSuccess":false,"message":"نشست معتبر نیست"})");
+    });
+    _root->push(new Page);
+    _screen = new CompleteProfileScreen;
+    _root->push(_screen);
+    QTRY_VERIFY(qobject_cast<LoginScreen *>(_root->currentPage()));
+    QCOMPARE(_root->depth(), 1);
+    QTRY_VERIFY(_screen.isNull());
+    // A second refusal of the ended session adds no second sign-in page.
+    AuthSessionService::instance().reset();
+    AuthSessionService::instance().expireSession();
+    QTest::qWait(20);
+    QCOMPARE(_root->depth(), 1);
+    QCOMPARE(_window->findChildren<LoginScreen *>().size(), 1);
 }
 
 QTEST_MAIN(TestCompleteProfile)

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void editNumberReturnsToFirstStep();
     void successOpensShellOrCompletion_data();
     void successOpensShellOrCompletion();
+    void sessionEndedByProfileFetchStaysAtSignIn();
     void storedSessionGoesStraightToShell();
     void smsCodeFillsTheFieldAndChecks();
     void supportCall_data();
@@ -450,6 +451,30 @@ void TestLoginScreen::successOpensShellOrCompletion() {
     // A profile that came back replaces the names and e-mail of the sign-in answer.
     QCOMPARE(stored->firstName, profileStatus == 200 ? profileFirst : answerFirst);
     QCOMPARE(stored->email, profileStatus == 200 ? QStringLiteral("m@example.org") : QString());
+}
+
+void TestLoginScreen::sessionEndedByProfileFetchStaysAtSignIn() {
+    // The profile fetch right after the check is refused with 401, which clears the new
+    // session: entering the shell with it would leave every later request without a token.
+    _server->on(QStringLiteral("/auth/verify-otp"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(200, verifiedAnswer("مریم", "احمدی"));
+    });
+    _server->on(QStringLiteral("/user/profile"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(
+            401, R"({"isSuccess":false,"message":"نشست شما معتبر نیست؛ لطفاً دوباره وارد شوید"})");
+    });
+    _openScreen();
+    _sendCode();
+    QTRY_VERIFY(_login->otpSent());
+    _field("login-otp-field")->setText(QStringLiteral("12345"));
+    QTRY_VERIFY(!_login->otpSent());
+    // After "code sent", the failure's own toast.
+    QTRY_COMPARE(_toasts.size(), 2);
+    QVERIFY(!_toasts.last().trimmed().isEmpty());
+    QCOMPARE(_root->currentPage(), _login.data());
+    QCOMPARE(_root->depth(), 1);
+    QVERIFY(!_login->isLoading());
+    QVERIFY(!awaitTask(UserStorageService().getUser()));
 }
 
 void TestLoginScreen::storedSessionGoesStraightToShell() {

@@ -1,8 +1,10 @@
 #include "screens/auth/complete_profile_screen.h"
 
 #include "configs/theme.h"
+#include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "services/api/api_errors.h"
+#include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
@@ -169,6 +171,13 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
     outer->addWidget(scroll, 1);
     setContent(outerWidget);
 
+    // A 401 here clears the stored session: without a token nothing on this page can succeed,
+    // so it goes back to sign-in, once, like the signed-in shell does.
+    connect(&AuthSessionService::instance(), &AuthSessionService::sessionExpiredChanged, this,
+            [this](bool expired) {
+                if (expired && !isFinished() && navigator())
+                    navigator()->pushAndRemoveAll(new LoginScreen);
+            });
     _loadExistingProfile();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/url_launcher.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/home/home_screen.h"
+#include "services/api/api_errors.h"
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
@@ -483,6 +484,7 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
     AuthSessionService::instance().reset();
     QString firstName = result.data->user.firstName;
     QString lastName = result.data->user.lastName;
+    QString profileFailure;
     try {
         // The names the server keeps now win over those in the sign-in answer.
         const std::optional<UserProfileModel> profile =
@@ -507,9 +509,20 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
     } catch (const std::exception &error) {
         // A failed profile fetch never blocks entry.
         qCDebug(lcApp) << "Profile fetch after sign-in failed: " << error.what();
+        if (const auto *refusal = dynamic_cast<const StateError *>(&error))
+            profileFailure = refusal->message().trimmed();
     }
     if (!self || isFinished() || !navigator())
         co_return;
+    // A 401 to the profile fetch ended the new session (the stored user is gone): entering
+    // with it would leave every later request without a token, so sign-in starts over here.
+    if (AuthSessionService::instance().sessionExpired()) {
+        _setLoading(false);
+        _resetLogin();
+        CustomSnackBar::showError(this, profileFailure.isEmpty() ? AuthApi::connectionErrorMessage()
+                                                                 : profileFailure);
+        co_return;
+    }
     const bool incomplete = firstName.trimmed().isEmpty() || lastName.trimmed().isEmpty();
     // The loading state stays: the screen is leaving.
     if (incomplete)

@@ -19,6 +19,14 @@
 
 namespace {
 
+// A web page answering with success where a file of another kind was asked for is the error
+// page of a gateway or proxy, not the file: saving it would replace the user's copy with it.
+bool isStandInPage(const QString &contentType, const FileRecordModel &record) {
+    const auto html = QLatin1String("text/html");
+    return contentType.trimmed().startsWith(html, Qt::CaseInsensitive) &&
+           !record.mimeType.trimmed().startsWith(html, Qt::CaseInsensitive);
+}
+
 QStringList extensionCache;
 std::optional<std::chrono::milliseconds> stallTimeoutOverride;
 
@@ -290,6 +298,7 @@ QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
     const auto error = reply->error();
     const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     const QString errorString = reply->errorString();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     reply->disconnect();
     reply->deleteLater();
 
@@ -312,7 +321,7 @@ QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
         refusal.text = QString::fromUtf8(errorBody);
         throw StateError(downloadErrorMessage(refusal));
     }
-    if (writeFailed || !file.commit())
+    if (writeFailed || isStandInPage(contentType, record) || !file.commit())
         throw StateError(downloadFailedMessage());
     co_return target;
 }
