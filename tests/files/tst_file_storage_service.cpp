@@ -429,10 +429,12 @@ void TestFileStorageService::deleteUsesTheFilePath() {
 void TestFileStorageService::webPageInPlaceOfTheFileIsNotSaved() {
     // A gateway's error page sent with success: the earlier copy stays as it was.
     const QString path = FileStorageService::downloadFolder(9) + QStringLiteral("/a.pdf");
-    _server->setDefaultResponse(ScriptedResponse{200, "%PDF-1.4 first", {{"Content-Type", "application/pdf"}}});
+    _server->setDefaultResponse(
+        ScriptedResponse{200, "%PDF-1.4 first", {{"Content-Type", "application/pdf"}}});
     QCOMPARE(awaitTask(_service.downloadCloud(record(QStringLiteral("5"), "a.pdf"))), path);
-    _server->setDefaultResponse(ScriptedResponse{
-        200, "<html><body>Bad Gateway</body></html>", {{"Content-Type", "text/html; charset=utf-8"}}});
+    _server->setDefaultResponse(ScriptedResponse{200,
+                                                 "<html><body>Bad Gateway</body></html>",
+                                                 {{"Content-Type", "text/html; charset=utf-8"}}});
     try {
         awaitTask(_service.downloadCloud(record(QStringLiteral("5"), "a.pdf")));
         QFAIL("a web page was saved as the file");

@@ -162,16 +162,17 @@ void TestCanaryEndToEnd::_signInThroughTheScreens() {
 void TestCanaryEndToEnd::_useTheMainFlows() {
     CaseApiService cases;
     const QString title = QStringLiteral("پرونده نشانه");
-    const CreateCaseResult created =
-        awaitTask(cases.createProjectV2(title, QStringLiteral("شرح")));
+    const CreateCaseResult created = awaitTask(cases.createProjectV2(title, QStringLiteral("شرح")));
     const qint64 caseId = created.id;
     QVERIFY(caseId > 0);
     awaitTask(cases.createNote(caseId, QStringLiteral("یادداشت نخست پرونده"), 3));
     LegalApiService legal;
     const LegalQuestionAnswerResult answer = awaitTask(legal.createQuestionAndAnswerForCase(
-        caseId, QStringLiteral("آیا مستأجر می‌تواند پیش از پایان مدت قرارداد را فسخ کند؟")));
+        caseId, QStringLiteral("آیا مستأجر می‌تواند پیش از پایان مدت قرارداد را فسخ "
+                               "کند؟")));
     awaitTask(legal.createBriefForCase(
-        caseId, QStringLiteral("لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب ملک و مطالبه "
+        caseId, QStringLiteral("لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب ملک و "
+                               "مطالبه "
                                "خسارت از موجر با ذکر مواد قانونی مرتبط بنویسید")));
     awaitTask(LegalSearchApiService().search(
         QStringLiteral("فسخ قرارداد اجاره به علت عیب در ملک مورد اجاره")));
@@ -289,7 +290,8 @@ void TestCanaryEndToEnd::wholeRunLeavesNoCopyOfTheToken() {
         }
     }
     // The preference file and the download were both searched.
-    QVERIFY2(filesSeen.contains(QStringLiteral("preferences.ini")), qPrintable(filesSeen.join(',')));
+    QVERIFY2(filesSeen.contains(QStringLiteral("preferences.ini")),
+             qPrintable(filesSeen.join(',')));
     QVERIFY2(filesSeen.contains(QDir(_dataDir.path()).relativeFilePath(_downloadedPath)),
              qPrintable(filesSeen.join(',')));
     qInfo().noquote() << QStringLiteral("canary: %1 log lines and %2 files searched, %3 copies")

@@ -47,8 +47,7 @@ QtMessageHandler testLog = nullptr;
 
 // The offscreen platform warns on every shown pop-up; past Qt Test's warning limit it would
 // hide the figures this test prints.
-void withoutPlatformNoise(QtMsgType type, const QMessageLogContext &context,
-                          const QString &text) {
+void withoutPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (!text.contains(QLatin1String("propagateSizeHints")))
         testLog(type, context, text);
 }

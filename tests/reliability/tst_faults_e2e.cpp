@@ -66,8 +66,7 @@ QtMessageHandler testLog = nullptr;
 
 // The offscreen platform warns on every shown pop-up; past Qt Test's warning limit it would
 // hide the figures this test prints.
-void withoutPlatformNoise(QtMsgType type, const QMessageLogContext &context,
-                          const QString &text) {
+void withoutPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (!text.contains(QLatin1String("propagateSizeHints")))
         testLog(type, context, text);
 }
@@ -270,8 +269,9 @@ void TestFaultsEndToEnd::_signInThroughScreens() {
             _worstWaitMs = elapsed;
             _worstStep = stage;
         }
-        QVERIFY2(elapsed <= defaultDeadlineMs * attempts,
-                 qPrintable(QStringLiteral("seed %1, %2: %3 ms").arg(_seed).arg(stage).arg(elapsed)));
+        QVERIFY2(
+            elapsed <= defaultDeadlineMs * attempts,
+            qPrintable(QStringLiteral("seed %1, %2: %3 ms").arg(_seed).arg(stage).arg(elapsed)));
     };
     // The configuration document is never faulted, so the gate always reaches sign-in.
     QTRY_VERIFY_WITH_TIMEOUT(_visible<LoginScreen>(), defaultDeadlineMs);
@@ -290,8 +290,7 @@ void TestFaultsEndToEnd::_signInThroughScreens() {
                 return shown != login.data();
             return false;
         };
-        const QString phone =
-            QStringLiteral("0935%1").arg(++_phoneSerial, 7, 10, QLatin1Char('0'));
+        const QString phone = QStringLiteral("0935%1").arg(++_phoneSerial, 7, 10, QLatin1Char('0'));
         auto *phoneField = login->findChild<QLineEdit *>(QStringLiteral("login-phone-field"));
         auto *send = login->findChild<QAbstractButton *>(QStringLiteral("login-send-button"));
         QVERIFY(phoneField && send);
@@ -319,7 +318,9 @@ void TestFaultsEndToEnd::_signInThroughScreens() {
             return _visible<HomeScreen>() || _visible<CompleteProfileScreen>();
         };
         // Signed in but its session ended at once: the screen goes back to the number.
-        auto reset = [&] { return login && !login->otpSent(); };
+        auto reset = [&] {
+            return login && !login->otpSent();
+        };
         for (int attempt = 0; attempt < attempts && login && !signedIn(); ++attempt) {
             _toasts.clear();
             codeField->clear();
@@ -357,9 +358,8 @@ void TestFaultsEndToEnd::_signInThroughScreens() {
                 last->setText(QStringLiteral("احمدی"));
                 _toasts.clear();
                 QTest::mouseClick(save, Qt::LeftButton);
-                QTRY_VERIFY_WITH_TIMEOUT(_visible<HomeScreen>() || !_toasts.isEmpty() ||
-                                             restarted(),
-                                         defaultDeadlineMs);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    _visible<HomeScreen>() || !_toasts.isEmpty() || restarted(), defaultDeadlineMs);
                 if (_visible<HomeScreen>() || restarted())
                     break;
                 _expectFailureShown(QStringLiteral("save names"), _toasts);
@@ -385,10 +385,11 @@ void TestFaultsEndToEnd::_signInThroughScreens() {
     // to sign-in instead.
     _session = awaitTask(UserStorageService().getUser());
     QVERIFY2(_session && !_session->token.isEmpty(),
-             qPrintable(QStringLiteral("seed %1: the shell opened without a stored session")
-                            .arg(_seed)));
-    QVERIFY2(_sessionLive(),
-             qPrintable(QStringLiteral("seed %1: the shell opened on an ended session").arg(_seed)));
+             qPrintable(
+                 QStringLiteral("seed %1: the shell opened without a stored session").arg(_seed)));
+    QVERIFY2(
+        _sessionLive(),
+        qPrintable(QStringLiteral("seed %1: the shell opened on an ended session").arg(_seed)));
     // Requests refused before the shell (no token yet) sent nobody anywhere.
     _expiryEvents = 0;
     _report.expiries = 0;
@@ -410,12 +411,12 @@ void TestFaultsEndToEnd::_afterExpiry() {
     ++_report.expiries;
     // The shell went back to sign-in once: one page, the sign-in screen, and it stays one
     // even when more requests of the ended session come back with 401.
-    QTRY_VERIFY2(_root->depth() == 1 && qobject_cast<LoginScreen *>(_root->currentPage()),
-                 qPrintable(QStringLiteral("%1 pages, on top %2")
-                                .arg(_root->depth())
-                                .arg(_root->currentPage()
-                                         ? _root->currentPage()->metaObject()->className()
-                                         : "nothing")));
+    QTRY_VERIFY2(
+        _root->depth() == 1 && qobject_cast<LoginScreen *>(_root->currentPage()),
+        qPrintable(QStringLiteral("%1 pages, on top %2")
+                       .arg(_root->depth())
+                       .arg(_root->currentPage() ? _root->currentPage()->metaObject()->className()
+                                                 : "nothing")));
     QTest::qWait(50);
     QCOMPARE(_root->depth(), 1);
     int shown = 0;
@@ -463,8 +464,9 @@ void TestFaultsEndToEnd::_expectFailureShown(const QString &name, const QStringL
     for (const QString &toast : toasts)
         shown = shown || !toast.trimmed().isEmpty();
     // After a 401 the sign-in screen is what the user sees.
-    QVERIFY2(shown || !_sessionLive(),
-             qPrintable(QStringLiteral("seed %1, %2 failed without a message").arg(_seed).arg(name)));
+    QVERIFY2(
+        shown || !_sessionLive(),
+        qPrintable(QStringLiteral("seed %1, %2 failed without a message").arg(_seed).arg(name)));
     ++_report.failuresShown;
 }
 
@@ -532,8 +534,8 @@ void TestFaultsEndToEnd::_createCase() {
     if (!_caseSaved)
         QTest::qWait(faultDelayMs * 3);
     // The case the next steps use: this one when it was saved, else one made for them.
-    const std::optional<QList<ProjectModel>> listed = _readUntilAnswered<QList<ProjectModel>>(
-        [] { return CaseApiService().getProjects(); });
+    const std::optional<QList<ProjectModel>> listed =
+        _readUntilAnswered<QList<ProjectModel>>([] { return CaseApiService().getProjects(); });
     QVERIFY(listed);
     for (const ProjectModel &project : *listed)
         if (project.title == _caseTitle)
@@ -564,7 +566,13 @@ void TestFaultsEndToEnd::_openCaseAndAddNote() {
             return;
         if (detail->loadError()) {
             QVERIFY(!detail->loadError()->trimmed().isEmpty());
-            QTRY_VERIFY2(showsSomeText(detail), "the case page failed without a message");
+            // The page's error view carries the message (whether the page is on top right now
+            // depends on what else the faults opened).
+            QTRY_VERIFY2(
+                detail && detail->findChild<QLabel *>(QStringLiteral("case-detail-error-text")) &&
+                    detail->findChild<QLabel *>(QStringLiteral("case-detail-error-text"))->text() ==
+                        *detail->loadError(),
+                "the case page failed without a message");
             ++_report.failuresShown;
             detail->close();
             return;
@@ -602,10 +610,14 @@ void TestFaultsEndToEnd::_openCaseAndAddNote() {
 void TestFaultsEndToEnd::_ask(bool brief) {
     QString &typed = brief ? _briefText : _questionText;
     bool &saved = brief ? _briefSaved : _questionSaved;
-    typed = brief ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب ملک و "
+    typed = brief ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب "
+                                   "ملک "
+                                   "و "
                                    "مطالبه خسارت از موجر در پرونده %1 بنویسید")
                         .arg(_seed)
-                  : QStringLiteral("آیا مستأجر در پرونده %1 می‌تواند قرارداد را فسخ کند؟")
+                  : QStringLiteral("آیا مستأجر در پرونده %1 می‌تواند قرارداد را "
+                                   "فسخ "
+                                   "کند؟")
                         .arg(_seed);
     const QString name = brief ? QStringLiteral("request brief") : QStringLiteral("ask question");
     _step(name, aiDeadlineMs * saveAttempts, [&, this] {
@@ -613,9 +625,8 @@ void TestFaultsEndToEnd::_ask(bool brief) {
         QPointer<CreateQuestionScreen> form = new CreateQuestionScreen(inputs);
         // Only a saved request closes the form with its record (a 401 closes it with nothing).
         bool returnedRecord = false;
-        connect(form, &Page::closed, this, [&returnedRecord](const QVariant &result) {
-            returnedRecord = result.isValid();
-        });
+        connect(form, &Page::closed, this,
+                [&returnedRecord](const QVariant &result) { returnedRecord = result.isValid(); });
         _pages()->push(form);
         QCOMPARE(form->text(), typed);
         auto *send = form->findChild<QWidget *>(QStringLiteral("create-question-send"));
@@ -747,8 +758,8 @@ void TestFaultsEndToEnd::_notifications() {
 void TestFaultsEndToEnd::_countRecords() {
     // Through the server's API, read until it answers: each thing saved once, whatever the
     // retries.
-    const auto projects = _readUntilAnswered<QList<ProjectModel>>(
-        [] { return CaseApiService().getProjects(); });
+    const auto projects =
+        _readUntilAnswered<QList<ProjectModel>>([] { return CaseApiService().getProjects(); });
     QVERIFY(projects);
     int cases = 0;
     for (const ProjectModel &project : *projects)
@@ -771,7 +782,8 @@ void TestFaultsEndToEnd::_countRecords() {
     // (a delayed answer); it is never stored twice.
     QVERIFY2(notes <= 1, qPrintable(QStringLiteral("seed %1: %2 notes").arg(_seed).arg(notes)));
     QVERIFY2(!_noteSaved || notes == 1, qPrintable(QString::number(_seed)));
-    QVERIFY2(questions <= 1, qPrintable(QStringLiteral("seed %1: %2 questions").arg(_seed).arg(questions)));
+    QVERIFY2(questions <= 1,
+             qPrintable(QStringLiteral("seed %1: %2 questions").arg(_seed).arg(questions)));
     QVERIFY2(!_questionSaved || questions == 1, qPrintable(QString::number(_seed)));
     QVERIFY2(briefs <= 1, qPrintable(QStringLiteral("seed %1: %2 briefs").arg(_seed).arg(briefs)));
     QVERIFY2(!_briefSaved || briefs == 1, qPrintable(QString::number(_seed)));
@@ -797,9 +809,10 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
     awaitTask(UserStorageService().clearUser());
     _session.reset();
     _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start({QStringLiteral("--faults"), QStringLiteral("%1,%2").arg(_rate).arg(seed),
-                             QStringLiteral("--fault-delay-ms"), QString::number(faultDelayMs)}),
-             qPrintable(_server->error()));
+    QVERIFY2(
+        _server->start({QStringLiteral("--faults"), QStringLiteral("%1,%2").arg(_rate).arg(seed),
+                        QStringLiteral("--fault-delay-ms"), QString::number(faultDelayMs)}),
+        qPrintable(_server->error()));
     RemoteAppConfig::instance().baseUrl = _server->origin().toString() + QStringLiteral("/api");
     AuthSessionService::instance().reset();
     _expiryEvents = 0;
@@ -825,11 +838,16 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
     if (QTest::currentTestFailed())
         return;
     const std::vector<std::function<void()>> flows{
-        [this] { _caseListAndSearch(); }, [this] { _createCase(); },
-        [this] { _openCaseAndAddNote(); }, [this] { _ask(false); },
-        [this] { _ask(true); },           [this] { _answerView(); },
-        [this] { _files(); },             [this] { _libraryAndTopicSearch(); },
-        [this] { _notifications(); },     [this] { _countRecords(); },
+        [this] { _caseListAndSearch(); },
+        [this] { _createCase(); },
+        [this] { _openCaseAndAddNote(); },
+        [this] { _ask(false); },
+        [this] { _ask(true); },
+        [this] { _answerView(); },
+        [this] { _files(); },
+        [this] { _libraryAndTopicSearch(); },
+        [this] { _notifications(); },
+        [this] { _countRecords(); },
     };
     for (const auto &flow : flows) {
         flow();
@@ -838,8 +856,9 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
     }
     _window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QStringList faults = _server->output().split(QLatin1Char('\n')).filter(
-        QRegularExpression(QStringLiteral("^fault \\d+ ")));
+    const QStringList faults = _server->output()
+                                   .split(QLatin1Char('\n'))
+                                   .filter(QRegularExpression(QStringLiteral("^fault \\d+ ")));
     // Kept-alive connections would hold the stopping server until they time out.
     NetworkAccess::manager().clearConnectionCache();
     _server.reset();
@@ -872,7 +891,8 @@ void TestFaultsEndToEnd::mainFlowsSurviveFaults() {
     for (int seed = 1; seed <= seeds; ++seed) {
         _runSeed(seed);
         if (QTest::currentTestFailed()) {
-            qWarning().noquote() << "failed at seed" << seed << "\n" << _server->output().right(3000);
+            qWarning().noquote() << "failed at seed" << seed << "\n"
+                                 << _server->output().right(3000);
             return;
         }
     }

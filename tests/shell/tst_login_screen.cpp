@@ -470,7 +470,7 @@ void TestLoginScreen::sessionEndedByProfileFetchStaysAtSignIn() {
     QTRY_VERIFY(!_login->otpSent());
     // After "code sent", the failure's own toast.
     QTRY_COMPARE(_toasts.size(), 2);
-    QVERIFY(!_toasts.last().trimmed().isEmpty());
+    QCOMPARE(_toasts.last(), AuthApi::connectionErrorMessage());
     QCOMPARE(_root->currentPage(), _login.data());
     QCOMPARE(_root->depth(), 1);
     QVERIFY(!_login->isLoading());

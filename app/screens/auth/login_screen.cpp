@@ -6,7 +6,6 @@
 #include "platform/url_launcher.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/home/home_screen.h"
-#include "services/api/api_errors.h"
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
@@ -484,7 +483,6 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
     AuthSessionService::instance().reset();
     QString firstName = result.data->user.firstName;
     QString lastName = result.data->user.lastName;
-    QString profileFailure;
     try {
         // The names the server keeps now win over those in the sign-in answer.
         const std::optional<UserProfileModel> profile =
@@ -509,8 +507,6 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
     } catch (const std::exception &error) {
         // A failed profile fetch never blocks entry.
         qCDebug(lcApp) << "Profile fetch after sign-in failed: " << error.what();
-        if (const auto *refusal = dynamic_cast<const StateError *>(&error))
-            profileFailure = refusal->message().trimmed();
     }
     if (!self || isFinished() || !navigator())
         co_return;
@@ -519,8 +515,7 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
     if (AuthSessionService::instance().sessionExpired()) {
         _setLoading(false);
         _resetLogin();
-        CustomSnackBar::showError(this, profileFailure.isEmpty() ? AuthApi::connectionErrorMessage()
-                                                                 : profileFailure);
+        CustomSnackBar::showError(this, AuthApi::connectionErrorMessage());
         co_return;
     }
     const bool incomplete = firstName.trimmed().isEmpty() || lastName.trimmed().isEmpty();
