@@ -80,7 +80,9 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     _applyTheme(false);
 }
 
-QString MyApp::title() const { return QStringLiteral("کلورا"); }
+QString MyApp::title() const {
+    return QStringLiteral("کلورا");
+}
 
 void MyApp::setHome(QWidget *home) {
     if (home && home == _home)

@@ -7,7 +7,9 @@
 
 extern "C" {
 
-Q_DECL_EXPORT bool kelvoraCameraAvailable() { return !QMediaDevices::videoInputs().isEmpty(); }
+Q_DECL_EXPORT bool kelvoraCameraAvailable() {
+    return !QMediaDevices::videoInputs().isEmpty();
+}
 
 // A capture dialog saving its photo at `targetPath`; the saved path is in its "savedPath"
 // property once it is accepted.

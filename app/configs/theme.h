@@ -23,7 +23,7 @@ struct ColorScheme {
 // and the line height as a multiple of the size.
 struct TextStyle {
     QFont font;
-    QColor color; // invalid: the colour of the place it is used in
+    QColor color;     // invalid: the colour of the place it is used in
     qreal height = 0; // 0: the font's natural line height
 };
 
@@ -48,11 +48,11 @@ struct TextTheme {
 struct Theme {
     ColorScheme colors;
     TextTheme text;
-    qreal fieldRadius = 12;        // text-field outlines
-    qreal focusedBorderWidth = 2;  // focused and focused-error outlines
-    TextStyle navSelectedLabel;    // bottom bar, selected
-    TextStyle navUnselectedLabel;  // bottom bar, not selected
-    FocusTextStyle hintStyle;      // text-field hints, hidden while the field has focus
+    qreal fieldRadius = 12;       // text-field outlines
+    qreal focusedBorderWidth = 2; // focused and focused-error outlines
+    TextStyle navSelectedLabel;   // bottom bar, selected
+    TextStyle navUnselectedLabel; // bottom bar, not selected
+    FocusTextStyle hintStyle;     // text-field hints, hidden while the field has focus
     bool isDark() const { return colors.dark; }
 };
 

@@ -66,7 +66,8 @@ QColor onColor(const QColor &background) {
     const qreal onWhite = ThemeConfigs::contrastRatio(background, Qt::white);
     const qreal onBlack = ThemeConfigs::contrastRatio(background, Qt::black);
     const bool light = onWhite >= onBlack;
-    const QColor tinted = toneOf(background, qMin(background.hslSaturationF(), 0.5), light ? 95 : 10);
+    const QColor tinted =
+        toneOf(background, qMin(background.hslSaturationF(), 0.5), light ? 95 : 10);
     if (ThemeConfigs::contrastRatio(background, tinted) >= 4.5)
         return tinted;
     return light ? QColor(Qt::white) : QColor(Qt::black);
@@ -97,7 +98,9 @@ ColorScheme generate(const KeyColors &keys, bool dark) {
     // Surfaces: tones of the neutral, tinted towards primary ("high" blend); the scaffold
     // behind pages gets the faint ("low") blend.
     const qreal surfaceBlend = dark ? 0.08 : 0.05, scaffoldBlend = dark ? 0.02 : 0.015;
-    auto surfaceTone = [&](qreal t) { return blend(tone(hue, neutral, t), s.primary, surfaceBlend); };
+    auto surfaceTone = [&](qreal t) {
+        return blend(tone(hue, neutral, t), s.primary, surfaceBlend);
+    };
     if (dark) {
         s.surface = keys.surface.value_or(surfaceTone(12));
         const qreal base = lstar(s.surface);
@@ -191,23 +194,24 @@ Theme build(const KeyColors &keys, bool dark) {
 } // namespace
 
 Theme ThemeConfigs::getLightThemeData() {
-    KeyColors keys{QColor(0x1E3A5F), QColor(0xEAF0F8), QColor(0xD89B00), QColor(0xF9F2DD),
-                   QColor(0x2E7D32), QColor(0xE8F5E9), QColor(0xD32F2F), QColor(0xFFEBEE),
-                   std::nullopt};
+    KeyColors keys{QColor(0x1E3A5F), QColor(0xEAF0F8), QColor(0xD89B00),
+                   QColor(0xF9F2DD), QColor(0x2E7D32), QColor(0xE8F5E9),
+                   QColor(0xD32F2F), QColor(0xFFEBEE), std::nullopt};
     return build(keys, false);
 }
 
 Theme ThemeConfigs::getDarkThemeData() {
-    KeyColors keys{QColor(0x4F7CAC), QColor(0x14253D), QColor(0xFFC928), QColor(0x3A3115),
-                   QColor(0x4CAF50), QColor(0x102814), QColor(0xEF5350), QColor(0x3A1212),
-                   QColor(0x242E3F)};
+    KeyColors keys{QColor(0x4F7CAC), QColor(0x14253D), QColor(0xFFC928),
+                   QColor(0x3A3115), QColor(0x4CAF50), QColor(0x102814),
+                   QColor(0xEF5350), QColor(0x3A1212), QColor(0x242E3F)};
     return build(keys, true);
 }
 
 QColor ThemeConfigs::titleBannerBackground(const ColorScheme &scheme) {
     if (!scheme.dark)
         return scheme.primary;
-    const QColor under = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
+    const QColor under =
+        scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
     return blend(under, scheme.primary, 0.35);
 }
 

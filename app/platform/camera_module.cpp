@@ -66,9 +66,13 @@ const Module &module() {
 
 namespace CameraModule {
 
-bool isLoaded() { return module().available != nullptr; }
+bool isLoaded() {
+    return module().available != nullptr;
+}
 
-bool cameraAvailable() { return module().available && module().available(); }
+bool cameraAvailable() {
+    return module().available && module().available();
+}
 
 QDialog *createCaptureDialog(const QString &targetPath, QWidget *parent) {
     return module().create ? module().create(targetPath, parent) : nullptr;

@@ -16,7 +16,9 @@ void configure() {
     const_cast<QLoggingCategory &>(lcApp()).setEnabled(QtInfoMsg, on);
 }
 
-bool enabled() { return lcApp().isDebugEnabled(); }
+bool enabled() {
+    return lcApp().isDebugEnabled();
+}
 
 QString maskTokens(const QString &text) {
     // "token": "..." with any spacing and escaped quotes inside the value; numbers and

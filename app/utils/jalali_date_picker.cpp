@@ -40,8 +40,9 @@ JalaliDatePickerDialog::JalaliDatePickerDialog(const QDateTime &firstDate,
     _grid->setHorizontalSpacing(fieldGap);
     _grid->setVerticalSpacing(rowGap);
 
-    const std::pair<QComboBox *, QString> fields[] = {
-        {_year, QStringLiteral("سال")}, {_month, QStringLiteral("ماه")}, {_day, QStringLiteral("روز")}};
+    const std::pair<QComboBox *, QString> fields[] = {{_year, QStringLiteral("سال")},
+                                                      {_month, QStringLiteral("ماه")},
+                                                      {_day, QStringLiteral("روز")}};
     const QString names[] = {QStringLiteral("jalali-year"), QStringLiteral("jalali-month"),
                              QStringLiteral("jalali-day")};
     int i = 0;
@@ -86,8 +87,7 @@ JalaliDatePickerDialog::JalaliDatePickerDialog(const QDateTime &firstDate,
     confirm->setObjectName(QStringLiteral("jalali-date-confirm"));
     // The date is read when the button is pressed: this runs before the dialog's own
     // handler, whose fixed result then no longer counts.
-    connect(confirm, &QAbstractButton::clicked, this,
-            [this] { close(_state.confirmedDate()); });
+    connect(confirm, &QAbstractButton::clicked, this, [this] { close(_state.confirmedDate()); });
     addActionButton(cancel, QVariant());
     addActionButton(confirm, QVariant());
 
@@ -104,8 +104,9 @@ void JalaliDatePickerDialog::_rebuild() {
     QList<int> months;
     for (int month = 1; month <= 12; ++month)
         months.append(month);
-    fill(_month, months, [](int month) { return JalaliDateUtils::monthName(month); },
-         selected.month());
+    fill(
+        _month, months, [](int month) { return JalaliDateUtils::monthName(month); },
+        selected.month());
     fill(_day, _state.dayChoices(), persianNumber, selected.day());
     _rebuilding = false;
 }

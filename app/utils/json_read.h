@@ -55,7 +55,11 @@ Json parse(const QByteArray &bytes);
 // Compact JSON text of a value, as UTF-8 QString.
 QString dump(const Json &value);
 
-inline std::string key(const QString &text) { return text.toStdString(); }
-inline QString str(const std::string &text) { return QString::fromStdString(text); }
+inline std::string key(const QString &text) {
+    return text.toStdString();
+}
+inline QString str(const std::string &text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace JsonRead

@@ -29,9 +29,13 @@
 
 namespace {
 
-const char *const titles[] = {"دعوای ملکی خانواده", "مطالبه وجه چک", "طلاق توافقی",
-                              "الزام به تنظیم سند رسمی", "اعتراض به رأی کمیسیون ماده صد",
-                              "خلع ید از ملک مشاعی و اجرت‌المثل ایام تصرف"};
+const char *const titles[] = {
+    "دعوای ملکی خانواده",
+    "مطالبه وجه چک",
+    "طلاق توافقی",
+    "الزام به تنظیم سند رسمی",
+    "اعتراض به رأی کمیسیون ماده صد",
+    "خلع ید از ملک مشاعی و اجرت‌المثل ایام تصرف"};
 const char *const clients[] = {"علی رضایی", "مریم احمدی", "شرکت بازرگانی نوین پارس", "",
                                "حسین کریمی"};
 const char *const courts[] = {"دادگاه عمومی حقوقی تهران", "دادگاه خانواده", "", "شورای حل اختلاف"};
@@ -119,8 +123,7 @@ void benchKeystroke(int count) {
     popup.resize(600, ProjectSearchPopup::maxHeight);
     // Typing "خلع ید" letter by letter, then a number and a name: each step is one keystroke
     // (normalise the field, rank, count line, popup rows).
-    const QStringList typed = {"خ", "خل", "خلع", "خلع ", "خلع ی", "خلع ید", "12", "رضایی",
-                               "zzz"};
+    const QStringList typed = {"خ", "خل", "خلع", "خلع ", "خلع ی", "خلع ید", "12", "رضایی", "zzz"};
     double worst = 0;
     std::vector<double> all;
     for (const QString &text : typed) {
@@ -230,8 +233,8 @@ int main(int argc, char **argv) {
         file.write(listAnswer(std::atoi(argv[3])));
         return 0;
     }
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::registerStartupFonts();

@@ -62,11 +62,13 @@ Figures load(int port, const std::string &token, int clients, double seconds,
             }
         });
     }
-    for (auto &t : threads) t.join();
+    for (auto &t : threads)
+        t.join();
     Figures f;
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<double> all;
-    for (auto &l : latencies) all.insert(all.end(), l.begin(), l.end());
+    for (auto &l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
     f.requests = all.size();
     f.failures = failures;
@@ -93,13 +95,16 @@ int main(int argc, char **argv) {
     int clients = 16;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
-        if (arg == "--seconds") seconds = std::stod(argv[i + 1]);
-        if (arg == "--cases") cases = std::stoi(argv[i + 1]);
-        if (arg == "--clients") clients = std::stoi(argv[i + 1]);
+        if (arg == "--seconds")
+            seconds = std::stod(argv[i + 1]);
+        if (arg == "--cases")
+            cases = std::stoi(argv[i + 1]);
+        if (arg == "--clients")
+            clients = std::stoi(argv[i + 1]);
     }
     std::random_device random;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("kelvora-bench-" + std::to_string(random()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kelvora-bench-" + std::to_string(random()));
     std::string code;
     std::mutex codeMutex;
     ServerConfig config;
@@ -115,10 +120,11 @@ int main(int argc, char **argv) {
         const int port = server.start();
         httplib::Client client("127.0.0.1", port);
         const std::string phone = "09120000099";
-        client.Post("/api/auth/send-otp", "{\"phoneNumber\":\"" + phone + "\"}", "application/json");
-        auto verified = client.Post("/api/auth/verify-otp",
-                                    "{\"phoneNumber\":\"" + phone + "\",\"otpCode\":\"" + code + "\"}",
-                                    "application/json");
+        client.Post("/api/auth/send-otp", "{\"phoneNumber\":\"" + phone + "\"}",
+                    "application/json");
+        auto verified = client.Post(
+            "/api/auth/verify-otp",
+            "{\"phoneNumber\":\"" + phone + "\",\"otpCode\":\"" + code + "\"}", "application/json");
         if (!verified || verified->status != 200) {
             std::fprintf(stderr, "sign-in failed\n");
             return 1;
@@ -143,22 +149,24 @@ int main(int argc, char **argv) {
             }
             tx.commit();
         }
-        std::printf("kelvora-devserver on loopback: %d cases for one user, %d clients, %.0f s per run, "
-                    "%u processors\n",
-                    cases, clients, seconds, std::thread::hardware_concurrency());
+        std::printf(
+            "kelvora-devserver on loopback: %d cases for one user, %d clients, %.0f s per run, "
+            "%u processors\n",
+            cases, clients, seconds, std::thread::hardware_concurrency());
 
         const std::string listPath = "/api/case/list?page=1&pageSize=2000";
         load(port, token, clients, 0.5, [&](size_t) { return listPath; }); // warm-up
         const Figures list = load(port, token, clients, seconds, [&](size_t) { return listPath; });
         print("case list (2000 items)", list);
 
-        const std::vector<std::string> queries = {"فسخ", "۳۰ روز", "کارشناس", "ودیعه", "دادخواست",
-                                                  "خسارت", "ذی‌نفع", "اجاره تجاری", "داوری", "شاسی"};
+        const std::vector<std::string> queries = {
+            "فسخ",   "۳۰ روز",        "کارشناس",     "ودیعه", "دادخواست",
+            "خسارت", "ذی‌نفع", "اجاره تجاری", "داوری", "شاسی"};
         auto searchPath = [&](size_t i) {
             return "/api/LawLibrary/text-search?" +
-                   httplib::detail::params_to_query_str(
-                       {{"query", queries[i % queries.size()]}, {"page", std::to_string(1 + i % 3)},
-                        {"pageSize", "5"}});
+                   httplib::detail::params_to_query_str({{"query", queries[i % queries.size()]},
+                                                         {"page", std::to_string(1 + i % 3)},
+                                                         {"pageSize", "5"}});
         };
         const Figures search = load(port, token, clients, seconds, searchPath);
         print("text search (pages of 5)", search);
@@ -166,8 +174,9 @@ int main(int argc, char **argv) {
         const bool listOk = static_cast<double>(list.requests) / list.seconds >= 300 &&
                             list.p99 < 50 && list.failures == 0;
         const bool searchOk = search.p99 < 20 && search.failures == 0;
-        std::printf("targets: case list >= 300 req/s and p99 < 50 ms: %s; text search p99 < 20 ms: %s\n",
-                    listOk ? "met" : "NOT met", searchOk ? "met" : "NOT met");
+        std::printf(
+            "targets: case list >= 300 req/s and p99 < 50 ms: %s; text search p99 < 20 ms: %s\n",
+            listOk ? "met" : "NOT met", searchOk ? "met" : "NOT met");
         BenchFigure::print("reference server: case list of 2000, 16 clients",
                            static_cast<double>(list.requests) / list.seconds, "req/s", 300,
                            "higher");

@@ -116,7 +116,7 @@ QCoro::Task<bool> verifyAndName(QString code) {
             co_return false;
         // Names complete, so a start goes straight to the shell.
         const bool named = co_await UserApiService().updateUserProfile(QStringLiteral("مریم"),
-                                                                        QStringLiteral("احمدی"));
+                                                                       QStringLiteral("احمدی"));
         if (!named)
             co_return false;
         const std::optional<UserInfoModel> stored = co_await UserStorageService().getUser();
@@ -212,10 +212,14 @@ int runInOwnSession(char **argv) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv(insideSessionVariable, "1", 1);
         std::vector<const char *> command{
-            "dbus-run-session", "--", "sh", "-c",
+            "dbus-run-session",
+            "--",
+            "sh",
+            "-c",
             "printf bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
             "exec \"$@\"",
-            "sh", self.c_str()};
+            "sh",
+            self.c_str()};
         for (char **argument = argv + 1; *argument; ++argument)
             command.push_back(*argument);
         command.push_back(nullptr);
@@ -280,7 +284,8 @@ int main(int argc, char **argv) {
                      qUtf8Printable(server.output()));
         return 1;
     }
-    const QByteArray config = (server.origin() + QStringLiteral("/mobile_app_config.json")).toUtf8();
+    const QByteArray config =
+        (server.origin() + QStringLiteral("/mobile_app_config.json")).toUtf8();
     qputenv("KELVORA_REMOTE_CONFIG_URL", config);
     qputenv("KELVORA_REMOTE_CONFIG_URL2", config);
 

@@ -10,9 +10,11 @@ namespace {
 
 std::string cut(const std::string &text, size_t maxChars) {
     std::u32string chars = toU32(trim(text));
-    if (chars.size() <= maxChars) return toUtf8(chars);
+    if (chars.size() <= maxChars)
+        return toUtf8(chars);
     size_t end = maxChars;
-    while (end > maxChars / 2 && chars[end] != U' ') --end;
+    while (end > maxChars / 2 && chars[end] != U' ')
+        --end;
     return toUtf8(chars.substr(0, end)) + " …";
 }
 
@@ -20,7 +22,8 @@ std::string firstSentence(const std::string &text) {
     const std::string cleaned = trim(text);
     for (const char *stop : {".", "؛", "\n"}) {
         const size_t at = cleaned.find(stop);
-        if (at != std::string::npos && at > 40) return cut(cleaned.substr(0, at), 260);
+        if (at != std::string::npos && at > 40)
+            return cut(cleaned.substr(0, at), 260);
     }
     return cut(cleaned, 260);
 }
@@ -28,19 +31,22 @@ std::string firstSentence(const std::string &text) {
 void articleList(std::ostringstream &html, const std::vector<RankedArticle> &articles) {
     html << "<h3>مواد قانونی مرتبط</h3>";
     if (articles.empty()) {
-        html << "<p>در کتابخانه قوانین ماده‌ای که مستقیماً به این موضوع مربوط باشد پیدا نشد.</p>";
+        html << "<p>در کتابخانه قوانین ماده‌ای که مستقیماً به این موضوع مربوط باشد پیدا "
+                "نشد.</p>";
         return;
     }
     html << "<ul>";
     for (const auto &a : articles) {
         html << "<li><strong>" << htmlEscape(AnswerComposer::citation(a)) << "</strong>";
-        if (a.title && !a.title->empty()) html << " (" << htmlEscape(*a.title) << ")";
+        if (a.title && !a.title->empty())
+            html << " (" << htmlEscape(*a.title) << ")";
         html << ": " << htmlEscape(cut(a.content, 300)) << "</li>";
     }
     html << "</ul>";
 }
 
-const char *kDisclaimer = "<p><em>این متن به‌طور خودکار از کتابخانه نمونه و یادداشت‌های پرونده "
+const char *kDisclaimer = "<p><em>این متن به‌طور خودکار از کتابخانه نمونه و یادداشت‌های "
+                          "پرونده "
                           "تهیه شده است و جایگزین مشاوره حقوقی نیست.</em></p>";
 
 } // namespace
@@ -56,7 +62,8 @@ std::string AnswerComposer::answer(const std::string &question, const CaseFacts 
     articleList(html, articles);
     html << "<h3>تحلیل و استدلال</h3>";
     if (!facts.notes.empty()) {
-        html << "<p>بر پایه آنچه در پرونده «" << htmlEscape(facts.title) << "» ثبت شده است:</p><ul>";
+        html << "<p>بر پایه آنچه در پرونده «" << htmlEscape(facts.title)
+             << "» ثبت شده است:</p><ul>";
         for (size_t i = 0; i < facts.notes.size() && i < 3; ++i) {
             html << "<li>" << htmlEscape(facts.notes[i].label) << ": «"
                  << htmlEscape(cut(facts.notes[i].content, 200)) << "»</li>";
@@ -65,24 +72,28 @@ std::string AnswerComposer::answer(const std::string &question, const CaseFacts 
     }
     if (articles.empty()) {
         html << "<p>برای این پرسش حکم صریحی در مواد موجود دیده نشد؛ بهتر است موضوع با جزئیات بیشتر "
-                "(تاریخ‌ها، مبلغ‌ها و مدارک) دوباره مطرح شود.</p>";
+                "(تاریخ‌ها، مبلغ‌ها و مدارک) دوباره مطرح "
+                "شود.</p>";
     } else {
         for (size_t i = 0; i < articles.size() && i < 3; ++i) {
             const auto &a = articles[i];
-            html << "<p>" << (i == 0 ? "مهم‌ترین مستند، " : "همچنین ") << htmlEscape(citation(a))
-                 << " است که مقرر می‌کند: «" << htmlEscape(firstSentence(a.content))
-                 << "». با تطبیق این حکم بر وقایع پرونده، "
-                 << (i == 0 ? "می‌توان موضع موکل را بر آن استوار کرد."
-                            : "این ماده استدلال را تکمیل می‌کند.")
+            html << "<p>" << (i == 0 ? "مهم‌ترین مستند، " : "همچنین ")
+                 << htmlEscape(citation(a)) << " است که مقرر می‌کند: «"
+                 << htmlEscape(firstSentence(a.content)) << "». با تطبیق این حکم بر وقایع پرونده، "
+                 << (i == 0
+                         ? "می‌توان موضع موکل را بر آن استوار کرد."
+                         : "این ماده استدلال را تکمیل می‌کند.")
                  << "</p>";
         }
     }
     html << "<h3>جمع‌بندی و پیشنهاد</h3><p>";
     if (!articles.empty()) {
         html << "با استناد به " << htmlEscape(citation(articles.front()))
-             << "، پیشنهاد می‌شود مدارک مربوط گردآوری و مهلت‌های قانونی رعایت شود.";
+             << "، پیشنهاد می‌شود مدارک مربوط گردآوری و مهلت‌های قانونی رعایت "
+                "شود.";
     } else {
-        html << "پیشنهاد می‌شود پیش از هر اقدامی، مدارک پرونده تکمیل و با وکیل مشورت شود.";
+        html << "پیشنهاد می‌شود پیش از هر اقدامی، مدارک پرونده تکمیل و با وکیل مشورت "
+                "شود.";
     }
     html << "</p>" << kDisclaimer;
     return html.str();
@@ -92,8 +103,10 @@ std::string AnswerComposer::brief(const std::string &request, const CaseFacts &f
                                   const std::vector<RankedArticle> &articles) {
     std::ostringstream html;
     html << "<h3>مشخصات پرونده</h3><ul><li>عنوان: " << htmlEscape(facts.title) << "</li>";
-    if (!facts.clientName.empty()) html << "<li>موکل: " << htmlEscape(facts.clientName) << "</li>";
-    if (!facts.courtName.empty()) html << "<li>مرجع رسیدگی: " << htmlEscape(facts.courtName) << "</li>";
+    if (!facts.clientName.empty())
+        html << "<li>موکل: " << htmlEscape(facts.clientName) << "</li>";
+    if (!facts.courtName.empty())
+        html << "<li>مرجع رسیدگی: " << htmlEscape(facts.courtName) << "</li>";
     html << "</ul><h3>موضوع لایحه</h3><p>" << htmlEscape(request) << "</p>";
     html << "<h3>شرح وقایع</h3>";
     if (facts.notes.empty()) {
@@ -109,7 +122,8 @@ std::string AnswerComposer::brief(const std::string &request, const CaseFacts &f
     articleList(html, articles);
     html << "<h3>تحلیل و استدلال</h3>";
     if (articles.empty()) {
-        html << "<p>استدلال این لایحه بر وقایع ثبت‌شده پرونده استوار است.</p>";
+        html << "<p>استدلال این لایحه بر وقایع ثبت‌شده پرونده استوار "
+                "است.</p>";
     }
     for (size_t i = 0; i < articles.size() && i < 3; ++i) {
         html << "<p>به موجب " << htmlEscape(citation(articles[i])) << "، «"
@@ -125,12 +139,14 @@ std::string AnswerComposer::fromModelReply(const std::string &reply,
                                            const std::vector<RankedArticle> &articles) {
     std::ostringstream html;
     bool hasAnalysis = reply.find("تحلیل و استدلال") != std::string::npos;
-    if (!hasAnalysis) html << "<h3>تحلیل و استدلال</h3>";
+    if (!hasAnalysis)
+        html << "<h3>تحلیل و استدلال</h3>";
     std::istringstream lines(reply);
     std::string line;
     std::string paragraph;
     auto flush = [&] {
-        if (!trim(paragraph).empty()) html << "<p>" << htmlEscape(trim(paragraph)) << "</p>";
+        if (!trim(paragraph).empty())
+            html << "<p>" << htmlEscape(trim(paragraph)) << "</p>";
         paragraph.clear();
     };
     while (std::getline(lines, line)) {

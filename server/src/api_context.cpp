@@ -8,7 +8,8 @@
 namespace kelvora::server {
 
 int64_t ApiContext::now() const {
-    if (config.clock) return config.clock();
+    if (config.clock)
+        return config.clock();
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -34,12 +35,14 @@ std::optional<int64_t> authenticate(const httplib::Request &req, ApiContext &api
         return std::nullopt;
     }
     auto userId = api.signer->verify(header.substr(prefix.size()), api.now());
-    if (!userId) return std::nullopt;
+    if (!userId)
+        return std::nullopt;
     // A token of a user that no longer exists (another data folder) is not valid either.
     auto conn = api.db->acquire();
     auto stmt = conn->prepare("SELECT 1 FROM users WHERE id = ?");
     stmt.bind(1, *userId);
-    if (!stmt.step()) return std::nullopt;
+    if (!stmt.step())
+        return std::nullopt;
     return userId;
 }
 

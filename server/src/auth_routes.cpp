@@ -17,7 +17,8 @@ constexpr int64_t kOtpMaxPerHour = 5;
 std::optional<std::string> normalizePhone(const std::string &raw) {
     std::string digits;
     for (char c : normalizeText(raw)) {
-        if (c == ' ' || c == '-' || c == '(' || c == ')') continue;
+        if (c == ' ' || c == '-' || c == '(' || c == ')')
+            continue;
         digits.push_back(c);
     }
     if (digits.rfind("+98", 0) == 0) {
@@ -30,7 +31,8 @@ std::optional<std::string> normalizePhone(const std::string &raw) {
         digits = "0" + digits;
     }
     static const std::regex pattern("09[0-9]{9}");
-    if (!std::regex_match(digits, pattern)) return std::nullopt;
+    if (!std::regex_match(digits, pattern))
+        return std::nullopt;
     return digits;
 }
 
@@ -54,9 +56,11 @@ const char *kUserColumns = "SELECT id, first_name, last_name, phone, email, role
 
 std::string requirePhone(const Json &body) {
     auto raw = optionalText(body, "phoneNumber");
-    if (!raw || trim(*raw).empty()) throw badRequest("شماره موبایل را وارد کنید");
+    if (!raw || trim(*raw).empty())
+        throw badRequest("شماره موبایل را وارد کنید");
     auto phone = normalizePhone(*raw);
-    if (!phone) throw badRequest("شماره موبایل معتبر نیست");
+    if (!phone)
+        throw badRequest("شماره موبایل معتبر نیست");
     return *phone;
 }
 
@@ -95,7 +99,9 @@ Json sendOtp(RequestContext &ctx) {
 
     const std::string code = crypto::randomDigits(5);
     // An earlier code of this number stops working once a new one is sent.
-    conn->prepare("UPDATE otp_codes SET used = 1 WHERE phone = ? AND used = 0").bind(1, phone).run();
+    conn->prepare("UPDATE otp_codes SET used = 1 WHERE phone = ? AND used = 0")
+        .bind(1, phone)
+        .run();
     conn->prepare("INSERT INTO otp_codes(phone, code_hash, created_at, expires_at) "
                   "VALUES(?, ?, ?, ?)")
         .bind(1, phone)
@@ -151,7 +157,9 @@ Json verifyOtp(RequestContext &ctx) {
             .run();
         tx.commit();
         if (tries >= kOtpMaxWrongTries) {
-            throw ApiError(400, "تعداد تلاش‌های نادرست بیش از حد مجاز شد؛ کد جدید دریافت کنید",
+            throw ApiError(400,
+                           "تعداد تلاش‌های نادرست بیش از حد مجاز شد؛ کد جدید دریافت "
+                           "کنید",
                            "OTP_LOCKED");
         }
         throw ApiError(400, "کد تایید نادرست است", "OTP_INVALID");
@@ -167,7 +175,8 @@ Json verifyOtp(RequestContext &ctx) {
             .bind(2, api.nowIso())
             .run();
         api.notify(*conn, conn->lastInsertId(), "به کلورا خوش آمدید",
-                   "حساب شما ساخته شد. برای شروع، پرونده‌ای بسازید یا پرونده نمونه را ببینید.");
+                   "حساب شما ساخته شد. برای شروع، پرونده‌ای بسازید یا پرونده نمونه را "
+                   "ببینید.");
     }
     auto user = conn->prepare(std::string(kUserColumns) + "WHERE phone = ?");
     user.bind(1, phone);
@@ -189,15 +198,18 @@ Json getProfile(RequestContext &ctx) {
     auto conn = ctx.api.db->acquire();
     auto user = conn->prepare(std::string(kUserColumns) + "WHERE id = ?");
     user.bind(1, ctx.userId);
-    if (!user.step()) throw notFound("کاربر پیدا نشد");
+    if (!user.step())
+        throw notFound("کاربر پیدا نشد");
     return userJson(user);
 }
 
 std::string requireName(const Json &body, const char *key, const char *label) {
     auto value = optionalText(body, key);
     std::string name = value ? trim(*value) : "";
-    if (name.empty()) throw badRequest(std::string(label) + " را وارد کنید");
-    if (codePointCount(name) > 60) throw badRequest(std::string(label) + " بیش از حد طولانی است");
+    if (name.empty())
+        throw badRequest(std::string(label) + " را وارد کنید");
+    if (codePointCount(name) > 60)
+        throw badRequest(std::string(label) + " بیش از حد طولانی است");
     return name;
 }
 
@@ -206,7 +218,8 @@ Json updateProfile(RequestContext &ctx) {
     const std::string first = requireName(body, "firstName", "نام");
     const std::string last = requireName(body, "lastName", "نام خانوادگی");
     auto email = optionalText(body, "email");
-    if (email && codePointCount(*email) > 120) throw badRequest("ایمیل بیش از حد طولانی است");
+    if (email && codePointCount(*email) > 120)
+        throw badRequest("ایمیل بیش از حد طولانی است");
     auto conn = ctx.api.db->acquire();
     conn->prepare("UPDATE users SET first_name = ?, last_name = ?, email = COALESCE(?, email) "
                   "WHERE id = ?")

@@ -55,9 +55,9 @@ void appendCase(std::string &out, const Statement &row) {
     out += ',';
     key("userId");
     out += std::to_string(row.getInt(1));
-    const char *texts[] = {"title", "description", "caseNumber", "status", "priority",
-                           "createdAt", "updatedAt", "closedAt", "clientName", "courtName",
-                           "branch", "judgeName", "nextSessionDate"};
+    const char *texts[] = {"title",     "description", "caseNumber",     "status",     "priority",
+                           "createdAt", "updatedAt",   "closedAt",       "clientName", "courtName",
+                           "branch",    "judgeName",   "nextSessionDate"};
     for (int i = 0; i < 13; ++i) {
         out += ',';
         key(texts[i]);
@@ -78,13 +78,17 @@ Json listCases(RequestContext &ctx) {
     count.bind(1, ctx.userId).bind(2, kSampleCaseId);
     count.step();
     auto rows = conn->prepare(std::string(kCaseColumns) + kListWhere + "LIMIT ?3 OFFSET ?4");
-    rows.bind(1, ctx.userId).bind(2, kSampleCaseId).bind(3, pageSize).bind(4, (page - 1) * pageSize);
+    rows.bind(1, ctx.userId)
+        .bind(2, kSampleCaseId)
+        .bind(3, pageSize)
+        .bind(4, (page - 1) * pageSize);
     std::string out;
     out.reserve(static_cast<size_t>(std::min<int64_t>(pageSize, count.getInt(0)) + 1) * 512);
     out += "{\"isSuccess\":true,\"data\":{\"items\":[";
     bool first = true;
     while (rows.step()) {
-        if (!first) out += ',';
+        if (!first)
+            out += ',';
         first = false;
         appendCase(out, rows);
     }
@@ -123,7 +127,8 @@ Json caseDetail(RequestContext &ctx) {
     row.bind(1, caseId);
     row.step();
     Json data = caseJson(row);
-    if (data["priority"].is_null()) data["priority"] = "";
+    if (data["priority"].is_null())
+        data["priority"] = "";
     Json entries = Json::array();
     // On the sample case a user sees its shared entries (owner 0) and only their own additions.
     auto rows = conn->prepare(
@@ -142,18 +147,21 @@ Json caseDetail(RequestContext &ctx) {
 std::optional<std::string> boundedText(const Json &body, const char *key, const char *label,
                                        size_t maxLength) {
     auto value = optionalText(body, key);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     std::string text = trim(*value);
     if (codePointCount(text) > maxLength) {
         throw badRequest(std::string(label) + " بیش از حد طولانی است");
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     return text;
 }
 
 std::string requireTitle(const Json &body) {
     auto title = boundedText(body, "title", "عنوان پرونده", 200);
-    if (!title) throw badRequest("عنوان پرونده را وارد کنید");
+    if (!title)
+        throw badRequest("عنوان پرونده را وارد کنید");
     return *title;
 }
 
@@ -175,7 +183,10 @@ Json createCase(RequestContext &ctx) {
     const int64_t id = conn->lastInsertId();
     char number[32];
     std::snprintf(number, sizeof number, "KV-%06lld", static_cast<long long>(id));
-    conn->prepare("UPDATE cases SET case_number = ? WHERE id = ?").bind(1, number).bind(2, id).run();
+    conn->prepare("UPDATE cases SET case_number = ? WHERE id = ?")
+        .bind(1, number)
+        .bind(2, id)
+        .run();
     tx.commit();
     Json data;
     data["id"] = id;
@@ -191,9 +202,12 @@ std::string canonicalStatus(const std::string &raw) {
     for (char c : trim(raw)) {
         n.push_back(c == '-' || c == '_' ? ' ' : static_cast<char>(std::tolower(c)));
     }
-    if (n == "new") return "New";
-    if (n == "inprogress" || n == "in progress") return "InProgress";
-    if (n == "closed") return "Closed";
+    if (n == "new")
+        return "New";
+    if (n == "inprogress" || n == "in progress")
+        return "InProgress";
+    if (n == "closed")
+        return "Closed";
     throw badRequest("وضعیت پرونده معتبر نیست");
 }
 
@@ -207,7 +221,8 @@ Json updateCase(RequestContext &ctx) {
     auto caseNumber = boundedText(body, "caseNumber", "شماره پرونده", 100);
     auto statusText = optionalText(body, "status");
     std::optional<std::string> status;
-    if (statusText && !trim(*statusText).empty()) status = canonicalStatus(*statusText);
+    if (statusText && !trim(*statusText).empty())
+        status = canonicalStatus(*statusText);
     auto description = boundedText(body, "description", "شرح پرونده", 4000);
     auto clientName = boundedText(body, "clientName", "نام موکل", 200);
     auto courtName = boundedText(body, "courtName", "نام دادگاه", 200);
@@ -220,13 +235,12 @@ Json updateCase(RequestContext &ctx) {
     const std::string now = ctx.api.nowIso();
     // Absent case number, status and description keep their values; the other fields are sent
     // with every edit and null clears them.
-    conn->prepare(
-            "UPDATE cases SET title = ?1, case_number = COALESCE(?2, case_number), "
-            "status = COALESCE(?3, status), description = COALESCE(?4, description), "
-            "client_name = ?5, court_name = ?6, branch = ?7, judge_name = ?8, "
-            "next_session_date = ?9, updated_at = ?10, "
-            "closed_at = CASE WHEN COALESCE(?3, status) = 'Closed' "
-            "THEN COALESCE(closed_at, ?10) ELSE NULL END WHERE id = ?11")
+    conn->prepare("UPDATE cases SET title = ?1, case_number = COALESCE(?2, case_number), "
+                  "status = COALESCE(?3, status), description = COALESCE(?4, description), "
+                  "client_name = ?5, court_name = ?6, branch = ?7, judge_name = ?8, "
+                  "next_session_date = ?9, updated_at = ?10, "
+                  "closed_at = CASE WHEN COALESCE(?3, status) = 'Closed' "
+                  "THEN COALESCE(closed_at, ?10) ELSE NULL END WHERE id = ?11")
         .bind(1, title)
         .bind(2, caseNumber)
         .bind(3, status)
@@ -245,13 +259,15 @@ Json updateCase(RequestContext &ctx) {
 
 int64_t requireInt(const Json &body, const char *key, const char *message) {
     auto it = body.find(key);
-    if (it == body.end() || !it->is_number_integer()) throw badRequest(message);
+    if (it == body.end() || !it->is_number_integer())
+        throw badRequest(message);
     return it->get<int64_t>();
 }
 
 std::string requireContent(const Json &body) {
     auto content = boundedText(body, "content", "متن یادداشت", 20000);
-    if (!content) throw badRequest("متن یادداشت را وارد کنید");
+    if (!content)
+        throw badRequest("متن یادداشت را وارد کنید");
     return *content;
 }
 
@@ -260,12 +276,14 @@ Json createEntry(RequestContext &ctx) {
     const int64_t caseId = requireInt(body, "caseId", "شناسه پرونده معتبر نیست");
     const int64_t type = requireInt(body, "entryTypeId", "نوع یادداشت معتبر نیست");
     // Types a user records by hand; questions, answers and file extracts are made by the server.
-    if (type < 3 || type > 11) throw badRequest("نوع یادداشت معتبر نیست");
+    if (type < 3 || type > 11)
+        throw badRequest("نوع یادداشت معتبر نیست");
     auto title = boundedText(body, "title", "عنوان یادداشت", 200);
     const std::string content = requireContent(body);
     std::optional<int64_t> parent;
     if (auto it = body.find("parentEntryId"); it != body.end() && !it->is_null()) {
-        if (!it->is_number_integer()) throw badRequest("یادداشت والد معتبر نیست");
+        if (!it->is_number_integer())
+            throw badRequest("یادداشت والد معتبر نیست");
         parent = it->get<int64_t>();
     }
     auto conn = ctx.api.db->acquire();
@@ -274,11 +292,13 @@ Json createEntry(RequestContext &ctx) {
     if (parent) {
         auto check = conn->prepare("SELECT 1 FROM case_entries WHERE id = ? AND case_id = ?");
         check.bind(1, *parent).bind(2, caseId);
-        if (!check.step()) throw badRequest("یادداشت والد معتبر نیست");
+        if (!check.step())
+            throw badRequest("یادداشت والد معتبر نیست");
     }
     const std::string now = ctx.api.nowIso();
-    auto insert = conn->prepare("INSERT INTO case_entries(case_id, user_id, entry_type_id, title, "
-                                "content, parent_entry_id, created_at) VALUES(?, ?, ?, ?, ?, ?, ?)");
+    auto insert =
+        conn->prepare("INSERT INTO case_entries(case_id, user_id, entry_type_id, title, "
+                      "content, parent_entry_id, created_at) VALUES(?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, caseId).bind(2, ctx.userId).bind(3, type).bind(4, title).bind(5, content);
     if (parent) {
         insert.bind(6, *parent);
@@ -299,9 +319,10 @@ Json updateEntry(RequestContext &ctx) {
     Json body = parseJsonObject(ctx.req);
     auto conn = ctx.api.db->acquire();
     Transaction tx(*conn);
-    auto entry = conn->prepare("SELECT e.case_id, e.user_id FROM case_entries e "
-                               "JOIN cases c ON c.id = e.case_id "
-                               "WHERE e.id = ? AND e.is_deleted = 0 AND (c.user_id = ? OR c.id = ?)");
+    auto entry =
+        conn->prepare("SELECT e.case_id, e.user_id FROM case_entries e "
+                      "JOIN cases c ON c.id = e.case_id "
+                      "WHERE e.id = ? AND e.is_deleted = 0 AND (c.user_id = ? OR c.id = ?)");
     entry.bind(1, entryId).bind(2, ctx.userId).bind(3, kSampleCaseId);
     if (!entry.step() || (entry.getInt(1) != ctx.userId && entry.getInt(1) != 0)) {
         throw notFound("یادداشت پیدا نشد");

@@ -18,7 +18,9 @@ std::string randomBytes(size_t count) {
     return out;
 }
 
-std::string randomHex(size_t byteCount) { return toHex(randomBytes(byteCount)); }
+std::string randomHex(size_t byteCount) {
+    return toHex(randomBytes(byteCount));
+}
 
 std::string randomDigits(size_t length) {
     std::string out;
@@ -82,11 +84,16 @@ std::string base64UrlEncode(const std::string &bytes) {
 
 std::optional<std::string> base64UrlDecode(const std::string &text) {
     auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '-') return 62;
-        if (c == '_') return 63;
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '-')
+            return 62;
+        if (c == '_')
+            return 63;
         return -1;
     };
     if (text.size() % 4 == 1) {

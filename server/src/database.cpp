@@ -18,12 +18,14 @@ Statement::~Statement() {
 }
 
 Statement &Statement::bind(int index, int64_t value) {
-    if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK) fail(_db, "bind");
+    if (sqlite3_bind_int64(_stmt, index, value) != SQLITE_OK)
+        fail(_db, "bind");
     return *this;
 }
 
 Statement &Statement::bind(int index, double value) {
-    if (sqlite3_bind_double(_stmt, index, value) != SQLITE_OK) fail(_db, "bind");
+    if (sqlite3_bind_double(_stmt, index, value) != SQLITE_OK)
+        fail(_db, "bind");
     return *this;
 }
 
@@ -40,14 +42,17 @@ Statement &Statement::bind(int index, const std::optional<std::string> &value) {
 }
 
 Statement &Statement::bind(int index, std::nullptr_t) {
-    if (sqlite3_bind_null(_stmt, index) != SQLITE_OK) fail(_db, "bind");
+    if (sqlite3_bind_null(_stmt, index) != SQLITE_OK)
+        fail(_db, "bind");
     return *this;
 }
 
 bool Statement::step() {
     int rc = sqlite3_step(_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     fail(_db, "step");
 }
 
@@ -66,23 +71,30 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(_stmt, column) == SQLITE_NULL;
 }
 
-int64_t Statement::getInt(int column) const { return sqlite3_column_int64(_stmt, column); }
+int64_t Statement::getInt(int column) const {
+    return sqlite3_column_int64(_stmt, column);
+}
 
-double Statement::getDouble(int column) const { return sqlite3_column_double(_stmt, column); }
+double Statement::getDouble(int column) const {
+    return sqlite3_column_double(_stmt, column);
+}
 
 std::string Statement::getText(int column) const {
     auto *text = reinterpret_cast<const char *>(sqlite3_column_text(_stmt, column));
-    if (!text) return {};
+    if (!text)
+        return {};
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)));
 }
 
 std::optional<std::string> Statement::getOptText(int column) const {
-    if (isNull(column)) return std::nullopt;
+    if (isNull(column))
+        return std::nullopt;
     return getText(column);
 }
 
 std::optional<int64_t> Statement::getOptInt(int column) const {
-    if (isNull(column)) return std::nullopt;
+    if (isNull(column))
+        return std::nullopt;
     return getInt(column);
 }
 

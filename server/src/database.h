@@ -19,8 +19,8 @@ struct DatabaseError : std::runtime_error {
 };
 
 // One prepared statement, reset when it goes out of scope. Statements are cached per connection
-// by their SQL text, so one SQL text is used by one Statement at a time. Every value from a request reaches
-// SQLite through bind(), never through the SQL text.
+// by their SQL text, so one SQL text is used by one Statement at a time. Every value from a request
+// reaches SQLite through bind(), never through the SQL text.
 class Statement {
 public:
     Statement(sqlite3 *db, sqlite3_stmt *stmt) : _db(db), _stmt(stmt) {}

@@ -13,12 +13,16 @@ namespace kelvora::server {
 namespace {
 
 std::string resolveSecret(Connection &conn, const std::string &configured) {
-    if (!configured.empty()) return configured;
+    if (!configured.empty())
+        return configured;
     auto stmt = conn.prepare("SELECT value FROM settings WHERE key = 'token_secret'");
-    if (stmt.step()) return stmt.getText(0);
+    if (stmt.step())
+        return stmt.getText(0);
     stmt.reset();
     const std::string secret = crypto::randomHex(32);
-    conn.prepare("INSERT INTO settings(key, value) VALUES('token_secret', ?)").bind(1, secret).run();
+    conn.prepare("INSERT INTO settings(key, value) VALUES('token_secret', ?)")
+        .bind(1, secret)
+        .run();
     return secret;
 }
 
@@ -31,7 +35,8 @@ std::string bracketed(const std::string &host) {
 DevServer::DevServer(ServerConfig config) {
     _context.config = std::move(config);
     auto &cfg = _context.config;
-    if (cfg.dataDir.empty()) cfg.dataDir = "kelvora-data";
+    if (cfg.dataDir.empty())
+        cfg.dataDir = "kelvora-data";
     std::filesystem::create_directories(cfg.dataDir);
     _context.filesDir = cfg.dataDir / "files";
     std::filesystem::create_directories(_context.filesDir);
@@ -39,7 +44,8 @@ DevServer::DevServer(ServerConfig config) {
     {
         auto conn = _context.db->acquire();
         createSchema(*conn);
-        if (cfg.seed) seedSampleData(*conn);
+        if (cfg.seed)
+            seedSampleData(*conn);
         cfg.secret = resolveSecret(*conn, cfg.secret);
     }
     _context.signer = std::make_unique<TokenSigner>(cfg.secret);
@@ -59,7 +65,9 @@ DevServer::DevServer(ServerConfig config) {
                                ? static_cast<size_t>(cfg.threads)
                                : std::max<size_t>(32, 4 * std::thread::hardware_concurrency());
     // Each kept-alive connection holds a worker, so the pool is larger than the processor count.
-    _http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    _http.new_task_queue = [threads] {
+        return new httplib::ThreadPool(threads);
+    };
     // Small answers go out at once instead of waiting for the peer's delayed acknowledgement.
     _http.set_tcp_nodelay(true);
     _http.set_keep_alive_max_count(10000);
@@ -68,7 +76,9 @@ DevServer::DevServer(ServerConfig config) {
     _registerRoutes();
 }
 
-DevServer::~DevServer() { stop(); }
+DevServer::~DevServer() {
+    stop();
+}
 
 std::string DevServer::origin() const {
     return "http://" + bracketed(_context.config.host) + ":" + std::to_string(_port);
@@ -92,7 +102,9 @@ int DevServer::start() {
     return _port;
 }
 
-void DevServer::requestStop() { _http.stop(); }
+void DevServer::requestStop() {
+    _http.stop();
+}
 
 void DevServer::stop() {
     if (_thread.joinable()) {
@@ -102,7 +114,8 @@ void DevServer::stop() {
 }
 
 void DevServer::wait() {
-    if (_thread.joinable()) _thread.join();
+    if (_thread.joinable())
+        _thread.join();
 }
 
 httplib::Server::HandlerResponse DevServer::_injectFault(const httplib::Request &req,
@@ -113,7 +126,8 @@ httplib::Server::HandlerResponse DevServer::_injectFault(const httplib::Request 
     }
     uint64_t number = 0;
     auto fault = _faults->next(&number);
-    if (!fault) return HR::Unhandled;
+    if (!fault)
+        return HR::Unhandled;
     std::cerr << "fault " << number << " " << faultName(*fault) << " " << req.method << " "
               << req.path << std::endl;
     switch (*fault) {
@@ -130,11 +144,15 @@ httplib::Server::HandlerResponse DevServer::_injectFault(const httplib::Request 
     case FaultKind::Truncated: {
         // Announces the whole body and sends half of it, then drops the connection.
         auto body = std::make_shared<std::string>(
-            envelope(Json::object({{"note", "این پاسخ عمداً نیمه‌کاره قطع می‌شود"}})).dump());
+            envelope(Json::object(
+                         {{"note",
+                           "این پاسخ عمداً نیمه‌کاره قطع می‌شود"}}))
+                .dump());
         res.status = 200;
         res.set_content_provider(body->size(), "application/json",
                                  [body](size_t offset, size_t, httplib::DataSink &sink) {
-                                     if (offset == 0) sink.write(body->data(), body->size() / 2);
+                                     if (offset == 0)
+                                         sink.write(body->data(), body->size() / 2);
                                      return false;
                                  });
         return HR::Handled;
@@ -147,30 +165,37 @@ httplib::Server::HandlerResponse DevServer::_injectFault(const httplib::Request 
 }
 
 void DevServer::_registerRoutes() {
-    _http.set_pre_routing_handler(
-        [this](const httplib::Request &req, httplib::Response &res) { return _injectFault(req, res); });
-
-    _http.Get("/mobile_app_config.json", [this](const httplib::Request &req,
-                                                httplib::Response &res) {
-        const auto &cfg = _context.config;
-        std::string authority = bracketed(cfg.host) + ":" + std::to_string(_port);
-        // Bound to every interface: the address the client used is the one it can reach.
-        if (cfg.host == "0.0.0.0" || cfg.host == "::") {
-            static const std::regex hostPattern(R"([A-Za-z0-9.\-]+(:\d{1,5})?|\[[0-9A-Fa-f:.]+\](:\d{1,5})?)");
-            const std::string header = req.get_header_value("Host");
-            authority = std::regex_match(header, hostPattern) ? header
-                                                              : "127.0.0.1:" + std::to_string(_port);
-        }
-        Json doc;
-        doc["baseUrl"] = "http://" + authority + kApiPrefix;
-        if (cfg.minVersion) doc["minVersion"] = *cfg.minVersion;
-        if (cfg.supportNumber) doc["supportMobileNumber"] = *cfg.supportNumber;
-        if (cfg.message) doc["message"] = *cfg.message;
-        if (cfg.messageOnStart) doc["messageOnStart"] = *cfg.messageOnStart;
-        doc["isUnderConstruction"] = cfg.underConstruction;
-        res.set_header("Cache-Control", "no-store");
-        writeJson(res, 200, doc);
+    _http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        return _injectFault(req, res);
     });
+
+    _http.Get("/mobile_app_config.json",
+              [this](const httplib::Request &req, httplib::Response &res) {
+                  const auto &cfg = _context.config;
+                  std::string authority = bracketed(cfg.host) + ":" + std::to_string(_port);
+                  // Bound to every interface: the address the client used is the one it can reach.
+                  if (cfg.host == "0.0.0.0" || cfg.host == "::") {
+                      static const std::regex hostPattern(
+                          R"([A-Za-z0-9.\-]+(:\d{1,5})?|\[[0-9A-Fa-f:.]+\](:\d{1,5})?)");
+                      const std::string header = req.get_header_value("Host");
+                      authority = std::regex_match(header, hostPattern)
+                                      ? header
+                                      : "127.0.0.1:" + std::to_string(_port);
+                  }
+                  Json doc;
+                  doc["baseUrl"] = "http://" + authority + kApiPrefix;
+                  if (cfg.minVersion)
+                      doc["minVersion"] = *cfg.minVersion;
+                  if (cfg.supportNumber)
+                      doc["supportMobileNumber"] = *cfg.supportNumber;
+                  if (cfg.message)
+                      doc["message"] = *cfg.message;
+                  if (cfg.messageOnStart)
+                      doc["messageOnStart"] = *cfg.messageOnStart;
+                  doc["isUnderConstruction"] = cfg.underConstruction;
+                  res.set_header("Cache-Control", "no-store");
+                  writeJson(res, 200, doc);
+              });
 
     ApiRouter router(_http, _context);
     registerAuthRoutes(router);
@@ -184,11 +209,15 @@ void DevServer::_registerRoutes() {
     // with the envelope.
     _http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &,
                                                                     httplib::Response &res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
         std::string message = "درخواست انجام نشد";
-        if (res.status == 404) message = "مسیر درخواستی وجود ندارد";
-        if (res.status == 413) message = "حجم درخواست بیش از حد مجاز است";
-        if (res.status == 405) message = "این روش درخواست پشتیبانی نمی‌شود";
+        if (res.status == 404)
+            message = "مسیر درخواستی وجود ندارد";
+        if (res.status == 413)
+            message = "حجم درخواست بیش از حد مجاز است";
+        if (res.status == 405)
+            message = "این روش درخواست پشتیبانی نمی‌شود";
         writeJson(res, res.status, errorEnvelope(message, "HTTP_" + std::to_string(res.status)));
         return httplib::Server::HandlerResponse::Handled;
     }));

@@ -15,7 +15,8 @@ const char *kQuotaFullMessage = "فضای اختصاصی این حساب تکم�
 
 std::string lowerExtension(const std::string &name) {
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 >= name.size()) return "";
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= name.size())
+        return "";
     std::string ext = name.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -24,9 +25,14 @@ std::string lowerExtension(const std::string &name) {
 
 std::string mimeFor(const std::string &ext) {
     static const std::map<std::string, std::string> types = {
-        {"pdf", "application/pdf"},   {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},
-        {"png", "image/png"},         {"webp", "image/webp"},    {"gif", "image/gif"},
-        {"txt", "text/plain"},        {"doc", "application/msword"},
+        {"pdf", "application/pdf"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"png", "image/png"},
+        {"webp", "image/webp"},
+        {"gif", "image/gif"},
+        {"txt", "text/plain"},
+        {"doc", "application/msword"},
         {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
         {"xls", "application/vnd.ms-excel"},
         {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"}};
@@ -39,15 +45,19 @@ std::string mimeFor(const std::string &ext) {
 std::string displayName(const std::string &raw) {
     std::string name = raw;
     const size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
     std::string cleaned;
     for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) cleaned.push_back(c);
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            cleaned.push_back(c);
     }
     cleaned = isValidUtf8(cleaned) ? trim(cleaned) : "";
-    if (cleaned == "." || cleaned == "..") cleaned.clear();
+    if (cleaned == "." || cleaned == "..")
+        cleaned.clear();
     std::u32string chars = toU32(cleaned);
-    if (chars.size() > 200) cleaned = toUtf8(chars.substr(chars.size() - 200));
+    if (chars.size() > 200)
+        cleaned = toUtf8(chars.substr(chars.size() - 200));
     return cleaned.empty() ? "file" : cleaned;
 }
 
@@ -84,7 +94,8 @@ Json listFiles(RequestContext &ctx) {
                               "WHERE case_id = ? AND user_id = ? ORDER BY id DESC");
     rows.bind(1, caseId).bind(2, ctx.userId);
     Json files = Json::array();
-    while (rows.step()) files.push_back(fileJson(rows));
+    while (rows.step())
+        files.push_back(fileJson(rows));
     return files;
 }
 
@@ -95,7 +106,8 @@ Json uploadPermission(RequestContext &ctx) {
     requireWritableCase(*conn, caseId, ctx.userId);
     const int64_t used = usedBytes(*conn, ctx.userId);
     const int64_t quota = ctx.api.config.quotaBytes;
-    if (used >= quota) throw ApiError(403, kQuotaFullMessage, "QUOTA_EXCEEDED");
+    if (used >= quota)
+        throw ApiError(403, kQuotaFullMessage, "QUOTA_EXCEEDED");
     Json data;
     data["canUpload"] = true;
     data["usedBytes"] = used;
@@ -110,16 +122,19 @@ std::string formField(const httplib::Request &req, const char *name) {
 
 Json upload(RequestContext &ctx) {
     const auto &req = ctx.req;
-    if (!req.is_multipart_form_data()) throw badRequest("درخواست بارگذاری باید چندبخشی باشد");
+    if (!req.is_multipart_form_data())
+        throw badRequest("درخواست بارگذاری باید چندبخشی باشد");
     int64_t caseId = 0;
     try {
         size_t used = 0;
         const std::string text = formField(req, "caseId");
         caseId = std::stoll(text, &used);
-        if (used != text.size()) caseId = 0;
+        if (used != text.size())
+            caseId = 0;
     } catch (const std::exception &) {
     }
-    if (caseId <= 0) throw badRequest("شناسه پرونده معتبر نیست");
+    if (caseId <= 0)
+        throw badRequest("شناسه پرونده معتبر نیست");
     if (!req.has_file("file") || req.get_file_value("file").filename.empty()) {
         throw badRequest("فایلی برای بارگذاری انتخاب نشده است");
     }
@@ -127,25 +142,33 @@ Json upload(RequestContext &ctx) {
     const std::string originalName = displayName(part.filename);
     std::string title = formField(req, "title");
     title = isValidUtf8(title) ? trim(title) : "";
-    if (codePointCount(title) > 200) throw badRequest("عنوان فایل بیش از حد طولانی است");
-    if (title.empty()) title = originalName;
+    if (codePointCount(title) > 200)
+        throw badRequest("عنوان فایل بیش از حد طولانی است");
+    if (title.empty())
+        title = originalName;
 
     const auto &allowed = ctx.api.config.allowedExtensions;
     const std::string ext = lowerExtension(originalName);
     if (std::find(allowed.begin(), allowed.end(), ext) == allowed.end()) {
         std::string list;
-        for (const auto &a : allowed) list += (list.empty() ? "" : "، ") + a;
-        throw badRequest("قالب این فایل مجاز نیست؛ قالب‌های مجاز: " + list);
+        for (const auto &a : allowed)
+            list += (list.empty() ? "" : "، ") + a;
+        throw badRequest(
+            "قالب این فایل مجاز نیست؛ قالب‌های مجاز: " + list);
     }
-    if (part.content.empty()) throw badRequest("فایل انتخاب‌شده خالی است");
+    if (part.content.empty())
+        throw badRequest("فایل انتخاب‌شده خالی است");
 
     auto conn = ctx.api.db->acquire();
     Transaction tx(*conn);
     const CaseAccess access = requireWritableCase(*conn, caseId, ctx.userId);
     const int64_t size = static_cast<int64_t>(part.content.size());
     if (usedBytes(*conn, ctx.userId) + size > ctx.api.config.quotaBytes) {
-        throw ApiError(403, std::string(kQuotaFullMessage) + "؛ حجم این فایل از فضای باقی‌مانده بیشتر است",
-                       "QUOTA_EXCEEDED");
+        throw ApiError(
+            403,
+            std::string(kQuotaFullMessage) +
+                "؛ حجم این فایل از فضای باقی‌مانده بیشتر است",
+            "QUOTA_EXCEEDED");
     }
     // Server-made name: random, fixed suffix, always directly inside the files folder.
     const std::string storedName = crypto::randomHex(16) + ".bin";
@@ -199,7 +222,8 @@ StoredFile requireFile(Connection &conn, int64_t fileId, int64_t userId) {
     auto row = conn.prepare("SELECT id, original_name, mime_type, stored_name FROM files "
                             "WHERE id = ? AND user_id = ?");
     row.bind(1, fileId).bind(2, userId);
-    if (!row.step()) throw notFound("فایل پیدا نشد");
+    if (!row.step())
+        throw notFound("فایل پیدا نشد");
     return StoredFile{row.getInt(0), row.getText(1), row.getText(2), row.getText(3)};
 }
 
@@ -226,10 +250,12 @@ Json download(RequestContext &ctx) {
         file = requireFile(*conn, fileId, ctx.userId);
     }
     std::ifstream in(ctx.api.filesDir / file.storedName, std::ios::binary);
-    if (!in) throw ApiError(410, "محتوای این فایل دیگر در دسترس نیست", "FILE_GONE");
+    if (!in)
+        throw ApiError(410, "محتوای این فایل دیگر در دسترس نیست", "FILE_GONE");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string ext = lowerExtension(file.originalName);
-    const std::string asciiName = "file-" + std::to_string(file.id) + (ext.empty() ? "" : "." + ext);
+    const std::string asciiName =
+        "file-" + std::to_string(file.id) + (ext.empty() ? "" : "." + ext);
     ctx.res.status = 200;
     ctx.res.set_header("Content-Disposition", "attachment; filename=\"" + asciiName +
                                                   "\"; filename*=UTF-8''" +

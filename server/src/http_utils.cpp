@@ -5,9 +5,13 @@
 
 namespace kelvora::server {
 
-ApiError badRequest(const std::string &message) { return ApiError(400, message, "BAD_REQUEST"); }
+ApiError badRequest(const std::string &message) {
+    return ApiError(400, message, "BAD_REQUEST");
+}
 
-ApiError notFound(const std::string &message) { return ApiError(404, message, "NOT_FOUND"); }
+ApiError notFound(const std::string &message) {
+    return ApiError(404, message, "NOT_FOUND");
+}
 
 Json envelope(Json data, const std::optional<std::string> &message) {
     Json body;
@@ -54,7 +58,8 @@ int64_t pathId(const httplib::Request &req, size_t index) {
         const std::string text = req.matches[static_cast<int>(index)].str();
         size_t used = 0;
         int64_t id = std::stoll(text, &used);
-        if (used == text.size() && id > 0) return id;
+        if (used == text.size() && id > 0)
+            return id;
     } catch (const std::exception &) {
     }
     throw notFound();
@@ -62,12 +67,14 @@ int64_t pathId(const httplib::Request &req, size_t index) {
 
 int64_t queryInt(const httplib::Request &req, const std::string &name, int64_t fallback,
                  int64_t min, int64_t max) {
-    if (!req.has_param(name)) return fallback;
+    if (!req.has_param(name))
+        return fallback;
     const std::string text = req.get_param_value(name);
     try {
         size_t used = 0;
         int64_t value = std::stoll(text, &used);
-        if (used == text.size() && value >= min && value <= max) return value;
+        if (used == text.size() && value >= min && value <= max)
+            return value;
     } catch (const std::exception &) {
     }
     throw badRequest("مقدار «" + name + "» معتبر نیست");
@@ -75,7 +82,8 @@ int64_t queryInt(const httplib::Request &req, const std::string &name, int64_t f
 
 std::optional<std::string> optionalText(const Json &object, const char *key) {
     auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
     if (!it->is_string()) {
         throw badRequest(std::string("مقدار «") + key + "» باید متن باشد");
     }
@@ -87,11 +95,21 @@ void appendJsonString(std::string &out, const std::string &text) {
     out.push_back('"');
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 out += "\\u00";

@@ -55,7 +55,8 @@ Json listArticles(RequestContext &ctx) {
     Transaction tx(*conn, false);
     auto law = conn->prepare("SELECT 1 FROM laws WHERE id = ?");
     law.bind(1, lawId);
-    if (!law.step()) throw notFound("قانون پیدا نشد");
+    if (!law.step())
+        throw notFound("قانون پیدا نشد");
     auto rows = conn->prepare(std::string(kArticleSummary) +
                               "FROM articles a JOIN laws l ON l.id = a.law_id "
                               "WHERE a.law_id = ? ORDER BY a.position");
@@ -87,7 +88,8 @@ Json articleDetail(RequestContext &ctx) {
         "a.law_id, a.position, l.id, l.title, l.approval_date, l.last_amendment "
         "FROM articles a JOIN laws l ON l.id = a.law_id WHERE a.id = ?");
     row.bind(1, articleId);
-    if (!row.step()) throw notFound("ماده پیدا نشد");
+    if (!row.step())
+        throw notFound("ماده پیدا نشد");
     Json data;
     data["law"] = lawJson(row, 8);
     data["article"] = articleTextJson(row);
@@ -116,12 +118,15 @@ Json articleDetail(RequestContext &ctx) {
 
 Json textSearch(RequestContext &ctx) {
     const std::string query = ctx.req.has_param("query") ? ctx.req.get_param_value("query") : "";
-    if (!isValidUtf8(query)) throw badRequest("عبارت جست‌وجو معتبر نیست");
+    if (!isValidUtf8(query))
+        throw badRequest("عبارت جست‌وجو معتبر نیست");
     const int64_t page = queryInt(ctx.req, "page", 1, 1, 100000);
     const int64_t pageSize = queryInt(ctx.req, "pageSize", 5, 1, 50);
-    if (codePointCount(query) > 200) throw badRequest("عبارت جست‌وجو بیش از حد طولانی است");
+    if (codePointCount(query) > 200)
+        throw badRequest("عبارت جست‌وجو بیش از حد طولانی است");
     const std::string expression = law_index::allWordsQuery(query);
-    if (expression.empty()) throw badRequest("عبارت جست‌وجو را وارد کنید");
+    if (expression.empty())
+        throw badRequest("عبارت جست‌وجو را وارد کنید");
 
     auto conn = ctx.api.db->acquire();
     Transaction tx(*conn, false);
@@ -137,10 +142,10 @@ Json textSearch(RequestContext &ctx) {
         "JOIN articles a ON a.id = article_index.rowid JOIN laws l ON l.id = a.law_id "
         "WHERE article_index MATCH ? ORDER BY r, a.id LIMIT ? OFFSET ?");
     rows.bind(1, expression).bind(2, pageSize).bind(3, (page - 1) * pageSize);
-    auto inBody = conn->prepare(
-        "SELECT 1 FROM article_index WHERE article_index MATCH ? AND rowid = ?");
-    auto firstNote = conn->prepare(
-        "SELECT content FROM article_notes WHERE article_id = ? ORDER BY position");
+    auto inBody =
+        conn->prepare("SELECT 1 FROM article_index WHERE article_index MATCH ? AND rowid = ?");
+    auto firstNote =
+        conn->prepare("SELECT content FROM article_notes WHERE article_id = ? ORDER BY position");
     const std::string bodyExpression = law_index::bodyOnly(expression);
     const std::string normalizedQuery = normalizeText(query);
     while (rows.step()) {
@@ -167,7 +172,8 @@ Json textSearch(RequestContext &ctx) {
                 if (found || excerptText.empty()) {
                     excerptText = law_index::excerpt(note, normalizedQuery);
                 }
-                if (found) break;
+                if (found)
+                    break;
             }
             firstNote.reset();
         }
@@ -200,8 +206,10 @@ Json topicSearch(RequestContext &ctx) {
     Json body = parseJsonObject(ctx.req);
     auto query = optionalText(body, "query");
     const std::string text = query ? trim(*query) : "";
-    if (text.empty()) throw badRequest("موضوع جست‌وجو را وارد کنید");
-    if (codePointCount(text) > 2000) throw badRequest("متن جست‌وجو بیش از حد طولانی است");
+    if (text.empty())
+        throw badRequest("موضوع جست‌وجو را وارد کنید");
+    if (codePointCount(text) > 2000)
+        throw badRequest("متن جست‌وجو بیش از حد طولانی است");
 
     auto conn = ctx.api.db->acquire();
     Transaction tx(*conn);
@@ -217,10 +225,13 @@ Json topicSearch(RequestContext &ctx) {
     Json articles = Json::array();
     for (size_t i = 0; i < ranked.size(); ++i) {
         const auto &a = ranked[i];
-        insert.bind(1, searchId).bind(2, static_cast<int64_t>(i + 1)).bind(3, a.id).bind(4, a.score);
+        insert.bind(1, searchId)
+            .bind(2, static_cast<int64_t>(i + 1))
+            .bind(3, a.id)
+            .bind(4, a.score);
         insert.run();
-        articles.push_back(searchArticleJson(a.id, a.lawTitle, a.number, a.title, a.content,
-                                             a.score));
+        articles.push_back(
+            searchArticleJson(a.id, a.lawTitle, a.number, a.title, a.content, a.score));
     }
     tx.commit();
     Json data;
@@ -265,16 +276,18 @@ Json searchHistoryResult(RequestContext &ctx) {
     const int64_t searchId = pathId(ctx.req);
     auto conn = ctx.api.db->acquire();
     Transaction tx(*conn, false);
-    auto search = conn->prepare("SELECT query_text FROM legal_searches WHERE id = ? AND user_id = ?");
+    auto search =
+        conn->prepare("SELECT query_text FROM legal_searches WHERE id = ? AND user_id = ?");
     search.bind(1, searchId).bind(2, ctx.userId);
-    if (!search.step()) throw notFound("جست‌وجوی قبلی پیدا نشد");
+    if (!search.step())
+        throw notFound("جست‌وجوی قبلی پیدا نشد");
     Json data;
     data["historyId"] = searchId;
     data["queryText"] = search.getText(0);
-    auto rows = conn->prepare(
-        "SELECT r.article_id, r.score, a.id, l.title, a.number, a.title, a.content "
-        "FROM legal_search_results r LEFT JOIN articles a ON a.id = r.article_id "
-        "LEFT JOIN laws l ON l.id = a.law_id WHERE r.search_id = ? ORDER BY r.rank");
+    auto rows =
+        conn->prepare("SELECT r.article_id, r.score, a.id, l.title, a.number, a.title, a.content "
+                      "FROM legal_search_results r LEFT JOIN articles a ON a.id = r.article_id "
+                      "LEFT JOIN laws l ON l.id = a.law_id WHERE r.search_id = ? ORDER BY r.rank");
     rows.bind(1, searchId);
     Json articles = Json::array();
     int64_t missing = 0;

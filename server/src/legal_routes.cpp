@@ -18,17 +18,28 @@ const char *kComposerVersion = "kelvora-composer-1";
 
 const char *entryLabel(int64_t type) {
     switch (type) {
-    case 3: return "یادداشت";
-    case 4: return "شرح جلسه دادگاه";
-    case 5: return "صحبت موکل";
-    case 6: return "ابلاغیه";
-    case 7: return "رأی یا قرار";
-    case 8: return "لایحه";
-    case 9: return "اقدام انجام‌شده";
-    case 10: return "اظهارات شاهد";
-    case 11: return "مکاتبه با طرف مقابل";
-    case 12: return "محتویات فایل";
-    default: return "یادداشت";
+    case 3:
+        return "یادداشت";
+    case 4:
+        return "شرح جلسه دادگاه";
+    case 5:
+        return "صحبت موکل";
+    case 6:
+        return "ابلاغیه";
+    case 7:
+        return "رأی یا قرار";
+    case 8:
+        return "لایحه";
+    case 9:
+        return "اقدام انجام‌شده";
+    case 10:
+        return "اظهارات شاهد";
+    case 11:
+        return "مکاتبه با طرف مقابل";
+    case 12:
+        return "محتویات فایل";
+    default:
+        return "یادداشت";
     }
 }
 
@@ -47,7 +58,8 @@ CaseFacts loadFacts(Connection &conn, int64_t caseId, int64_t userId) {
     auto notes = conn.prepare(
         "SELECT entry_type_id, content FROM case_entries WHERE case_id = ? AND is_deleted = 0 "
         "AND (user_id = ? OR user_id = 0) AND entry_type_id BETWEEN 3 AND 12 "
-        "AND NOT (entry_type_id = 8 AND ai_answer_id IS NOT NULL) ORDER BY created_at DESC, id DESC");
+        "AND NOT (entry_type_id = 8 AND ai_answer_id IS NOT NULL) ORDER BY created_at DESC, id "
+        "DESC");
     notes.bind(1, caseId).bind(2, userId);
     while (notes.step()) {
         facts.notes.push_back(CaseNote{entryLabel(notes.getInt(0)), notes.getText(1)});
@@ -60,7 +72,8 @@ std::vector<RankedArticle> retrieve(Connection &conn, const std::string &text,
     auto articles = law_index::rank(conn, text, kCitedArticles);
     if (articles.size() < 2 && !facts.notes.empty()) {
         std::string wider = text;
-        for (const auto &note : facts.notes) wider += " " + note.content;
+        for (const auto &note : facts.notes)
+            wider += " " + note.content;
         articles = law_index::rank(conn, wider, kCitedArticles);
     }
     return articles;
@@ -93,15 +106,18 @@ Written write(const ApiContext &api, const std::string &kind, const std::string 
         std::string prompt = kind + ":\n" + text + "\n\nپرونده: " + facts.title + "\n";
         if (!facts.notes.empty()) {
             prompt += "\nیادداشت‌های پرونده:\n";
-            for (const auto &note : facts.notes) prompt += "- " + note.label + ": " + note.content + "\n";
+            for (const auto &note : facts.notes)
+                prompt += "- " + note.label + ": " + note.content + "\n";
         }
         prompt += "\nمواد قانونی یافته‌شده:\n";
         for (const auto &a : articles) {
             prompt += "- " + AnswerComposer::citation(a) + ": " + a.content + "\n";
         }
         const std::string system =
-            "شما دستیار حقوقی کلورا هستید. به فارسی پاسخ دهید، فقط به مواد داده‌شده با ذکر عنوان "
-            "قانون و شماره ماده استناد کنید و بخش‌ها را با عنوان‌هایی که با ## شروع می‌شوند جدا "
+            "شما دستیار حقوقی کلورا هستید. به فارسی پاسخ دهید، فقط به مواد داده‌شده با ذکر "
+            "عنوان "
+            "قانون و شماره ماده استناد کنید و بخش‌ها را با عنوان‌هایی که با ## شروع می‌شوند "
+            "جدا "
             "کنید؛ یکی از عنوان‌ها «تحلیل و استدلال» باشد.";
         if (auto reply = api.llm->complete(system, prompt)) {
             return {AnswerComposer::fromModelReply(*reply, articles), api.llm->model()};
@@ -139,7 +155,8 @@ int64_t parseCaseId(const std::string &text) {
     try {
         size_t used = 0;
         int64_t id = std::stoll(text, &used);
-        if (used == text.size() && id > 0) return id;
+        if (used == text.size() && id > 0)
+            return id;
     } catch (const std::exception &) {
     }
     throw badRequest("شناسه پرونده معتبر نیست");
@@ -147,13 +164,18 @@ int64_t parseCaseId(const std::string &text) {
 
 Json askQuestion(RequestContext &ctx) {
     const auto start = std::chrono::steady_clock::now();
-    if (!ctx.req.has_param("caseId")) throw badRequest("شناسه پرونده معتبر نیست");
+    if (!ctx.req.has_param("caseId"))
+        throw badRequest("شناسه پرونده معتبر نیست");
     const int64_t caseId = parseCaseId(ctx.req.get_param_value("caseId"));
-    const std::string raw = ctx.req.has_param("question") ? ctx.req.get_param_value("question") : "";
-    if (!isValidUtf8(raw)) throw badRequest("متن پرسش معتبر نیست");
+    const std::string raw =
+        ctx.req.has_param("question") ? ctx.req.get_param_value("question") : "";
+    if (!isValidUtf8(raw))
+        throw badRequest("متن پرسش معتبر نیست");
     const std::string question = trim(raw);
-    if (question.empty()) throw badRequest("متن پرسش را وارد کنید");
-    if (codePointCount(question) > 4000) throw badRequest("متن پرسش بیش از حد طولانی است");
+    if (question.empty())
+        throw badRequest("متن پرسش را وارد کنید");
+    if (codePointCount(question) > 4000)
+        throw badRequest("متن پرسش بیش از حد طولانی است");
 
     auto conn = ctx.api.db->acquire();
     CaseAccess access;
@@ -166,8 +188,9 @@ Json askQuestion(RequestContext &ctx) {
         articles = retrieve(*conn, question, facts);
     }
     // Writing may wait on the language model; no transaction is held meanwhile.
-    const Written written = write(ctx.api, "پرسش", question, facts, articles,
-                                  [&] { return AnswerComposer::answer(question, facts, articles); });
+    const Written written = write(ctx.api, "پرسش", question, facts, articles, [&] {
+        return AnswerComposer::answer(question, facts, articles);
+    });
 
     Transaction tx(*conn);
     const int64_t answerId = storeAnswer(*conn, ctx.api, ctx.userId, caseId, question, written,
@@ -187,7 +210,8 @@ Json askQuestion(RequestContext &ctx) {
         .bind(1, entryId)
         .bind(2, answerId)
         .run();
-    if (!access.isSample) touchCase(*conn, caseId, now);
+    if (!access.isSample)
+        touchCase(*conn, caseId, now);
     ctx.api.notify(*conn, ctx.userId, "پاسخ پرسش شما آماده است",
                    "پاسخ پرسش شما در پرونده «" + access.title + "» آماده شد.");
     tx.commit();
@@ -212,8 +236,10 @@ Json requestBrief(RequestContext &ctx) {
     const int64_t caseId = caseIt->get<int64_t>();
     auto rawRequest = optionalText(body, "request");
     const std::string request = rawRequest ? trim(*rawRequest) : "";
-    if (request.empty()) throw badRequest("شرح درخواست لایحه را وارد کنید");
-    if (codePointCount(request) > 4000) throw badRequest("شرح درخواست بیش از حد طولانی است");
+    if (request.empty())
+        throw badRequest("شرح درخواست لایحه را وارد کنید");
+    if (codePointCount(request) > 4000)
+        throw badRequest("شرح درخواست بیش از حد طولانی است");
 
     auto conn = ctx.api.db->acquire();
     CaseAccess access;
@@ -233,7 +259,8 @@ Json requestBrief(RequestContext &ctx) {
         missing.push_back("خواسته دقیق موکل (مثلاً فسخ قرارداد یا مطالبه خسارت)");
         missing.push_back("مشخصات و نقش طرفین دعوا");
         missing.push_back("مدارک و مستندات موجود (قرارداد، رسید، نظر کارشناس)");
-        if (facts.courtName.empty()) missing.push_back("دادگاه یا مرجع رسیدگی");
+        if (facts.courtName.empty())
+            missing.push_back("دادگاه یا مرجع رسیدگی");
         Json data;
         data["status"] = "needsMoreInformation";
         data["caseId"] = caseId;
@@ -241,8 +268,9 @@ Json requestBrief(RequestContext &ctx) {
         data["answerId"] = nullptr;
         data["request"] = request;
         data["brief"] = nullptr;
-        data["message"] = "برای تنظیم لایحه اطلاعات بیشتری لازم است؛ لطفاً موارد زیر را در "
-                          "درخواست یا یادداشت‌های پرونده بنویسید.";
+        data["message"] =
+            "برای تنظیم لایحه اطلاعات بیشتری لازم است؛ لطفاً موارد زیر را در "
+            "درخواست یا یادداشت‌های پرونده بنویسید.";
         data["missingInformation"] = std::move(missing);
         data["citations"] = Json::array();
         return data;
@@ -269,7 +297,8 @@ Json requestBrief(RequestContext &ctx) {
         .bind(1, entryId)
         .bind(2, answerId)
         .run();
-    if (!access.isSample) touchCase(*conn, caseId, now);
+    if (!access.isSample)
+        touchCase(*conn, caseId, now);
     ctx.api.notify(*conn, ctx.userId, "لایحه آماده است",
                    "لایحه درخواستی شما برای پرونده «" + access.title + "» آماده شد.");
     tx.commit();
@@ -296,7 +325,8 @@ Json getAnswer(RequestContext &ctx) {
         "model_version, processing_time_ms, created_at FROM ai_answers "
         "WHERE id = ? AND (user_id = ? OR (user_id = 0 AND case_id = ?))");
     row.bind(1, id).bind(2, ctx.userId).bind(3, kSampleCaseId);
-    if (!row.step()) throw notFound("پاسخ پیدا نشد");
+    if (!row.step())
+        throw notFound("پاسخ پیدا نشد");
     Json data;
     data["id"] = row.getInt(0);
     data["caseId"] = row.getInt(1);
@@ -304,7 +334,8 @@ Json getAnswer(RequestContext &ctx) {
     data["question"] = row.getText(3);
     data["answer"] = row.getText(4);
     data["citations"] = Json::parse(row.getText(5), nullptr, false);
-    if (data["citations"].is_discarded()) data["citations"] = Json::array();
+    if (data["citations"].is_discarded())
+        data["citations"] = Json::array();
     data["confidenceScore"] = row.isNull(6) ? Json(nullptr) : Json(row.getDouble(6));
     data["modelVersion"] = row.getOptText(7) ? Json(*row.getOptText(7)) : Json(nullptr);
     data["processingTimeMs"] = row.isNull(8) ? Json(nullptr) : Json(row.getInt(8));

@@ -21,10 +21,13 @@ Json listFaqs(RequestContext &ctx) {
 }
 
 bool queryFlag(const httplib::Request &req, const std::string &name) {
-    if (!req.has_param(name)) return false;
+    if (!req.has_param(name))
+        return false;
     const std::string value = req.get_param_value(name);
-    if (value == "true" || value == "1") return true;
-    if (value == "false" || value == "0" || value.empty()) return false;
+    if (value == "true" || value == "1")
+        return true;
+    if (value == "false" || value == "0" || value.empty())
+        return false;
     throw badRequest("مقدار «" + name + "» معتبر نیست");
 }
 
@@ -36,7 +39,10 @@ Json listNotifications(RequestContext &ctx) {
     auto rows = conn->prepare("SELECT id, title, message, created_at, is_seen FROM notifications "
                               "WHERE user_id = ? AND (? = 0 OR is_seen = 0) "
                               "ORDER BY id DESC LIMIT ? OFFSET ?");
-    rows.bind(1, ctx.userId).bind(2, unreadOnly ? 1 : 0).bind(3, pageSize).bind(4, (page - 1) * pageSize);
+    rows.bind(1, ctx.userId)
+        .bind(2, unreadOnly ? 1 : 0)
+        .bind(3, pageSize)
+        .bind(4, (page - 1) * pageSize);
     Json list = Json::array();
     while (rows.step()) {
         Json n;
@@ -52,7 +58,8 @@ Json listNotifications(RequestContext &ctx) {
 
 Json unreadCount(RequestContext &ctx) {
     auto conn = ctx.api.db->acquire();
-    auto row = conn->prepare("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_seen = 0");
+    auto row =
+        conn->prepare("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_seen = 0");
     row.bind(1, ctx.userId);
     row.step();
     Json data;
@@ -63,11 +70,15 @@ Json unreadCount(RequestContext &ctx) {
 Json markSeen(RequestContext &ctx) {
     Json body = parseJsonBody(ctx.req);
     // The client sends a bare array of ids; {"ids": [...]} is accepted as well.
-    if (body.is_object() && body.contains("ids")) body = body["ids"];
-    if (!body.is_array()) throw badRequest("فهرست شناسه اعلان‌ها معتبر نیست");
-    if (body.size() > 1000) throw badRequest("تعداد شناسه‌ها بیش از حد مجاز است");
+    if (body.is_object() && body.contains("ids"))
+        body = body["ids"];
+    if (!body.is_array())
+        throw badRequest("فهرست شناسه اعلان‌ها معتبر نیست");
+    if (body.size() > 1000)
+        throw badRequest("تعداد شناسه‌ها بیش از حد مجاز است");
     for (const auto &id : body) {
-        if (!id.is_number_integer()) throw badRequest("فهرست شناسه اعلان‌ها معتبر نیست");
+        if (!id.is_number_integer())
+            throw badRequest("فهرست شناسه اعلان‌ها معتبر نیست");
     }
     auto conn = ctx.api.db->acquire();
     Transaction tx(*conn);

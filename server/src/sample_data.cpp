@@ -29,7 +29,8 @@ std::string persianDigits(int64_t value) {
     static const char *digits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
     std::string ascii = std::to_string(value);
     std::string out;
-    for (char c : ascii) out += digits[c - '0'];
+    for (char c : ascii)
+        out += digits[c - '0'];
     return out;
 }
 
@@ -38,14 +39,17 @@ std::string persianDigits(int64_t value) {
 std::string arabicSpelling(const std::string &text) {
     std::u32string chars = toU32(text);
     for (char32_t &c : chars) {
-        if (c == 0x06CC) c = 0x064A;
-        if (c == 0x06A9) c = 0x0643;
+        if (c == 0x06CC)
+            c = 0x064A;
+        if (c == 0x06A9)
+            c = 0x0643;
     }
     return toUtf8(chars);
 }
 
 std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -106,10 +110,9 @@ std::vector<SampleLaw> laws() {
              "مطالبه ارش باقی است."),
            t("گزارش کارشناس رسمی خودرو برای اثبات تاریخ و میزان عیب کافی است و هزینه آن در صورت "
              "اثبات عیب بر عهده فروشنده است.")}},
-         {t("قرارداد فروش"), t("قرارداد پیش~فروش"), t("قرارداد وکالت"), t("قرارداد صلح"),
-          t("هبه"), t("ضمانت"), t("قرض"), t("قرارداد پیمانکاری"), t("قرارداد حمل کالا"),
-          t("وجه التزام"), t("شرط ضمن عقد"), t("اقاله"), t("تعهد به پرداخت وجه"),
-          t("قرارداد مشارکت")}},
+         {t("قرارداد فروش"), t("قرارداد پیش~فروش"), t("قرارداد وکالت"), t("قرارداد صلح"), t("هبه"),
+          t("ضمانت"), t("قرض"), t("قرارداد پیمانکاری"), t("قرارداد حمل کالا"), t("وجه التزام"),
+          t("شرط ضمن عقد"), t("اقاله"), t("تعهد به پرداخت وجه"), t("قرارداد مشارکت")}},
         {2,
          t("قانون نمونه اجاره و املاک (متن آزمایشی)"),
          "۱۴۰۰/۰۹/۰۱",
@@ -195,15 +198,16 @@ void insertLaw(Connection &conn, const SampleLaw &law) {
                std::nullopt, std::nullopt);
     for (const auto &made : law.handmade) {
         const int64_t id = addArticle(made.title, made.content, std::nullopt, std::nullopt);
-        if (!made.note.empty()) addNote(id, 1, made.note);
+        if (!made.note.empty())
+            addNote(id, 1, made.note);
     }
     const auto &forms = templates();
     for (size_t form = 0; form < forms.size(); ++form) {
         for (size_t topic = 0; topic < law.topics.size(); ++topic) {
             const int64_t next = position + 1;
             const std::string days = persianDigits(10 + 5 * static_cast<int64_t>(topic));
-            std::string content = replaceAll(replaceAll(forms[form], "{t}", law.topics[topic]),
-                                             "{d}", days);
+            std::string content =
+                replaceAll(replaceAll(forms[form], "{t}", law.topics[topic]), "{d}", days);
             std::optional<std::string> sourceType;
             std::optional<std::string> reference;
             if (next % 10 == 7) {
@@ -218,7 +222,8 @@ void insertLaw(Connection &conn, const SampleLaw &law) {
             } else if (next == 40 && law.id == 3) {
                 sourceType = "annulled";
             }
-            if (next % 9 == 4) content = arabicSpelling(content);
+            if (next % 9 == 4)
+                content = arabicSpelling(content);
             const std::optional<std::string> title =
                 form == 0 ? std::optional<std::string>(law.topics[topic]) : std::nullopt;
             const int64_t id = addArticle(title, content, sourceType, reference);
@@ -250,8 +255,7 @@ void insertFaqs(Connection &conn) {
          t("تصویر و پی~دی~اف. فهرست قالب~های مجاز و فضای هر حساب را سرور تعیین می~کند.")},
         {t("متن قوانین این نسخه معتبر است؟"),
          t("در این نسخه آزمایشی، کتابخانه قوانین متنی نمونه و ساختگی است و مرجع حقوقی نیست.")},
-        {t("چطور از حساب خارج شوم؟"),
-         t("از بخش پروفایل، گزینه خروج از حساب را بزنید.")},
+        {t("چطور از حساب خارج شوم؟"), t("از بخش پروفایل، گزینه خروج از حساب را بزنید.")},
     };
     int64_t order = 0;
     for (const auto &[question, answer] : faqs) {
@@ -294,8 +298,9 @@ void insertSampleCase(Connection &conn) {
          "2024-03-11T12:00:00Z"},
         {6, t("اخطاریه جلسه رسیدگی ابلاغ شد؛ جلسه در شعبه ۱۲ برگزار می~شود."),
          "2024-03-14T09:00:00Z"},
-        {4, t("در جلسه نخست، فروشنده بی~اطلاعی از عیب را مطرح کرد و دادگاه قرار کارشناسی صادر "
-              "کرد."),
+        {4,
+         t("در جلسه نخست، فروشنده بی~اطلاعی از عیب را مطرح کرد و دادگاه قرار کارشناسی صادر "
+           "کرد."),
          "2024-03-17T11:30:00Z"},
     };
     for (const auto &entry : entries) {
@@ -310,9 +315,12 @@ void insertSampleCase(Connection &conn) {
     // One answered question, so the sample shows what an answer looks like.
     const std::string question = t("آیا موکل می~تواند به دلیل عیب پنهان شاسی، خرید خودرو را فسخ "
                                    "کند؟");
-    CaseFacts facts{t("پرونده نمونه: فسخ خرید خودروی معیوب"), t("موکل نمونه"),
-                    t("دادگاه عمومی حقوقی نمونه"), {}};
-    for (const auto &entry : entries) facts.notes.push_back({t("یادداشت"), entry.content});
+    CaseFacts facts{t("پرونده نمونه: فسخ خرید خودروی معیوب"),
+                    t("موکل نمونه"),
+                    t("دادگاه عمومی حقوقی نمونه"),
+                    {}};
+    for (const auto &entry : entries)
+        facts.notes.push_back({t("یادداشت"), entry.content});
     const auto articles = law_index::rank(conn, question, 4);
     conn.prepare("INSERT INTO ai_answers(user_id, case_id, question, answer, citations, "
                  "confidence_score, model_version, processing_time_ms, created_at) "
@@ -347,11 +355,14 @@ bool isEmpty(Connection &conn, const std::string &sql) {
 void seedSampleData(Connection &conn) {
     Transaction tx(conn);
     if (isEmpty(conn, "SELECT 1 FROM laws LIMIT 1")) {
-        for (const auto &law : laws()) insertLaw(conn, law);
+        for (const auto &law : laws())
+            insertLaw(conn, law);
         law_index::rebuild(conn);
     }
-    if (isEmpty(conn, "SELECT 1 FROM faqs LIMIT 1")) insertFaqs(conn);
-    if (isEmpty(conn, "SELECT 1 FROM cases WHERE id = 48")) insertSampleCase(conn);
+    if (isEmpty(conn, "SELECT 1 FROM faqs LIMIT 1"))
+        insertFaqs(conn);
+    if (isEmpty(conn, "SELECT 1 FROM cases WHERE id = 48"))
+        insertSampleCase(conn);
     tx.commit();
 }
 

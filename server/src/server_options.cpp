@@ -9,7 +9,8 @@ namespace {
 
 std::optional<std::string> env(const char *name) {
     const char *value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
+    if (!value || !*value)
+        return std::nullopt;
     return std::string(value);
 }
 
@@ -17,7 +18,8 @@ std::optional<int64_t> parseInt(const std::string &text) {
     try {
         size_t used = 0;
         int64_t v = std::stoll(text, &used);
-        if (used != text.size()) return std::nullopt;
+        if (used != text.size())
+            return std::nullopt;
         return v;
     } catch (const std::exception &) {
         return std::nullopt;
@@ -28,7 +30,8 @@ std::optional<double> parseDouble(const std::string &text) {
     try {
         size_t used = 0;
         double v = std::stod(text, &used);
-        if (used != text.size()) return std::nullopt;
+        if (used != text.size())
+            return std::nullopt;
         return v;
     } catch (const std::exception &) {
         return std::nullopt;
@@ -42,9 +45,11 @@ std::vector<std::string> splitList(const std::string &text) {
     while (std::getline(stream, item, ',')) {
         std::string cleaned;
         for (char c : item) {
-            if (c != ' ' && c != '.') cleaned.push_back(static_cast<char>(std::tolower(c)));
+            if (c != ' ' && c != '.')
+                cleaned.push_back(static_cast<char>(std::tolower(c)));
         }
-        if (!cleaned.empty()) out.push_back(cleaned);
+        if (!cleaned.empty())
+            out.push_back(cleaned);
     }
     return out;
 }
@@ -73,7 +78,8 @@ std::string usageText() {
 }
 
 void applyEnvironment(ServerConfig &config) {
-    if (auto v = env("KELVORA_SERVER_SECRET")) config.secret = *v;
+    if (auto v = env("KELVORA_SERVER_SECRET"))
+        config.secret = *v;
     if (auto v = env("KELVORA_TOKEN_TTL_SECONDS"); v && parseInt(*v) && *parseInt(*v) > 0) {
         config.tokenTtlSeconds = *parseInt(*v);
     }
@@ -89,11 +95,15 @@ void applyEnvironment(ServerConfig &config) {
     }
     if (auto v = env("KELVORA_ALLOWED_EXTENSIONS")) {
         auto list = splitList(*v);
-        if (!list.empty()) config.allowedExtensions = list;
+        if (!list.empty())
+            config.allowedExtensions = list;
     }
-    if (auto v = env("KELVORA_LLM_URL")) config.llmUrl = *v;
-    if (auto v = env("KELVORA_LLM_MODEL")) config.llmModel = *v;
-    if (auto v = env("KELVORA_LLM_KEY")) config.llmKey = *v;
+    if (auto v = env("KELVORA_LLM_URL"))
+        config.llmUrl = *v;
+    if (auto v = env("KELVORA_LLM_MODEL"))
+        config.llmModel = *v;
+    if (auto v = env("KELVORA_LLM_KEY"))
+        config.llmKey = *v;
 }
 
 ParseResult parseCommandLine(const std::vector<std::string> &args) {
@@ -108,7 +118,8 @@ ParseResult parseCommandLine(const std::vector<std::string> &args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
+            if (i + 1 >= args.size())
+                return std::nullopt;
             return args[++i];
         };
         if (arg == "--help" || arg == "-h") {
@@ -125,12 +136,14 @@ ParseResult parseCommandLine(const std::vector<std::string> &args) {
                    arg == "--support-number" || arg == "--faults" || arg == "--fault-delay-ms" ||
                    arg == "--threads") {
             auto v = value();
-            if (!v) return failWith(arg + " needs a value");
+            if (!v)
+                return failWith(arg + " needs a value");
             if (arg == "--host") {
                 config.host = *v;
             } else if (arg == "--port") {
                 auto port = parseInt(*v);
-                if (!port || *port < 0 || *port > 65535) return failWith("bad --port: " + *v);
+                if (!port || *port < 0 || *port > 65535)
+                    return failWith("bad --port: " + *v);
                 config.port = static_cast<int>(*port);
             } else if (arg == "--data-dir") {
                 config.dataDir = *v;
@@ -151,16 +164,19 @@ ParseResult parseCommandLine(const std::vector<std::string> &args) {
                 config.faultRate = *rate;
                 if (comma != std::string::npos) {
                     auto seed = parseInt(v->substr(comma + 1));
-                    if (!seed) return failWith("bad --faults seed: " + *v);
+                    if (!seed)
+                        return failWith("bad --faults seed: " + *v);
                     config.faultSeed = static_cast<uint64_t>(*seed);
                 }
             } else if (arg == "--fault-delay-ms") {
                 auto ms = parseInt(*v);
-                if (!ms || *ms < 0 || *ms > 600000) return failWith("bad --fault-delay-ms: " + *v);
+                if (!ms || *ms < 0 || *ms > 600000)
+                    return failWith("bad --fault-delay-ms: " + *v);
                 config.faultDelayMs = static_cast<int>(*ms);
             } else if (arg == "--threads") {
                 auto n = parseInt(*v);
-                if (!n || *n < 1 || *n > 1024) return failWith("bad --threads: " + *v);
+                if (!n || *n < 1 || *n > 1024)
+                    return failWith("bad --threads: " + *v);
                 config.threads = static_cast<int>(*n);
             }
         } else {

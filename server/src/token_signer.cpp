@@ -13,7 +13,8 @@ std::string TokenSigner::issue(int64_t userId, int64_t issuedAt, int64_t expires
                                      {"exp", expiresAt},
                                      {"jti", crypto::randomHex(8)}};
     // The standard claims keep their meaning: the extra one cannot replace them.
-    if (!_extraName.empty() && !claims.contains(_extraName)) claims[_extraName] = _extraValue;
+    if (!_extraName.empty() && !claims.contains(_extraName))
+        claims[_extraName] = _extraValue;
     const std::string payload = crypto::base64UrlEncode(claims.dump());
     const std::string signingInput = header + "." + payload;
     return signingInput + "." + crypto::base64UrlEncode(crypto::hmacSha256(_secret, signingInput));

@@ -19,15 +19,24 @@ private Q_SLOTS:
 void TestJsonRead::textOfValues_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("string") << R"("abc")" << "abc";
-    QTest::newRow("integer") << "42" << "42";
-    QTest::newRow("negative") << "-7" << "-7";
-    QTest::newRow("real") << "2.5" << "2.5";
-    QTest::newRow("integral real") << "5.0" << "5.0";
-    QTest::newRow("true") << "true" << "true";
-    QTest::newRow("null") << "null" << "null";
-    QTest::newRow("list") << "[1, \"a\"]" << "[1, a]";
-    QTest::newRow("map") << R"({"k": 1})" << "{k: 1}";
+    QTest::newRow("string") << R"("abc")"
+                            << "abc";
+    QTest::newRow("integer") << "42"
+                             << "42";
+    QTest::newRow("negative") << "-7"
+                              << "-7";
+    QTest::newRow("real") << "2.5"
+                          << "2.5";
+    QTest::newRow("integral real") << "5.0"
+                                   << "5.0";
+    QTest::newRow("true") << "true"
+                          << "true";
+    QTest::newRow("null") << "null"
+                          << "null";
+    QTest::newRow("list") << "[1, \"a\"]"
+                          << "[1, a]";
+    QTest::newRow("map") << R"({"k": 1})"
+                         << "{k: 1}";
 }
 
 void TestJsonRead::textOfValues() {
@@ -86,18 +95,18 @@ void TestJsonRead::dateTimes_data() {
     QTest::newRow("zulu") << "2024-03-20T10:11:12Z" << true << true << "2024-03-20 10:11:12.000";
     QTest::newRow("offset") << "2024-03-20T10:11:12+03:30" << true << true
                             << "2024-03-20 06:41:12.000";
-    QTest::newRow("blank separator") << "2024-03-20 10:11" << true << false
-                                     << "2024-03-20 10:11:00.000";
+    QTest::newRow("blank separator")
+        << "2024-03-20 10:11" << true << false << "2024-03-20 10:11:00.000";
     QTest::newRow("hour only") << "2024-03-20T10" << true << false << "2024-03-20 10:00:00.000";
     QTest::newRow("compact") << "20240320T101112" << true << false << "2024-03-20 10:11:12.000";
-    QTest::newRow("short fraction zulu") << "2024-03-20T10:11:12.5Z" << true << true
-                                         << "2024-03-20 10:11:12.500";
-    QTest::newRow("blank before offset") << "2024-03-20T10:11:12 -0130" << true << true
-                                         << "2024-03-20 11:41:12.000";
-    QTest::newRow("hours-only offset") << "2024-03-20T23:00+01" << true << true
-                                       << "2024-03-20 22:00:00.000";
-    QTest::newRow("surrounding blanks") << "  2024-03-20  " << true << false
-                                        << "2024-03-20 00:00:00.000";
+    QTest::newRow("short fraction zulu")
+        << "2024-03-20T10:11:12.5Z" << true << true << "2024-03-20 10:11:12.500";
+    QTest::newRow("blank before offset")
+        << "2024-03-20T10:11:12 -0130" << true << true << "2024-03-20 11:41:12.000";
+    QTest::newRow("hours-only offset")
+        << "2024-03-20T23:00+01" << true << true << "2024-03-20 22:00:00.000";
+    QTest::newRow("surrounding blanks")
+        << "  2024-03-20  " << true << false << "2024-03-20 00:00:00.000";
     QTest::newRow("zone without time") << "2024-03-20Z" << false << false << "";
     QTest::newRow("trailing text") << "2024-03-20T10:11:12abc" << false << false << "";
     QTest::newRow("empty fraction") << "2024-03-20T10:11:12." << false << false << "";

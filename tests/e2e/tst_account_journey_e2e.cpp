@@ -303,12 +303,10 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
     _screenshot(QStringLiteral("j06-theme-sheet"));
     // The fade lays a snapshot of the old look over the window as the mode changes.
     bool fadeShown = false;
-    QMetaObject::Connection watch = connect(&AppThemeService::instance(),
-                                            &AppThemeService::themeModeChanged, this, [&] {
-                                                fadeShown = _window->findChild<QWidget *>(
-                                                                QStringLiteral("theme-fade")) !=
-                                                            nullptr;
-                                            });
+    QMetaObject::Connection watch =
+        connect(&AppThemeService::instance(), &AppThemeService::themeModeChanged, this, [&] {
+            fadeShown = _window->findChild<QWidget *>(QStringLiteral("theme-fade")) != nullptr;
+        });
     QTest::mouseClick(sheet->row(ThemeMode::dark), Qt::LeftButton);
     QTRY_COMPARE(AppThemeService::instance().themeMode(), ThemeMode::dark);
     disconnect(watch);

@@ -75,9 +75,9 @@ void TestCasesE2E::initTestCase() {
     const auto verified = awaitTask(auth.verifyOtp(request));
     QVERIFY2(verified.isSuccess, qPrintable(verified.message.value_or(QString())));
 
-    for (const QString &title : {QStringLiteral("دعوای ملکی خانواده نیک‌پور"),
-                                 QStringLiteral("مطالبه وجه چک شرکت آرمان"),
-                                 QStringLiteral("طلاق توافقی زوجین")}) {
+    for (const QString &title :
+         {QStringLiteral("دعوای ملکی خانواده نیک‌پور"),
+          QStringLiteral("مطالبه وجه چک شرکت آرمان"), QStringLiteral("طلاق توافقی زوجین")}) {
         awaitTask(_cases.createProjectV2(title, QString()));
         _created.append(title);
     }
@@ -133,7 +133,8 @@ void TestCasesE2E::createdCasesAppearInListAndDashboard() {
     // The newest cases lead the recent list.
     QStringList recent;
     for (int i = 0; i < HomeTab::recentCount; ++i) {
-        const auto *row = _dashboard->findChild<QWidget *>(QStringLiteral("home-recent-case-%1").arg(i));
+        const auto *row =
+            _dashboard->findChild<QWidget *>(QStringLiteral("home-recent-case-%1").arg(i));
         QVERIFY(row);
         recent.append(row->accessibleName());
     }
@@ -184,9 +185,8 @@ void TestCasesE2E::refreshSignalReloadsBoth() {
     const QString title = QStringLiteral("اعتراض به رأی کمیسیون ماده صد");
     awaitTask(_cases.createProjectV2(title, QStringLiteral("شرح")));
     ProjectRefreshNotifier::instance().notifyChanged();
-    QTRY_VERIFY_WITH_TIMEOUT(_dashboard->dashboard() && _dashboard->dashboard()->totalCases ==
-                                                            before + 1,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        _dashboard->dashboard() && _dashboard->dashboard()->totalCases == before + 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!_list->isLoading() && _list->projects().size() == listedBefore + 1,
                              10000);
     bool listed = false;

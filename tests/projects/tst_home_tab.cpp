@@ -33,8 +33,7 @@ QByteArray dashboard(int total, int recent, const QByteArray &extraItem = {}) {
         items += R"({"id":)" + QByteArray::number(i + 1) + R"(,"title":"Recent )" +
                  QByteArray::number(i) + R"(","status":"InProgress"})";
     }
-    return ok(R"({"totalCases":)" + QByteArray::number(total) + R"(,"lastCases":[)" + items +
-              "]}");
+    return ok(R"({"totalCases":)" + QByteArray::number(total) + R"(,"lastCases":[)" + items + "]}");
 }
 
 } // namespace
@@ -85,12 +84,10 @@ void TestHomeTab::init() {
     awaitTask(UserStorageService().saveUser(user));
     _dashboard = {200, dashboard(5, 2)};
     _history = {200, ok(R"({"count":7,"items":[]})")};
-    _server->on(QStringLiteral("/home/dashboard"), [this](const RecordedRequest &) {
-        return _dashboard;
-    });
-    _server->on(QStringLiteral("/LegalSearch/history"), [this](const RecordedRequest &) {
-        return _history;
-    });
+    _server->on(QStringLiteral("/home/dashboard"),
+                [this](const RecordedRequest &) { return _dashboard; });
+    _server->on(QStringLiteral("/LegalSearch/history"),
+                [this](const RecordedRequest &) { return _history; });
 }
 
 void TestHomeTab::cleanup() {

@@ -94,8 +94,8 @@ void TestJalaliDatePicker::confirmAndCancel() {
     // The coroutine lambda must outlive its frame: a temporary lambda would leave the frame
     // reading captures of a destroyed object when it resumes.
     auto pick = [&]() -> QCoro::Task<> {
-        result = co_await showJalaliDatePicker(&window, local(1900, 1, 1), initial,
-                                               local(2100, 12, 31));
+        result =
+            co_await showJalaliDatePicker(&window, local(1900, 1, 1), initial, local(2100, 12, 31));
     };
     auto task = pick();
     JalaliDatePickerDialog *dialog = nullptr;

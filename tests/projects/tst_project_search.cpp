@@ -48,13 +48,16 @@ private Q_SLOTS:
 void TestProjectSearch::normalizeSearch_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("trim and lower") << "  Foo BAR " << "foo bar";
-    QTest::newRow("runs of spaces") << "a    b\t\tc\n\nd" << "a b c d";
-    QTest::newRow("no-break space and BOM") << QString::fromUtf8("a\u00A0\u00A0b\uFEFFc")
-                                            << "a b c";
-    QTest::newRow("only blanks") << " \t \n " << "";
-    QTest::newRow("persian untouched") << QStringLiteral(" پرونده   ملکی ")
-                                       << QStringLiteral("پرونده ملکی");
+    QTest::newRow("trim and lower") << "  Foo BAR "
+                                    << "foo bar";
+    QTest::newRow("runs of spaces") << "a    b\t\tc\n\nd"
+                                    << "a b c d";
+    QTest::newRow("no-break space and BOM")
+        << QString::fromUtf8("a\u00A0\u00A0b\uFEFFc") << "a b c";
+    QTest::newRow("only blanks") << " \t \n "
+                                 << "";
+    QTest::newRow("persian untouched")
+        << QStringLiteral(" پرونده   ملکی ") << QStringLiteral("پرونده ملکی");
 }
 
 void TestProjectSearch::normalizeSearch() {
@@ -67,8 +70,8 @@ void TestProjectSearch::searchScore_data() {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("score");
-    const QString forty = QStringLiteral("abcXY") + QString(35, u'q');  // 40 long, "xy" at 3
-    const QString ninety = QStringLiteral("xy") + QString(88, u'q');    // 90 long, "xy" at 0
+    const QString forty = QStringLiteral("abcXY") + QString(35, u'q'); // 40 long, "xy" at 3
+    const QString ninety = QStringLiteral("xy") + QString(88, u'q');   // 90 long, "xy" at 0
     QTest::newRow("index 3 of 40") << QStringList{forty.toLower()} << "xy" << 340;
     QTest::newRow("index 0 of 90") << QStringList{ninety} << "xy" << 90;
     QTest::newRow("no match") << QStringList{QStringLiteral("abc")} << "xy" << (1 << 30);

@@ -179,7 +179,10 @@ void TestProjectsScreen::filterShownFromFiveAndResetBelow() {
 
 void TestProjectsScreen::filterMatchesByStatusLabel() {
     // "in-progress" and "InProgress" share a label; an unknown status matches no filter.
-    serve({{"a", "InProgress"}, {"b", "in-progress"}, {"c", "new"}, {"d", "archived"},
+    serve({{"a", "InProgress"},
+           {"b", "in-progress"},
+           {"c", "new"},
+           {"d", "archived"},
            {"e", "Closed"}});
     open();
     _screen->chooseStatusFilter(QStringLiteral("InProgress"));
@@ -368,16 +371,31 @@ void TestProjectsScreen::cardTexts_data() {
     QTest::addColumn<QString>("clientShown");
     QTest::addColumn<QString>("courtShown");
     QTest::addColumn<bool>("courtMuted");
-    QTest::newRow("bare number branch") << " Rahimi " << "دادگاه عمومی" << "12" << "Rahimi"
+    QTest::newRow("bare number branch") << " Rahimi "
+                                        << "دادگاه عمومی"
+                                        << "12"
+                                        << "Rahimi"
                                         << "دادگاه عمومی · شعبه 12" << false;
-    QTest::newRow("branch already named") << "x" << "دادگاه" << "شعبه ۵" << "x"
+    QTest::newRow("branch already named") << "x"
+                                          << "دادگاه"
+                                          << "شعبه ۵"
+                                          << "x"
                                           << "دادگاه · شعبه ۵" << false;
-    QTest::newRow("branch with hamza") << "x" << "دادگاه" << "شعبۀ ۷" << "x" << "دادگاه · شعبۀ ۷"
-                                       << false;
-    QTest::newRow("no court, a branch") << "" << "" << "3" << "نام ثبت نشده"
+    QTest::newRow("branch with hamza") << "x"
+                                       << "دادگاه"
+                                       << "شعبۀ ۷"
+                                       << "x"
+                                       << "دادگاه · شعبۀ ۷" << false;
+    QTest::newRow("no court, a branch") << ""
+                                        << ""
+                                        << "3"
+                                        << "نام ثبت نشده"
                                         << "دادگاه ثبت نشده · شعبه 3" << false;
-    QTest::newRow("nothing") << "  " << " " << " " << "نام ثبت نشده" << "دادگاه ثبت نشده"
-                             << true;
+    QTest::newRow("nothing") << "  "
+                             << " "
+                             << " "
+                             << "نام ثبت نشده"
+                             << "دادگاه ثبت نشده" << true;
 }
 
 void TestProjectsScreen::cardTexts() {

@@ -167,11 +167,13 @@ void TestCanaryEndToEnd::_useTheMainFlows() {
     QVERIFY(caseId > 0);
     awaitTask(cases.createNote(caseId, QStringLiteral("یادداشت نخست پرونده"), 3));
     LegalApiService legal;
-    const LegalQuestionAnswerResult answer = awaitTask(legal.createQuestionAndAnswerForCase(
-        caseId, QStringLiteral("آیا مستأجر می‌تواند پیش از پایان مدت قرارداد را فسخ "
-                               "کند؟")));
+    const LegalQuestionAnswerResult answer = awaitTask(
+        legal.createQuestionAndAnswerForCase(caseId, QStringLiteral("آیا مستأجر می‌تواند پیش از "
+                                                                    "پایان مدت قرارداد را فسخ "
+                                                                    "کند؟")));
     awaitTask(legal.createBriefForCase(
-        caseId, QStringLiteral("لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب ملک و "
+        caseId, QStringLiteral("لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب ملک "
+                               "و "
                                "مطالبه "
                                "خسارت از موجر با ذکر مواد قانونی مرتبط بنویسید")));
     awaitTask(LegalSearchApiService().search(

@@ -610,15 +610,19 @@ void TestFaultsEndToEnd::_openCaseAndAddNote() {
 void TestFaultsEndToEnd::_ask(bool brief) {
     QString &typed = brief ? _briefText : _questionText;
     bool &saved = brief ? _briefSaved : _questionSaved;
-    typed = brief ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب "
-                                   "ملک "
-                                   "و "
-                                   "مطالبه خسارت از موجر در پرونده %1 بنویسید")
-                        .arg(_seed)
-                  : QStringLiteral("آیا مستأجر در پرونده %1 می‌تواند قرارداد را "
-                                   "فسخ "
-                                   "کند؟")
-                        .arg(_seed);
+    typed =
+        brief
+            ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب "
+                             "عیب "
+                             "ملک "
+                             "و "
+                             "مطالبه خسارت از موجر در پرونده %1 بنویسید")
+                  .arg(_seed)
+            : QStringLiteral(
+                  "آیا مستأجر در پرونده %1 می‌تواند قرارداد را "
+                  "فسخ "
+                  "کند؟")
+                  .arg(_seed);
     const QString name = brief ? QStringLiteral("request brief") : QStringLiteral("ask question");
     _step(name, aiDeadlineMs * saveAttempts, [&, this] {
         CreateQuestionScreen::Inputs inputs{QString::number(_caseId), _caseTitle, brief, typed};

@@ -62,7 +62,8 @@ TEST(SignIn, CodeTokenAndProfileCompletion) {
     ASSERT_EQ(sent.status, 200);
     // The envelope, exactly and in this order.
     std::vector<std::string> keys;
-    for (auto &[key, value] : sent.body.items()) keys.push_back(key);
+    for (auto &[key, value] : sent.body.items())
+        keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"isSuccess", "data", "message", "errorCode"}));
     EXPECT_EQ(sent.body["isSuccess"], true);
     EXPECT_EQ(sent.data()["isNewUser"], true);
@@ -83,8 +84,8 @@ TEST(SignIn, CodeTokenAndProfileCompletion) {
     EXPECT_EQ(profile.data()["lastName"], "");
     EXPECT_TRUE(profile.data()["role"].is_string());
 
-    Reply updated = server.put("/api/user/profile",
-                               {{"firstName", "  سارا "}, {"lastName", "رضایی"}}, token);
+    Reply updated =
+        server.put("/api/user/profile", {{"firstName", "  سارا "}, {"lastName", "رضایی"}}, token);
     EXPECT_EQ(updated.data(), true);
     profile = server.get("/api/user/profile", token);
     EXPECT_EQ(profile.data()["firstName"], "سارا");
@@ -137,7 +138,8 @@ TEST(SignIn, WrongCodesAreCountedAndLockTheCode) {
     server.post("/api/auth/send-otp", {{"phoneNumber", kPhone}});
     const std::string second = server.lastCode(kPhone);
     const std::string wrong2 = second == "00000" ? "11111" : "00000";
-    for (int i = 0; i < 4; ++i) server.post("/api/auth/verify-otp", verifyBody(wrong2));
+    for (int i = 0; i < 4; ++i)
+        server.post("/api/auth/verify-otp", verifyBody(wrong2));
     Reply fifth = server.post("/api/auth/verify-otp", verifyBody(wrong2));
     EXPECT_EQ(fifth.body["errorCode"], "OTP_LOCKED");
     expectRefusal(server.post("/api/auth/verify-otp", verifyBody(second)), 400);
@@ -185,11 +187,14 @@ TEST(Tokens, MissingForgedAndExpiredAreRefused) {
     const std::string expired = TokenSigner(server.secret()).issue(1, now - 7200, now - 1);
     const std::string unknownUser = TokenSigner(server.secret()).issue(999, now, now + 3600);
 
-    const std::vector<std::string> bad = {"", "garbage", otherSecret, tampered, noneAlg, expired,
-                                          unknownUser};
-    const std::vector<std::string> paths = {"/api/user/profile", "/api/case/list",
-                                            "/api/home/dashboard", "/api/LawLibrary/laws",
-                                            "/api/Notification/unread-count", "/api/Faq/list"};
+    const std::vector<std::string> bad = {"",      "garbage", otherSecret, tampered,
+                                          noneAlg, expired,   unknownUser};
+    const std::vector<std::string> paths = {"/api/user/profile",
+                                            "/api/case/list",
+                                            "/api/home/dashboard",
+                                            "/api/LawLibrary/laws",
+                                            "/api/Notification/unread-count",
+                                            "/api/Faq/list"};
     for (const auto &t : bad) {
         for (const auto &path : paths) {
             SCOPED_TRACE(path + " with token [" + t + "]");
@@ -212,7 +217,8 @@ TEST(Tokens, SecretIsKeptInTheDataFolder) {
         TestServer first;
         token = first.signIn(kPhone);
         dir = first.dataDir();
-        std::filesystem::copy(dir, dir.string() + "-copy", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(dir, dir.string() + "-copy",
+                              std::filesystem::copy_options::recursive);
     }
     TestServer second([&](ServerConfig &c) { c.dataDir = dir.string() + "-copy"; });
     EXPECT_EQ(second.get("/api/user/profile", token).status, 200);

@@ -10,7 +10,8 @@ namespace {
 
 Json findCase(const Json &items, int64_t id) {
     for (const auto &item : items) {
-        if (item["id"] == id) return item;
+        if (item["id"] == id)
+            return item;
     }
     return nullptr;
 }
@@ -75,9 +76,14 @@ TEST_F(CaseTest, UpdateFieldsAndStatuses) {
     const int64_t id = server.createCase(alice, "اولیه");
     const std::string path = "/api/case/" + std::to_string(id);
     const std::string number = server.get(path + "/detail", alice).data()["caseNumber"];
-    Json body = {{"title", "ویرایش‌شده"}, {"status", "InProgress"}, {"description", nullptr},
-                 {"clientName", "موکل"}, {"courtName", "دادگاه"}, {"branch", "۳"},
-                 {"judgeName", nullptr}, {"nextSessionDate", "2025-03-02T00:00:00.000+03:30"}};
+    Json body = {{"title", "ویرایش‌شده"},
+                 {"status", "InProgress"},
+                 {"description", nullptr},
+                 {"clientName", "موکل"},
+                 {"courtName", "دادگاه"},
+                 {"branch", "۳"},
+                 {"judgeName", nullptr},
+                 {"nextSessionDate", "2025-03-02T00:00:00.000+03:30"}};
     Reply updated = server.put(path, body, alice);
     ASSERT_EQ(updated.status, 200) << updated.raw;
     EXPECT_EQ(updated.data(), true);
@@ -95,9 +101,10 @@ TEST_F(CaseTest, UpdateFieldsAndStatuses) {
         int httpStatus;
         const char *stored;
     };
-    const std::vector<Case> cases = {{"closed", 200, "Closed"},     {" in progress ", 200, "InProgress"},
-                                     {"New", 200, "New"},          {"archived", 400, "New"},
-                                     {"", 200, "New"},             {7, 400, "New"}};
+    const std::vector<Case> cases = {
+        {"closed", 200, "Closed"}, {" in progress ", 200, "InProgress"},
+        {"New", 200, "New"},       {"archived", 400, "New"},
+        {"", 200, "New"},          {7, 400, "New"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status.dump());
         Json edit = {{"title", "t"}, {"status", c.status}};
@@ -113,8 +120,11 @@ TEST_F(CaseTest, UpdateFieldsAndStatuses) {
 
 TEST_F(CaseTest, EntriesCreateAndEdit) {
     const int64_t id = server.createCase(alice, "پرونده");
-    Json note = {{"caseId", id}, {"entryTypeId", 4}, {"title", nullptr},
-                 {"content", "شرح جلسه اول"}, {"parentEntryId", nullptr}};
+    Json note = {{"caseId", id},
+                 {"entryTypeId", 4},
+                 {"title", nullptr},
+                 {"content", "شرح جلسه اول"},
+                 {"parentEntryId", nullptr}};
     Reply created = server.post("/api/caseentry/create", note, alice);
     ASSERT_EQ(created.status, 200) << created.raw;
     const int64_t entryId = created.data()["id"];
@@ -122,8 +132,10 @@ TEST_F(CaseTest, EntriesCreateAndEdit) {
     Reply edited = server.put("/api/caseentry/" + std::to_string(entryId),
                               {{"title", "جلسه"}, {"content", "شرح تازه"}}, alice);
     EXPECT_EQ(edited.status, 200);
-    server.put("/api/caseentry/" + std::to_string(entryId), {{"content", "بدون عنوان تازه"}}, alice);
-    Json entries = server.get("/api/case/" + std::to_string(id) + "/detail", alice).data()["entries"];
+    server.put("/api/caseentry/" + std::to_string(entryId), {{"content", "بدون عنوان تازه"}},
+               alice);
+    Json entries =
+        server.get("/api/case/" + std::to_string(id) + "/detail", alice).data()["entries"];
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]["entryTypeId"], 4);
     EXPECT_EQ(entries[0]["content"], "بدون عنوان تازه");
@@ -133,12 +145,12 @@ TEST_F(CaseTest, EntriesCreateAndEdit) {
     EXPECT_TRUE(entries[0]["aiAnswerId"].is_null());
 
     // Questions, answers and file extracts are the server's; blanks and wrong kinds are refused.
-    for (const Json &bad : {Json{{"caseId", id}, {"entryTypeId", 1}, {"content", "x"}},
-                            Json{{"caseId", id}, {"entryTypeId", 12}, {"content", "x"}},
-                            Json{{"caseId", id}, {"entryTypeId", 3}, {"content", "  "}},
-                            Json{{"caseId", std::to_string(id)}, {"entryTypeId", 3}, {"content", "x"}},
-                            Json{{"caseId", id}, {"entryTypeId", 3}, {"content", "x"},
-                                 {"parentEntryId", 999999}}}) {
+    for (const Json &bad :
+         {Json{{"caseId", id}, {"entryTypeId", 1}, {"content", "x"}},
+          Json{{"caseId", id}, {"entryTypeId", 12}, {"content", "x"}},
+          Json{{"caseId", id}, {"entryTypeId", 3}, {"content", "  "}},
+          Json{{"caseId", std::to_string(id)}, {"entryTypeId", 3}, {"content", "x"}},
+          Json{{"caseId", id}, {"entryTypeId", 3}, {"content", "x"}, {"parentEntryId", 999999}}}) {
         SCOPED_TRACE(bad.dump());
         EXPECT_EQ(server.post("/api/caseentry/create", bad, alice).status, 400);
     }
@@ -146,19 +158,22 @@ TEST_F(CaseTest, EntriesCreateAndEdit) {
 
 TEST_F(CaseTest, OtherUsersRecordsAnswerNotFound) {
     const int64_t id = server.createCase(alice, "محرمانه");
-    const int64_t entry = server.post("/api/caseentry/create",
-                                      {{"caseId", id}, {"entryTypeId", 3}, {"content", "x"}}, alice)
+    const int64_t entry = server
+                              .post("/api/caseentry/create",
+                                    {{"caseId", id}, {"entryTypeId", 3}, {"content", "x"}}, alice)
                               .data()["id"];
     const std::string path = "/api/case/" + std::to_string(id);
     EXPECT_EQ(server.get(path + "/detail", bob).status, 404);
     EXPECT_EQ(server.put(path, {{"title", "دزدیده"}}, bob).status, 404);
-    EXPECT_EQ(server.post("/api/caseentry/create",
-                          {{"caseId", id}, {"entryTypeId", 3}, {"content", "x"}}, bob)
+    EXPECT_EQ(server
+                  .post("/api/caseentry/create",
+                        {{"caseId", id}, {"entryTypeId", 3}, {"content", "x"}}, bob)
                   .status,
               404);
     EXPECT_EQ(server.put("/api/caseentry/" + std::to_string(entry), {{"content", "y"}}, bob).status,
               404);
-    EXPECT_TRUE(findCase(server.get("/api/case/list?pageSize=2000", bob).data()["items"], id).is_null());
+    EXPECT_TRUE(
+        findCase(server.get("/api/case/list?pageSize=2000", bob).data()["items"], id).is_null());
     EXPECT_EQ(server.get(path + "/detail", alice).data()["title"], "محرمانه");
     EXPECT_EQ(server.get("/api/home/dashboard", bob).data()["totalCases"], 0);
 }
@@ -168,23 +183,25 @@ TEST_F(CaseTest, SampleCaseIsSharedAndReadOnly) {
     ASSERT_EQ(detail.status, 200);
     const Json entries = detail.data()["entries"];
     std::set<int> types;
-    for (const auto &e : entries) types.insert(e["entryTypeId"].get<int>());
+    for (const auto &e : entries)
+        types.insert(e["entryTypeId"].get<int>());
     EXPECT_GE(types.size(), 3u);
     EXPECT_TRUE(types.count(1)); // an answered question
 
     Reply refused = server.put("/api/case/48", {{"title", "تغییر"}}, bob);
     EXPECT_EQ(refused.status, 403);
     EXPECT_NE(refused.message().find("آزمایشی"), std::string::npos);
-    EXPECT_EQ(server.post("/api/caseentry/create",
-                          {{"caseId", 48}, {"entryTypeId", 3}, {"content", "x"}}, bob)
+    EXPECT_EQ(server
+                  .post("/api/caseentry/create",
+                        {{"caseId", 48}, {"entryTypeId", 3}, {"content", "x"}}, bob)
                   .status,
               403);
-    EXPECT_EQ(server.put("/api/caseentry/" + std::to_string(entries[0]["id"].get<int64_t>()),
-                         {{"content", "x"}}, bob)
+    EXPECT_EQ(server
+                  .put("/api/caseentry/" + std::to_string(entries[0]["id"].get<int64_t>()),
+                       {{"content", "x"}}, bob)
                   .status,
               403);
-    EXPECT_EQ(server.get("/api/case/48/detail", alice).data()["title"],
-              detail.data()["title"]);
+    EXPECT_EQ(server.get("/api/case/48/detail", alice).data()["title"], detail.data()["title"]);
 }
 
 TEST(CaseIds, NoUserCaseEverGetsTheSampleId) {

@@ -21,7 +21,9 @@ Reply upload(TestServer &server, const std::string &token, const std::string &ca
 }
 
 struct FileTest : ::testing::Test {
-    TestServer server{[](ServerConfig &c) { c.quotaBytes = 4096; }};
+    TestServer server{[](ServerConfig &c) {
+        c.quotaBytes = 4096;
+    }};
     std::string alice = server.signIn("09120000031");
     std::string bob = server.signIn("09120000032");
     int64_t caseId = server.createCase(alice, "مدارک");
@@ -74,10 +76,8 @@ TEST_F(FileTest, UploadListDownloadDelete) {
 
 TEST_F(FileTest, HostileNamesStayInsideTheDataFolder) {
     const std::vector<std::pair<std::string, std::string>> names = {
-        {"../../escape.pdf", "escape.pdf"},
-        {"..\\..\\windows.pdf", "windows.pdf"},
-        {"/etc/absolute.pdf", "absolute.pdf"},
-        {"sub/dir/../../up.pdf", "up.pdf"},
+        {"../../escape.pdf", "escape.pdf"},    {"..\\..\\windows.pdf", "windows.pdf"},
+        {"/etc/absolute.pdf", "absolute.pdf"}, {"sub/dir/../../up.pdf", "up.pdf"},
         {"con\x01trol.pdf", "control.pdf"},
     };
     const auto outside = server.dataDir().parent_path();
@@ -91,11 +91,12 @@ TEST_F(FileTest, HostileNamesStayInsideTheDataFolder) {
     // On disk there are only server-made names.
     size_t count = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(server.dataDir())) {
-        if (entry.path().parent_path() == server.dataDir()) continue; // the database files
+        if (entry.path().parent_path() == server.dataDir())
+            continue; // the database files
         ++count;
         EXPECT_EQ(entry.path().parent_path(), server.dataDir() / "files");
-        EXPECT_TRUE(std::regex_match(entry.path().filename().string(),
-                                     std::regex("[0-9a-f]{32}\\.bin")))
+        EXPECT_TRUE(
+            std::regex_match(entry.path().filename().string(), std::regex("[0-9a-f]{32}\\.bin")))
             << entry.path();
     }
     EXPECT_EQ(count, names.size());
@@ -122,7 +123,7 @@ TEST_F(FileTest, ExtensionsQuotaAndBadInput) {
     EXPECT_NE(permission.message().find("فضای اختصاصی این حساب تکمیل شده است"), std::string::npos);
     // The quota is per user.
     const int64_t bobCase = server.createCase(bob, "پرونده باب");
-    EXPECT_EQ(server.get("/api/file/case/" + std::to_string(bobCase) + "/upload-permission", bob)
-                  .status,
-              200);
+    EXPECT_EQ(
+        server.get("/api/file/case/" + std::to_string(bobCase) + "/upload-permission", bob).status,
+        200);
 }

@@ -11,8 +11,9 @@ using kelvora::server::ServerConfig;
 
 namespace {
 
-const std::string kCarQuestion = "خریدار خودرویی که شاسی آن ضربه خورده و فروشنده عیب را پنهان "
-                                 "کرده است، آیا می‌تواند قرارداد را فسخ کند؟";
+const std::string kCarQuestion =
+    "خریدار خودرویی که شاسی آن ضربه خورده و فروشنده عیب را پنهان "
+    "کرده است، آیا می‌تواند قرارداد را فسخ کند؟";
 
 Reply ask(TestServer &server, const std::string &token, const std::string &caseId,
           const std::string &question) {
@@ -24,8 +25,9 @@ Reply ask(TestServer &server, const std::string &token, const std::string &caseI
 
 int64_t addNote(TestServer &server, const std::string &token, int64_t caseId,
                 const std::string &text) {
-    return server.post("/api/caseentry/create",
-                       {{"caseId", caseId}, {"entryTypeId", 5}, {"content", text}}, token)
+    return server
+        .post("/api/caseentry/create", {{"caseId", caseId}, {"entryTypeId", 5}, {"content", text}},
+              token)
         .data()["id"];
 }
 
@@ -39,7 +41,9 @@ TEST(LegalAnswers, QuestionIsAnsweredFromLawsAndNotes) {
     TestServer server;
     const std::string token = server.signIn("09120000021");
     const int64_t caseId = server.createCase(token, "خرید خودرو");
-    addNote(server, token, caseId, "موکل می‌گوید فروشنده قول داده بود خودرو سالم است");
+    addNote(server, token, caseId,
+            "موکل می‌گوید فروشنده قول داده بود خودرو سالم "
+            "است");
 
     Reply reply = ask(server, token, std::to_string(caseId), kCarQuestion);
     ASSERT_EQ(reply.status, 200) << reply.raw;
@@ -59,7 +63,8 @@ TEST(LegalAnswers, QuestionIsAnsweredFromLawsAndNotes) {
     EXPECT_EQ(question["aiAnswerId"], data["answerId"]);
     EXPECT_EQ(question["aiAnswerQuestion"], kCarQuestion);
 
-    const std::string answerPath = "/api/AiAnswer/" + std::to_string(data["answerId"].get<int64_t>());
+    const std::string answerPath =
+        "/api/AiAnswer/" + std::to_string(data["answerId"].get<int64_t>());
     Json stored = server.get(answerPath, token).data();
     EXPECT_EQ(stored["id"], data["answerId"]);
     EXPECT_EQ(stored["caseId"], caseId);
@@ -102,9 +107,13 @@ TEST(LegalAnswers, BriefAsksForMoreWhenTooThin) {
     // The same request once the case has a note, and a long request without notes, are written.
     const int64_t other = server.createCase(token, "اجاره دوم");
     Json detailed = {{"caseId", other},
-                     {"request", "لایحه‌ای بنویس که موجر ودیعه مستأجر را پس از تخلیه ملک با وجود "
-                                 "پرداخت همه اجاره‌ها پس نداده است و مهلت گذشته است"}};
-    addNote(server, token, caseId, "مستأجر ملک را تخلیه کرده و موجر ودیعه را نمی‌دهد");
+                     {"request", "لایحه‌ای بنویس که موجر ودیعه مستأجر را پس از تخلیه ملک با "
+                                 "وجود "
+                                 "پرداخت همه اجاره‌ها پس نداده است و مهلت گذشته "
+                                 "است"}};
+    addNote(
+        server, token, caseId,
+        "مستأجر ملک را تخلیه کرده و موجر ودیعه را نمی‌دهد");
     for (const Json &body : {request, detailed}) {
         Reply brief = server.post("/api/Legal/CreateBriefForCase", body, token);
         ASSERT_EQ(brief.status, 200) << brief.raw;
@@ -118,13 +127,14 @@ TEST(LegalAnswers, BriefAsksForMoreWhenTooThin) {
         EXPECT_EQ(entry["aiAnswerId"], data["answerId"]);
         EXPECT_EQ(entry["aiAnswerQuestion"], body["request"]);
     }
-    EXPECT_EQ(server.post("/api/Legal/CreateBriefForCase", {{"caseId", "1"}, {"request", "x"}}, token)
-                  .status,
-              400);
-    EXPECT_EQ(server.post("/api/Legal/CreateBriefForCase", {{"caseId", caseId}, {"request", ""}},
-                          token)
-                  .status,
-              400);
+    EXPECT_EQ(
+        server.post("/api/Legal/CreateBriefForCase", {{"caseId", "1"}, {"request", "x"}}, token)
+            .status,
+        400);
+    EXPECT_EQ(
+        server.post("/api/Legal/CreateBriefForCase", {{"caseId", caseId}, {"request", ""}}, token)
+            .status,
+        400);
 }
 
 TEST(LegalAnswers, QuestionsOnTheSampleCaseStayPrivate) {
@@ -139,9 +149,10 @@ TEST(LegalAnswers, QuestionsOnTheSampleCaseStayPrivate) {
     // The sample's own answer is readable by everybody.
     for (const auto &e : entriesOf(server, bob, 48)) {
         if (e["aiAnswerId"].is_number()) {
-            EXPECT_EQ(server.get("/api/AiAnswer/" + std::to_string(e["aiAnswerId"].get<int64_t>()), bob)
-                          .status,
-                      200);
+            EXPECT_EQ(
+                server.get("/api/AiAnswer/" + std::to_string(e["aiAnswerId"].get<int64_t>()), bob)
+                    .status,
+                200);
         }
     }
 }
@@ -165,17 +176,20 @@ struct FakeModel {
     }
 
     FakeModel() {
-        http.Post("/v1/chat/completions", [this](const httplib::Request &req, httplib::Response &res) {
-            std::lock_guard lock(mutex);
-            lastBody = req.body;
-            lastAuthorization = req.get_header_value("Authorization");
-            res.status = status;
-            nlohmann::json body = {{"choices", {{{"message", {{"role", "assistant"}, {"content", reply}}}}}}};
-            res.set_content(body.dump(), "application/json");
-        });
+        http.Post(
+            "/v1/chat/completions", [this](const httplib::Request &req, httplib::Response &res) {
+                std::lock_guard lock(mutex);
+                lastBody = req.body;
+                lastAuthorization = req.get_header_value("Authorization");
+                res.status = status;
+                nlohmann::json body = {
+                    {"choices", {{{"message", {{"role", "assistant"}, {"content", reply}}}}}}};
+                res.set_content(body.dump(), "application/json");
+            });
         port = http.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!http.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~FakeModel() {
         http.stop();

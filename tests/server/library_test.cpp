@@ -23,7 +23,8 @@ struct LibraryTest : ::testing::Test {
 
     std::vector<int64_t> ids(const Json &page) {
         std::vector<int64_t> out;
-        for (const auto &item : page["items"]) out.push_back(item["article"]["id"]);
+        for (const auto &item : page["items"])
+            out.push_back(item["article"]["id"]);
         return out;
     }
 
@@ -45,32 +46,38 @@ TEST_F(LibraryTest, LawsArticlesAndNeighbours) {
     for (const auto &law : laws) {
         // The sample corpus says what it is in its own titles.
         EXPECT_NE(law["title"].get<std::string>().find("آزمایشی"), std::string::npos);
-        Json articles =
-            server.get("/api/LawLibrary/laws/" + std::to_string(law["id"].get<int64_t>()) + "/articles",
-                       token)
-                .data();
+        Json articles = server
+                            .get("/api/LawLibrary/laws/" +
+                                     std::to_string(law["id"].get<int64_t>()) + "/articles",
+                                 token)
+                            .data();
         total += articles.size();
         for (const auto &a : articles) {
             EXPECT_EQ(a["lawId"], law["id"]);
-            if (a["sourceType"].is_string()) sourceTypes.insert(a["sourceType"]);
+            if (a["sourceType"].is_string())
+                sourceTypes.insert(a["sourceType"]);
         }
         // previous/next walk the law in list order.
-        Json first = server.get("/api/LawLibrary/articles/" +
-                                    std::to_string(articles[0]["id"].get<int64_t>()),
-                                token)
-                         .data();
+        Json first =
+            server
+                .get("/api/LawLibrary/articles/" + std::to_string(articles[0]["id"].get<int64_t>()),
+                     token)
+                .data();
         EXPECT_TRUE(first["previousId"].is_null());
         EXPECT_EQ(first["nextId"], articles[1]["id"]);
         EXPECT_EQ(first["law"]["id"], law["id"]);
-        Json last = server.get("/api/LawLibrary/articles/" +
-                                   std::to_string(articles.back()["id"].get<int64_t>()),
-                               token)
+        Json last = server
+                        .get("/api/LawLibrary/articles/" +
+                                 std::to_string(articles.back()["id"].get<int64_t>()),
+                             token)
                         .data();
         EXPECT_TRUE(last["nextId"].is_null());
         EXPECT_EQ(last["previousId"], articles[articles.size() - 2]["id"]);
         for (const auto &a : articles) {
             Json detail =
-                server.get("/api/LawLibrary/articles/" + std::to_string(a["id"].get<int64_t>()), token)
+                server
+                    .get("/api/LawLibrary/articles/" + std::to_string(a["id"].get<int64_t>()),
+                         token)
                     .data();
             if (!detail["notes"].empty()) {
                 sawNotes = true;
@@ -171,7 +178,8 @@ TEST_F(LibraryTest, TopicSearchRanksAndKeepsHistory) {
     EXPECT_EQ(server.post("/api/LegalSearch", {{"query", "  "}}, token).status, 400);
     EXPECT_EQ(server.post("/api/LegalSearch", {{"query", 12}}, token).status, 400);
 
-    for (int i = 0; i < 10; ++i) topic("اجاره و ودیعه شماره " + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        topic("اجاره و ودیعه شماره " + std::to_string(i));
     Json page1 = server.get("/api/LegalSearch/history?page=1", token).data();
     Json page2 = server.get("/api/LegalSearch/history?page=2", token).data();
     EXPECT_EQ(page1["count"], 12);
@@ -182,7 +190,8 @@ TEST_F(LibraryTest, TopicSearchRanksAndKeepsHistory) {
     EXPECT_EQ(oldest["queryText"], story);
 
     // A stored search comes back as it was, and says how many of its articles are gone.
-    const std::string path = "/api/LegalSearch/history/" + std::to_string(oldest["id"].get<int64_t>());
+    const std::string path =
+        "/api/LegalSearch/history/" + std::to_string(oldest["id"].get<int64_t>());
     Json again = server.get(path, token).data();
     EXPECT_EQ(again["articles"], result["articles"]);
     EXPECT_EQ(again["missingCount"], 0);

@@ -17,7 +17,8 @@ TEST(Notifications, EventsListCountAndMarkSeen) {
     const std::string alice = server.signIn("09120000041");
     const std::string bob = server.signIn("09120000042");
 
-    Json list = server.get("/api/Notification/list?page=1&pageSize=100&unreadOnly=false", alice).data();
+    Json list =
+        server.get("/api/Notification/list?page=1&pageSize=100&unreadOnly=false", alice).data();
     ASSERT_EQ(list.size(), 1u); // welcome
     EXPECT_EQ(list[0]["isSeen"], false);
     EXPECT_TRUE(list[0]["title"].is_string());
@@ -31,7 +32,8 @@ TEST(Notifications, EventsListCountAndMarkSeen) {
                    "", alice);
     server.post("/api/Legal/CreateBriefForCase",
                 {{"caseId", caseId},
-                 {"request", "لطفاً لایحه‌ای درباره فسخ قرارداد فروش خودرو به سبب عیب پنهان شاسی "
+                 {"request", "لطفاً لایحه‌ای درباره فسخ قرارداد فروش خودرو به سبب عیب پنهان "
+                             "شاسی "
                              "و مطالبه خسارت بنویس"}},
                 alice);
     EXPECT_EQ(unread(server, alice), 3);
@@ -55,8 +57,8 @@ TEST(Notifications, EventsListCountAndMarkSeen) {
     ASSERT_EQ(unreadOnly.size(), 1u);
     EXPECT_EQ(unreadOnly[0]["isSeen"], false);
 
-    for (const std::string &bad : {std::string("{\"a\":1}"), std::string("[\"1\"]"),
-                                   std::string("nonsense")}) {
+    for (const std::string &bad :
+         {std::string("{\"a\":1}"), std::string("[\"1\"]"), std::string("nonsense")}) {
         EXPECT_EQ(server.postRaw("/api/Notification/mark-seen", bad, alice).status, 400) << bad;
     }
     EXPECT_EQ(server.get("/api/Notification/list?unreadOnly=maybe", alice).status, 400);

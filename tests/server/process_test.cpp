@@ -10,8 +10,8 @@
 #include <poll.h>
 #include <random>
 #include <regex>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +21,8 @@ class Child {
 public:
     explicit Child(const std::vector<std::string> &args) {
         int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        if (pipe(fds) != 0)
+            throw std::runtime_error("pipe");
         _pid = fork();
         if (_pid == 0) {
             dup2(fds[1], STDOUT_FILENO);
@@ -30,7 +31,8 @@ public:
             std::vector<char *> argv;
             static std::string program = KELVORA_DEVSERVER_PATH;
             argv.push_back(program.data());
-            for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+            for (const auto &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
             argv.push_back(nullptr);
             execv(program.c_str(), argv.data());
             _exit(127);
@@ -48,7 +50,8 @@ public:
 
     // The next line of output, or "" after the time-out or at end of output.
     std::string readLine(int timeoutMs = 5000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (true) {
             const size_t nl = _buffer.find('\n');
             if (nl != std::string::npos) {
@@ -59,12 +62,15 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   deadline - std::chrono::steady_clock::now())
                                   .count();
-            if (left <= 0) return "";
+            if (left <= 0)
+                return "";
             pollfd p{_out, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) <= 0) return "";
+            if (poll(&p, 1, static_cast<int>(left)) <= 0)
+                return "";
             char chunk[512];
             const ssize_t n = read(_out, chunk, sizeof chunk);
-            if (n <= 0) return "";
+            if (n <= 0)
+                return "";
             _buffer.append(chunk, static_cast<size_t>(n));
         }
     }
@@ -109,8 +115,8 @@ TEST(Program, PrintsAddressAndCodesAndStopsOnSignals) {
         Child child({"--port", "0", "--data-dir", dir.string(), "--seed"});
         const std::string first = child.readLine();
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(first, match,
-                                     std::regex(R"(listening on http://127\.0\.0\.1:(\d+))")))
+        ASSERT_TRUE(
+            std::regex_match(first, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))")))
             << first;
         EXPECT_TRUE(std::filesystem::is_directory(dir)); // created with its parents
         const int port = std::stoi(match[1]);
@@ -129,9 +135,10 @@ TEST(Program, PrintsAddressAndCodesAndStopsOnSignals) {
 }
 
 TEST(Program, RefusesRemoteHostWithoutPermissionAndBadOptions) {
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"--host", "0.0.0.0"}, {"--port", "70000"},
-          {"--faults", "2"}, {"--unknown"}}) {
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--host", "0.0.0.0"},
+                                                 {"--port", "70000"},
+                                                 {"--faults", "2"},
+                                                 {"--unknown"}}) {
         SCOPED_TRACE(args[0]);
         Child child(args);
         EXPECT_EQ(child.readLine(2000), "");

@@ -8,7 +8,8 @@
 namespace kelvora::test {
 
 std::string Reply::message() const {
-    if (!body.is_object() || !body.contains("message") || !body["message"].is_string()) return "";
+    if (!body.is_object() || !body.contains("message") || !body["message"].is_string())
+        return "";
     return body["message"].get<std::string>();
 }
 
@@ -36,8 +37,11 @@ TestServer::TestServer(const std::function<void(server::ServerConfig &)> &tweak)
         std::lock_guard lock(_mutex);
         _codes[phone] = code;
     };
-    config.clock = [this] { return now(); };
-    if (tweak) tweak(config);
+    config.clock = [this] {
+        return now();
+    };
+    if (tweak)
+        tweak(config);
     _server = std::make_unique<server::DevServer>(std::move(config));
     _server->start();
 }
@@ -65,7 +69,8 @@ namespace {
 
 httplib::Headers headersFor(const std::string &token) {
     httplib::Headers headers{{"Accept", "application/json"}};
-    if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+    if (!token.empty())
+        headers.emplace("Authorization", "Bearer " + token);
     return headers;
 }
 

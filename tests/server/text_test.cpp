@@ -9,9 +9,9 @@ TEST(PersianText, NormalFormTable) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"۱۲۳۴۵۶۷۸۹۰", "1234567890"},
         {"٠١٢٣٤٥٦٧٨٩", "0123456789"},
-        {"علي", "علی"},         // Arabic yeh
-        {"موسى", "موسی"},       // alef maksura
-        {"مالك", "مالک"},       // Arabic kaf
+        {"علي", "علی"},            // Arabic yeh
+        {"موسى", "موسی"},          // alef maksura
+        {"مالك", "مالک"},          // Arabic kaf
         {"می\u200cشود", "می شود"}, // zero-width non-joiner
         {"  ماده \t ۱۲ \n", "ماده 12"},
         {"Case ABC", "Case ABC"}, // letter case is kept
@@ -31,9 +31,11 @@ TEST(PersianText, QueriesAreBuiltFromWordsOnly) {
 
 TEST(PersianText, ExcerptCentresOnTheMatchWithoutBreakingWords) {
     std::string text;
-    for (int i = 0; i < 60; ++i) text += "واژه" + std::to_string(i) + " ";
+    for (int i = 0; i < 60; ++i)
+        text += "واژه" + std::to_string(i) + " ";
     text += "هدف ";
-    for (int i = 0; i < 60; ++i) text += "پس" + std::to_string(i) + " ";
+    for (int i = 0; i < 60; ++i)
+        text += "پس" + std::to_string(i) + " ";
     const std::string excerpt = law_index::excerpt(text, "هدف", 120);
     EXPECT_NE(excerpt.find("هدف"), std::string::npos);
     EXPECT_EQ(excerpt.rfind("… ", 0), 0u);

@@ -28,17 +28,15 @@ void TestAppFonts::typefacesRegistered() {
     // Persian text is drawn from Vazir itself, not a fallback face.
     QVERIFY(QFontMetricsF(AppFonts::vazir(14)).inFont(QChar(0x06A9))); // keheh
 
-    QCOMPARE(QFontInfo(QFont(AppFonts::vazirmatnFamily())).family(),
-             QStringLiteral("Vazirmatn"));
+    QCOMPARE(QFontInfo(QFont(AppFonts::vazirmatnFamily())).family(), QStringLiteral("Vazirmatn"));
 }
 
 void TestAppFonts::ligatureIsOneGlyph_data() {
     QTest::addColumn<IconVariant>("variant");
     QTest::addColumn<QString>("name");
-    const std::pair<const char *, IconVariant> variants[] = {
-        {"filled", IconVariant::filled},
-        {"outlined", IconVariant::outlined},
-        {"round", IconVariant::round}};
+    const std::pair<const char *, IconVariant> variants[] = {{"filled", IconVariant::filled},
+                                                             {"outlined", IconVariant::outlined},
+                                                             {"round", IconVariant::round}};
     for (const auto &[label, variant] : variants)
         for (const QString &name : MaterialIcons::allNames())
             QTest::addRow("%s %s", label, qPrintable(name)) << variant << name;

@@ -6,8 +6,8 @@
 #include "widgets/general/app_style.h"
 #include "widgets/general/placeholder_focus.h"
 
-#include <QCoroTask>
 #include <QComboBox>
+#include <QCoroTask>
 #include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -222,7 +222,8 @@ void TestMyApp::comboBoxArrowAtStartSide() {
             for (int x = fromX; x < toX; ++x) {
                 const QColor pixel = image.pixelColor(x, y);
                 count += qAbs(pixel.red() - ink.red()) + qAbs(pixel.green() - ink.green()) +
-                             qAbs(pixel.blue() - ink.blue()) < 60;
+                             qAbs(pixel.blue() - ink.blue()) <
+                         60;
             }
         return count;
     };
@@ -250,9 +251,10 @@ void TestMyApp::homeIsReplaceable() {
     QWidget *gate = app()->home();
     QVERIFY(gate);
     QCOMPARE(gate->objectName(), QStringLiteral("startup-gate"));
-    QVERIFY2(gate->isVisible(), qPrintable(QStringLiteral("window %1, app %2")
-                                                .arg(_window->isVisible())
-                                                .arg(app()->isVisible())));
+    QVERIFY2(
+        gate->isVisible(),
+        qPrintable(
+            QStringLiteral("window %1, app %2").arg(_window->isVisible()).arg(app()->isVisible())));
 
     auto *page = new QLineEdit;
     page->setObjectName(QStringLiteral("some-page"));

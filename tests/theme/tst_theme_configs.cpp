@@ -92,15 +92,15 @@ void TestThemeConfigs::onColoursContrast() {
     QFETCH(bool, dark);
     QFETCH(Role, background);
     QFETCH(Role, foreground);
-    const ColorScheme scheme = dark ? ThemeConfigs::getDarkThemeData().colors
-                                    : ThemeConfigs::getLightThemeData().colors;
+    const ColorScheme scheme =
+        dark ? ThemeConfigs::getDarkThemeData().colors : ThemeConfigs::getLightThemeData().colors;
     const QColor bg = scheme.*background, fg = scheme.*foreground;
     QVERIFY(bg.isValid() && fg.isValid());
     QCOMPARE(fg.alpha(), 255);
     const qreal ratio = ThemeConfigs::contrastRatio(bg, fg);
-    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
-                                          .arg(fg.name(), bg.name())
-                                          .arg(ratio, 0, 'f', 2)));
+    QVERIFY2(
+        ratio >= 4.5,
+        qPrintable(QStringLiteral("%1 on %2: %3").arg(fg.name(), bg.name()).arg(ratio, 0, 'f', 2)));
 }
 
 void TestThemeConfigs::schemesAreCoherent() {
@@ -133,7 +133,9 @@ void TestThemeConfigs::titleBannerBackground() {
     // Dark: 0x4F7CAC at 35 % over 0x14253D.
     const ColorScheme dark = ThemeConfigs::getDarkThemeData().colors;
     const QColor banner = ThemeConfigs::titleBannerBackground(dark);
-    auto mix = [](int under, int over) { return under + (over - under) * 0.35; };
+    auto mix = [](int under, int over) {
+        return under + (over - under) * 0.35;
+    };
     QVERIFY(qAbs(banner.red() - mix(0x14, 0x4F)) <= 1);
     QVERIFY(qAbs(banner.green() - mix(0x25, 0x7C)) <= 1);
     QVERIFY(qAbs(banner.blue() - mix(0x3D, 0xAC)) <= 1);
@@ -175,8 +177,8 @@ void TestThemeConfigs::textStylesUseVazir() {
     QCOMPARE(t.titleMedium.font.pixelSize(), 16);
     QCOMPARE(t.titleMedium.font.weight(), QFont::Medium);
     QCOMPARE(t.labelSmall.font.pixelSize(), 11);
-    for (const TextStyle *style : {&t.displayLarge, &t.headlineSmall, &t.titleLarge,
-                                   &t.bodyMedium, &t.labelLarge, &t.labelSmall})
+    for (const TextStyle *style : {&t.displayLarge, &t.headlineSmall, &t.titleLarge, &t.bodyMedium,
+                                   &t.labelLarge, &t.labelSmall})
         QCOMPARE(QFontInfo(style->font).family(), QStringLiteral("Vazir"));
 
     // Bottom bar labels: 12 pixels, selected 600 from label-medium, unselected 400.

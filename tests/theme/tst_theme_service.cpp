@@ -20,8 +20,8 @@ private:
 
 void TestThemeService::init() {
     QVERIFY(_dir.isValid());
-    PreferenceStore::instance().useFile(_dir.filePath(QStringLiteral("prefs-%1.ini")
-                                                          .arg(QTest::currentDataTag())));
+    PreferenceStore::instance().useFile(
+        _dir.filePath(QStringLiteral("prefs-%1.ini").arg(QTest::currentDataTag())));
 }
 
 void TestThemeService::loadReadsExactValues_data() {
@@ -63,13 +63,13 @@ void TestThemeService::setThemeModeStoresBeforeNotifying() {
 
     QStringList seenInStore;
     QList<ThemeMode> seenModes;
-    auto connection = connect(&service, &AppThemeService::themeModeChanged, this,
-                              [&](ThemeMode mode) {
-                                  seenModes << mode;
-                                  seenInStore << PreferenceStore::instance()
-                                                     .getString(QStringLiteral("theme_mode"))
-                                                     .value_or(QStringLiteral("<none>"));
-                              });
+    auto connection =
+        connect(&service, &AppThemeService::themeModeChanged, this, [&](ThemeMode mode) {
+            seenModes << mode;
+            seenInStore << PreferenceStore::instance()
+                               .getString(QStringLiteral("theme_mode"))
+                               .value_or(QStringLiteral("<none>"));
+        });
     QCoro::waitFor(service.setThemeMode(ThemeMode::dark));
     QCoro::waitFor(service.setThemeMode(ThemeMode::dark)); // no change: no notification
     QCoro::waitFor(service.setThemeMode(ThemeMode::system));

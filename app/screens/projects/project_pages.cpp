@@ -67,5 +67,5 @@ QCoro::Task<bool> ProjectPages::createCase(QWidget *from) {
     if (!navigator)
         co_return false;
     const QVariant result = co_await navigator->push(createCasePage());
-    co_return result.typeId() == QMetaType::Bool && result.toBool();
+    co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }

@@ -51,8 +51,8 @@ void ProjectSearch::reset(const QList<ProjectModel> &projects) {
         _entries.append({normalizeSearch(project.searchableText()), project.title});
 }
 
-ProjectSearch::Result ProjectSearch::search(const QList<int> &rows,
-                                            const QString &normalizedQuery, int limit) const {
+ProjectSearch::Result ProjectSearch::search(const QList<int> &rows, const QString &normalizedQuery,
+                                            int limit) const {
     Result result;
     if (normalizedQuery.isEmpty() || limit <= 0)
         return result;

@@ -128,11 +128,10 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     auto *emptyLayout = new QVBoxLayout(emptyCard);
     emptyLayout->setContentsMargins(24, 28, 24, 28);
     emptyLayout->setSpacing(10);
-    emptyLayout->addWidget(iconLabel(MaterialIcons::folder, CurrentTheme::get().colors.primary,
-                                     44, emptyCard));
     emptyLayout->addWidget(
-        textLabel(QStringLiteral("پروندهای یافت نشد"), AppFonts::vazir(16, QFont::Bold),
-                  emptyCard));
+        iconLabel(MaterialIcons::folder, CurrentTheme::get().colors.primary, 44, emptyCard));
+    emptyLayout->addWidget(textLabel(QStringLiteral("پروندهای یافت نشد"),
+                                     AppFonts::vazir(16, QFont::Bold), emptyCard));
     _emptyText = textLabel(QString(), AppFonts::vazir(13), emptyCard);
     _emptyText->setObjectName(QStringLiteral("case-list-empty-text"));
     emptyLayout->addWidget(_emptyText);
@@ -192,9 +191,9 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
     _searchField->setMinimumHeight(46);
     _searchField->setFont(AppFonts::vazir(14));
     const QColor iconColor = CurrentTheme::get().colors.onSurfaceVariant;
-    _searchField->addAction(MaterialIcons::icon(MaterialIcons::search, IconVariant::filled,
-                                                iconColor, 20),
-                            QLineEdit::LeadingPosition);
+    _searchField->addAction(
+        MaterialIcons::icon(MaterialIcons::search, IconVariant::filled, iconColor, 20),
+        QLineEdit::LeadingPosition);
     _clearAction = _searchField->addAction(
         MaterialIcons::icon(MaterialIcons::close, IconVariant::filled, iconColor, 18),
         QLineEdit::TrailingPosition);
@@ -240,11 +239,11 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
 }
 
 QList<std::pair<QString, QString>> ProjectsScreen::filterEntries() {
-    return {{QString(), QStringLiteral("همه وضعیتها")},
-            {QStringLiteral("new"), CaseStatusUtils::displayName(QStringLiteral("new"))},
-            {QStringLiteral("InProgress"),
-             CaseStatusUtils::displayName(QStringLiteral("InProgress"))},
-            {QStringLiteral("Closed"), CaseStatusUtils::displayName(QStringLiteral("Closed"))}};
+    return {
+        {QString(), QStringLiteral("همه وضعیتها")},
+        {QStringLiteral("new"), CaseStatusUtils::displayName(QStringLiteral("new"))},
+        {QStringLiteral("InProgress"), CaseStatusUtils::displayName(QStringLiteral("InProgress"))},
+        {QStringLiteral("Closed"), CaseStatusUtils::displayName(QStringLiteral("Closed"))}};
 }
 
 const QList<ProjectModel> &ProjectsScreen::projects() const {
@@ -337,8 +336,8 @@ void ProjectsScreen::_updateFilterButton() {
         const QFontMetrics metrics(_filterButton->font());
         // Room left for the label beside the icon and the button's own padding.
         const int room = filterMaxWidth - 20 - 24;
-        label = metrics.elidedText(CaseStatusUtils::displayName(_statusFilter), Qt::ElideRight,
-                                   room);
+        label =
+            metrics.elidedText(CaseStatusUtils::displayName(_statusFilter), Qt::ElideRight, room);
     }
     _filterButton->setText(label);
     _filterButton->setToolButtonStyle(active ? Qt::ToolButtonTextBesideIcon
@@ -383,8 +382,7 @@ void ProjectsScreen::_updateSearch() {
         result = _search.search(_filteredRows, query);
     _countLabel->setVisible(searching);
     if (searching)
-        _countLabel->setText(QString::number(result.matchCount) +
-                             QStringLiteral(" نتیجه پیدا شد"));
+        _countLabel->setText(QString::number(result.matchCount) + QStringLiteral(" نتیجه پیدا شد"));
 
     if (!_popup)
         _recreatePopup();
@@ -410,8 +408,7 @@ void ProjectsScreen::_recreatePopup() {
     }
     _popup = new ProjectSearchPopup(this);
     _popup->hide();
-    connect(_popup, &ProjectSearchPopup::suggestionChosen, this,
-            &ProjectsScreen::chooseSuggestion);
+    connect(_popup, &ProjectSearchPopup::suggestionChosen, this, &ProjectsScreen::chooseSuggestion);
 }
 
 void ProjectsScreen::_placePopup() {
@@ -422,8 +419,7 @@ void ProjectsScreen::_placePopup() {
     if (_countLabel->isVisible())
         origin.setY(std::max(origin.y(),
                              _countLabel->mapTo(this, QPoint(0, _countLabel->height())).y() + 2));
-    _popup->setGeometry(origin.x(), origin.y(), _searchField->width(),
-                        _popup->preferredHeight());
+    _popup->setGeometry(origin.x(), origin.y(), _searchField->width(), _popup->preferredHeight());
     _popup->raise();
 }
 

@@ -7,7 +7,9 @@
 namespace {
 // Keys are stored verbatim in one group; QSettings treats "/" as a group separator, so keys
 // of the store never contain one.
-QString storeKey(const QString &key) { return QStringLiteral("prefs/") + key; }
+QString storeKey(const QString &key) {
+    return QStringLiteral("prefs/") + key;
+}
 } // namespace
 
 PreferenceStore &PreferenceStore::instance() {
@@ -28,7 +30,9 @@ void PreferenceStore::useFile(const QString &path) {
     _settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
-QString PreferenceStore::filePath() const { return _settings->fileName(); }
+QString PreferenceStore::filePath() const {
+    return _settings->fileName();
+}
 
 std::optional<QString> PreferenceStore::getString(const QString &key) const {
     QVariant value = _settings->value(storeKey(key));
@@ -71,7 +75,9 @@ void PreferenceStore::remove(const QString &key) {
     _settings->sync();
 }
 
-void PreferenceStore::sync() { _settings->sync(); }
+void PreferenceStore::sync() {
+    _settings->sync();
+}
 
 QString PreferenceStore::dataDirectory() {
     QString fromEnv = qEnvironmentVariable("KELVORA_DATA_DIR");

@@ -10,4 +10,6 @@ FormatError::FormatError(const QString &text)
     : std::runtime_error(("FormatException: " + text).toStdString()),
       _text(QStringLiteral("FormatException: ") + text) {}
 
-QString errorText(const std::exception &error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception &error) {
+    return QString::fromUtf8(error.what());
+}

@@ -31,7 +31,9 @@ void AppFonts::registerStartupFonts() {
     registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Bold.ttf"));
 }
 
-QString AppFonts::vazirFamily() { return QStringLiteral("Vazir"); }
+QString AppFonts::vazirFamily() {
+    return QStringLiteral("Vazir");
+}
 
 QFont AppFonts::vazir(int pixelSize, int weight) {
     registerStartupFonts();

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -137,21 +137,21 @@ QString AppStyle::styleSheet(const Theme &theme) {
                  .arg(css(c.error))
                  .arg(focus);
     // Push buttons: filled in primary; flat ones are text buttons in primary.
-    sheet += QStringLiteral(
-                 "QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                 " padding: 8px 20px; min-height: 24px; }\n"
-                 "QPushButton:hover { background: %4; }\n"
-                 "QPushButton:pressed { background: %5; }\n"
-                 "QPushButton:disabled { background: %6; color: %7; }\n"
-                 "QPushButton:flat { background: transparent; color: %1; }\n"
-                 "QPushButton:flat:hover { background: %8; }\n"
-                 "QPushButton:flat:pressed { background: %9; }\n")
-                 .arg(css(c.primary), css(c.onPrimary))
-                 .arg(radius)
-                 .arg(css(overlay(c.primary, c.onPrimary, 0.08)),
-                      css(overlay(c.primary, c.onPrimary, 0.12)),
-                      css(withAlpha(c.onSurface, 0.12)), css(withAlpha(c.onSurface, 0.38)),
-                      css(withAlpha(c.primary, 0.08)), css(withAlpha(c.primary, 0.12)));
+    sheet +=
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                       " padding: 8px 20px; min-height: 24px; }\n"
+                       "QPushButton:hover { background: %4; }\n"
+                       "QPushButton:pressed { background: %5; }\n"
+                       "QPushButton:disabled { background: %6; color: %7; }\n"
+                       "QPushButton:flat { background: transparent; color: %1; }\n"
+                       "QPushButton:flat:hover { background: %8; }\n"
+                       "QPushButton:flat:pressed { background: %9; }\n")
+            .arg(css(c.primary), css(c.onPrimary))
+            .arg(radius)
+            .arg(css(overlay(c.primary, c.onPrimary, 0.08)),
+                 css(overlay(c.primary, c.onPrimary, 0.12)), css(withAlpha(c.onSurface, 0.12)),
+                 css(withAlpha(c.onSurface, 0.38)), css(withAlpha(c.primary, 0.08)),
+                 css(withAlpha(c.primary, 0.12)));
     sheet += QStringLiteral(
                  "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
                  "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
@@ -163,15 +163,15 @@ QString AppStyle::styleSheet(const Theme &theme) {
                  " background: none; }\n"
                  "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n")
                  .arg(css(c.outlineVariant), css(c.outline));
-    sheet += QStringLiteral(
-                 "QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }\n"
-                 "QMenu::item { padding: 8px 16px; border-radius: 8px; }\n"
-                 "QMenu::item:selected { background: %4; }\n"
-                 "QMenu::item:disabled { color: %5; }\n"
-                 "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }\n")
-                 .arg(css(c.surfaceContainer), css(c.onSurface), css(c.outlineVariant),
-                      css(overlay(c.surfaceContainer, c.primary, 0.12)),
-                      css(withAlpha(c.onSurface, 0.38)));
+    sheet +=
+        QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }\n"
+                       "QMenu::item { padding: 8px 16px; border-radius: 8px; }\n"
+                       "QMenu::item:selected { background: %4; }\n"
+                       "QMenu::item:disabled { color: %5; }\n"
+                       "QMenu::separator { height: 1px; background: %3; margin: 4px 8px; }\n")
+            .arg(css(c.surfaceContainer), css(c.onSurface), css(c.outlineVariant),
+                 css(overlay(c.surfaceContainer, c.primary, 0.12)),
+                 css(withAlpha(c.onSurface, 0.38)));
     sheet += QStringLiteral(
                  "QComboBox { background: %1; color: %2; border: 1px solid %3;"
                  " border-radius: %4px; padding: 8px 12px; min-height: 24px; }\n"

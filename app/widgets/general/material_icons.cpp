@@ -8,12 +8,12 @@
 namespace MaterialIcons {
 
 QStringList allNames() {
-    return {arrowBack,   arrowForward, person,        notifications, folder,       gavel,
-            description, search,       home,          dashboard,     settings,     add,
-            close,       contentCopy,  info,          deleteIcon,    share,        uploadFile,
-            cameraAlt,   photoLibrary, edit,          check,         expandMore,   chevronLeft,
-            chevronRight, refresh,     logout,        darkMode,      lightMode,    phone,
-            help,        event,        note,          questionAnswer, article,     menuBook};
+    return {arrowBack,    arrowForward, person, notifications,  folder,     gavel,
+            description,  search,       home,   dashboard,      settings,   add,
+            close,        contentCopy,  info,   deleteIcon,     share,      uploadFile,
+            cameraAlt,    photoLibrary, edit,   check,          expandMore, chevronLeft,
+            chevronRight, refresh,      logout, darkMode,       lightMode,  phone,
+            help,         event,        note,   questionAnswer, article,    menuBook};
 }
 
 bool mirrorsInRightToLeft(const QString &name) {

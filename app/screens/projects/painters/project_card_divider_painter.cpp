@@ -14,8 +14,7 @@ QList<QRectF> ProjectCardDividerPainter::dashRects(const QSizeF &size) {
     return dashes;
 }
 
-void ProjectCardDividerPainter::paint(QPainter &painter, const QRectF &rect,
-                                      const QColor &color) {
+void ProjectCardDividerPainter::paint(QPainter &painter, const QRectF &rect, const QColor &color) {
     // Symmetric pattern starting at the edge: mirroring for right-to-left changes nothing
     // but where the cut dash falls, which is not worth a flip.
     painter.save();

@@ -153,8 +153,7 @@ QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem &option,
     return QSize(option.rect.width(), cardHeight(*model, index.row(), option.rect.width()));
 }
 
-QRectF ProjectCardDelegate::detailsButtonRect(const QRectF &card,
-                                              Qt::LayoutDirection direction) {
+QRectF ProjectCardDelegate::detailsButtonRect(const QRectF &card, Qt::LayoutDirection direction) {
     const QFontMetricsF metrics(footerFont());
     const qreal width = metrics.horizontalAdvance(detailsLabel) + detailsArrowGap +
                         detailsArrowSize + 2 * detailsButtonPadding;
@@ -197,21 +196,20 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     qreal y = card.top() + padding;
     const qreal titleSpacing = lineSpacing(titleFont());
     const qreal availableTitle = titleWidth(card.width(), project.status);
-    const int titleLines = linesFor(measured(texts.titleAdvance, project.title, titleFont()),
-                                    availableTitle);
-    const qreal titleBlock =
-        std::max(titleLines * titleSpacing, ProjectStatusBadgePainter::height);
+    const int titleLines =
+        linesFor(measured(texts.titleAdvance, project.title, titleFont()), availableTitle);
+    const qreal titleBlock = std::max(titleLines * titleSpacing, ProjectStatusBadgePainter::height);
     const QColor titleColor = texts.closed ? colors.onSurfaceVariant : colors.onSurface;
-    drawLines(*painter,
-              visual(card, QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing),
-                     direction),
-              project.title, titleFont(), titleColor, maxLines, direction);
+    drawLines(
+        *painter,
+        visual(card, QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing), direction),
+        project.title, titleFont(), titleColor, maxLines, direction);
     const QSizeF pill = ProjectStatusBadgePainter::size(project.status);
     const QRectF pillRect(card.right() - padding - pill.width(), y, pill.width(),
                           std::min(titleSpacing, titleBlock));
     // The pill stands at the end side: pass the mirrored rect and paint from its start.
-    ProjectStatusBadgePainter::paint(*painter, visual(card, pillRect, direction),
-                                     project.status, Qt::LeftToRight);
+    ProjectStatusBadgePainter::paint(*painter, visual(card, pillRect, direction), project.status,
+                                     Qt::LeftToRight);
     y += titleBlock + sectionGap;
 
     // Detail rows.
@@ -244,8 +242,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     // Footer: last update at the start, the details button at the end.
     const QRectF footer(innerLeft, y, innerWidth, footerHeight);
-    const QRectF clockRect(footer.left(), footer.center().y() - footerIconSize / 2,
-                           footerIconSize, footerIconSize);
+    const QRectF clockRect(footer.left(), footer.center().y() - footerIconSize / 2, footerIconSize,
+                           footerIconSize);
     MaterialIcons::paint(*painter, visual(card, clockRect, direction), clockIcon,
                          IconVariant::outlined, colors.onSurfaceVariant, direction);
     const QRectF button = detailsButtonRect(card, direction);
@@ -255,8 +253,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(footerFont());
     painter->setPen(colors.onSurfaceVariant);
     const QFontMetricsF footerMetrics(footerFont());
-    const QString update = footerMetrics.elidedText(footerLabel + texts.lastUpdate,
-                                                    Qt::ElideRight, updateRect.width());
+    const QString update = footerMetrics.elidedText(footerLabel + texts.lastUpdate, Qt::ElideRight,
+                                                    updateRect.width());
     QTextOption footerOption;
     footerOption.setTextDirection(direction);
     footerOption.setWrapMode(QTextOption::NoWrap);

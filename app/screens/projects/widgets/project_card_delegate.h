@@ -30,9 +30,9 @@ public:
 
     static constexpr qreal cornerRadius = 16;
     static constexpr qreal padding = 16;
-    static constexpr qreal titleGap = 10;    // between the title and the pill
-    static constexpr qreal sectionGap = 10;  // above and below the detail rows
-    static constexpr qreal rowGap = 6;       // between the detail rows
+    static constexpr qreal titleGap = 10;   // between the title and the pill
+    static constexpr qreal sectionGap = 10; // above and below the detail rows
+    static constexpr qreal rowGap = 6;      // between the detail rows
     static constexpr qreal detailIconSize = 14;
     static constexpr qreal detailIconGap = 6;
     static constexpr qreal dividerHeight = 9;

@@ -36,7 +36,9 @@ void ProjectCardGrid::setModel(QAbstractItemModel *model) {
     QAbstractItemView::setModel(model);
     if (!model)
         return;
-    const auto relayout = [this] { _relayout(); };
+    const auto relayout = [this] {
+        _relayout();
+    };
     connect(model, &QAbstractItemModel::modelReset, this, relayout);
     connect(model, &QAbstractItemModel::rowsInserted, this, relayout);
     connect(model, &QAbstractItemModel::rowsRemoved, this, relayout);
@@ -67,8 +69,8 @@ void ProjectCardGrid::_relayout() {
         int rowHeight = 0;
         for (int column = 0; column < _columns && row + column < count; ++column) {
             const int height = ProjectCardDelegate::cardHeight(*cards, row + column, cardWidth);
-            _rects.append(QRect(outerMargin / 2 + column * (cardWidth + columnGap), y,
-                                cardWidth, height));
+            _rects.append(
+                QRect(outerMargin / 2 + column * (cardWidth + columnGap), y, cardWidth, height));
             rowHeight = std::max(rowHeight, height);
         }
         for (int column = 0; column < _columns && row + column < count; ++column)
@@ -89,8 +91,7 @@ int ProjectCardGrid::_firstRowEndingAfter(int y) const {
 QRect ProjectCardGrid::_placed(const QRect &ltr) const {
     if (layoutDirection() != Qt::RightToLeft)
         return ltr;
-    return QRect(viewport()->width() - ltr.x() - ltr.width(), ltr.y(), ltr.width(),
-                 ltr.height());
+    return QRect(viewport()->width() - ltr.x() - ltr.width(), ltr.y(), ltr.width(), ltr.height());
 }
 
 int ProjectCardGrid::verticalOffset() const {
@@ -129,8 +130,7 @@ QModelIndex ProjectCardGrid::indexAt(const QPoint &point) const {
     if (!model())
         return {};
     const int y = point.y() + verticalOffset();
-    for (int row = _firstRowEndingAfter(y); row < _rects.size() && _rects[row].top() <= y;
-         ++row) {
+    for (int row = _firstRowEndingAfter(y); row < _rects.size() && _rects[row].top() <= y; ++row) {
         if (_placed(_rects[row]).contains(point.x(), y))
             return model()->index(row, 0);
     }
@@ -179,8 +179,7 @@ QModelIndex ProjectCardGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardM
     return model()->index(std::clamp(next, 0, count - 1), 0);
 }
 
-void ProjectCardGrid::setSelection(const QRect &rect,
-                                   QItemSelectionModel::SelectionFlags command) {
+void ProjectCardGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) {
     QItemSelection selection;
     for (int row = 0; row < _rects.size(); ++row) {
         if (visualRect(model()->index(row, 0)).intersects(rect))

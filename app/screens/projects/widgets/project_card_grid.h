@@ -68,8 +68,8 @@ private:
 
     ProjectCardDelegate *_delegate;
     QPointer<QWidget> _watchedWindow;
-    QList<QRect> _rects;      // left-to-right content coordinates, by row
-    QList<int> _bandBottoms;  // bottom of the row of cards each card stands in
+    QList<QRect> _rects;     // left-to-right content coordinates, by row
+    QList<int> _bandBottoms; // bottom of the row of cards each card stands in
     int _columns = 1;
     int _laidOutWidth = -1;
     int _contentHeight = 0;

@@ -33,8 +33,8 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const {
         return item.title;
     case Qt::AccessibleDescriptionRole: {
         const CardTexts &texts = cardTexts(index.row());
-        return QStringList{item.displayStatus(), texts.client, texts.court, texts.lastUpdate}
-            .join(QStringLiteral("، "));
+        return QStringList{item.displayStatus(), texts.client, texts.court, texts.lastUpdate}.join(
+            QStringLiteral("، "));
     }
     case ProjectIdRole:
         return item.id;

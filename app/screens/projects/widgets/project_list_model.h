@@ -13,9 +13,9 @@ class ProjectListModel : public QAbstractListModel {
 public:
     // What a card shows besides the title, ready to draw.
     struct CardTexts {
-        QString client;      // trimmed name, or the "not recorded" text
+        QString client; // trimmed name, or the "not recorded" text
         bool clientMuted = false;
-        QString court;       // court, " · " and branch as shown
+        QString court; // court, " · " and branch as shown
         bool courtMuted = false;
         QString lastUpdate;  // footer date
         bool closed = false; // drawn muted

@@ -33,8 +33,8 @@ public:
         const QRectF row = option.rect;
         const bool rtl = option.direction == Qt::RightToLeft;
         const auto visual = [&](const QRectF &rect) {
-            return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(),
-                                rect.width(), rect.height())
+            return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(),
+                                rect.height())
                        : rect;
         };
         painter->save();
@@ -48,10 +48,10 @@ public:
         }
         const QString status = index.data(StatusRole).toString();
         const QSizeF pill = ProjectStatusBadgePainter::size(status);
-        const QRectF iconRect(row.left() + sidePadding, row.center().y() - iconSize / 2,
-                              iconSize, iconSize);
-        MaterialIcons::paint(*painter, visual(iconRect), MaterialIcons::search,
-                             IconVariant::filled, colors.onSurfaceVariant, option.direction);
+        const QRectF iconRect(row.left() + sidePadding, row.center().y() - iconSize / 2, iconSize,
+                              iconSize);
+        MaterialIcons::paint(*painter, visual(iconRect), MaterialIcons::search, IconVariant::filled,
+                             colors.onSurfaceVariant, option.direction);
         const qreal textLeft = iconRect.right() + gap;
         const qreal textWidth = row.right() - sidePadding - pill.width() - gap - textLeft;
         const QFont titleFont = AppFonts::vazir(14, QFont::Bold);
@@ -67,10 +67,10 @@ public:
         painter->setFont(summaryFont);
         painter->setPen(colors.onSurfaceVariant);
         const QRectF summaryRect(textLeft, titleRect.bottom(), textWidth, 20);
-        painter->drawText(visual(summaryRect), align | Qt::TextSingleLine,
-                          QFontMetricsF(summaryFont)
-                              .elidedText(index.data(SummaryRole).toString(), Qt::ElideRight,
-                                          textWidth));
+        painter->drawText(
+            visual(summaryRect), align | Qt::TextSingleLine,
+            QFontMetricsF(summaryFont)
+                .elidedText(index.data(SummaryRole).toString(), Qt::ElideRight, textWidth));
         const QRectF pillRect(row.right() - sidePadding - pill.width(), row.top(), pill.width(),
                               row.height());
         ProjectStatusBadgePainter::paint(*painter, visual(pillRect), status, Qt::LeftToRight);
