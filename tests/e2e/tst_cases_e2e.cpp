@@ -63,17 +63,8 @@ void TestCasesE2E::initTestCase() {
     _stores = std::make_unique<TempStores>();
     _server = std::make_unique<DevServerProcess>();
     QVERIFY2(_server->start(), qPrintable(_server->error()));
-    RemoteAppConfig::instance().baseUrl = _server->origin().toString() + QStringLiteral("/api");
-    AuthSessionService::instance().reset();
-
-    AuthApi auth;
-    const QString device = awaitTask(DeviceIdService().getDeviceId());
-    QVERIFY(awaitTask(auth.sendOtp(phone, device)).isSuccess);
-    const QString code = _server->waitForOtp(phone);
-    QVERIFY(!code.isEmpty());
-    VerifyOtpRequest request{phone, code, device, VerifyOtpRequest::desktopPlatform};
-    const auto verified = awaitTask(auth.verifyOtp(request));
-    QVERIFY2(verified.isSuccess, qPrintable(verified.message.value_or(QString())));
+    const QString signInError = _server->signIn(phone);
+    QVERIFY2(signInError.isEmpty(), qPrintable(signInError));
 
     for (const QString &title :
          {QStringLiteral("دعوای ملکی خانواده نیک‌پور"),

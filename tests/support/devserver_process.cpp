@@ -1,5 +1,11 @@
 #include "support/devserver_process.h"
 
+#include "features/remote/remote_app_config.h"
+#include "services/api/auth_api.h"
+#include "services/auth_session_service.h"
+#include "services/device_id_service.h"
+#include "support/await_task.h"
+
 #include <QDeadlineTimer>
 #include <QTest>
 
@@ -92,4 +98,22 @@ void DevServerProcess::_readOutput() {
             }
         }
     }
+}
+
+QString DevServerProcess::signIn(const QString &phone) {
+    RemoteAppConfig::instance().baseUrl = _origin.toString() + QStringLiteral("/api");
+    AuthSessionService::instance().reset();
+    AuthApi auth;
+    const QString device = awaitTask(DeviceIdService().getDeviceId());
+    const auto sent = awaitTask(auth.sendOtp(phone, device));
+    if (!sent.isSuccess)
+        return QStringLiteral("send-otp failed: ") + sent.message.value_or(QString());
+    const QString code = waitForOtp(phone);
+    if (code.isEmpty())
+        return QStringLiteral("the server printed no code for ") + phone;
+    VerifyOtpRequest request{phone, code, device, VerifyOtpRequest::desktopPlatform};
+    const auto verified = awaitTask(auth.verifyOtp(request));
+    if (!verified.isSuccess)
+        return QStringLiteral("verify-otp failed: ") + verified.message.value_or(QString());
+    return QString();
 }

@@ -32,6 +32,10 @@ public:
     // up to `timeoutMs` for one; empty when none came.
     QString waitForOtp(const QString &phone, int timeoutMs = 5000);
     QString output() const { return _output; }
+    // Points the client at this server and signs `phone` in through the client's own sign-in
+    // services with the code the server printed, as a person would; the stored user is then
+    // signed in. Returns an empty text on success, else what went wrong.
+    QString signIn(const QString &phone);
 
 private:
     void _readOutput();
