@@ -30,6 +30,7 @@
 #include "models/user/user_info_model.h"
 #include "models/user/user_profile_model.h"
 #include "models/user/verify_otp_response.h"
+#include "screens/projects/case_timeline.h"
 #include "services/api/api_errors.h"
 #include "utils/json_read.h"
 
@@ -62,10 +63,43 @@ void readsBack(const char *name, const Record &record, Record (*reader)(const Js
     }
 }
 
+// A loaded case becomes its timeline (notes, questions and briefs read out of the entries'
+// fields) and everything the detail screen derives from it, with and without a filter.
+void deriveTimeline(const CaseDetailModel &detail) {
+    const QList<TimelineItem> timeline = CaseTimeline::build(detail);
+    if (timeline.isEmpty())
+        FuzzInput::fail("CaseTimeline", QStringLiteral("a timeline without its creation row"));
+    const CaseTimelineSummary summary = CaseTimeline::summarize(timeline);
+    (void)CaseTimeline::overviewHeading(summary);
+    (void)CaseTimeline::projectFromDetail(detail);
+    (void)CaseTimeline::latestBrief(timeline);
+    (void)CaseTimeline::latestNotice(timeline);
+    (void)CaseTimeline::overviewActions(timeline, detail.entries.size(), summary.suggestedKey);
+    for (const int type : CaseTimeline::filterTypes(timeline)) {
+        if (CaseTimeline::shownRows(timeline, type).isEmpty())
+            FuzzInput::fail("CaseTimeline", QStringLiteral("a filter type no row matches"));
+        (void)CaseTimeline::filterAfterLoad(timeline, type);
+    }
+    for (const TimelineItem &item : timeline) {
+        const int set = int(item.note.has_value()) + int(item.question.has_value()) +
+                        int(item.description.has_value());
+        const bool matches = item.type == TimelineItemType::note       ? item.note.has_value()
+                             : item.type == TimelineItemType::question ? item.question.has_value()
+                                                                       : item.description.has_value();
+        if (set != 1 || !matches)
+            FuzzInput::fail("CaseTimeline", QStringLiteral("a row whose kind and record differ"));
+        if (item.note)
+            (void)item.note->toJson();
+        if (item.question)
+            (void)item.question->toJson();
+    }
+}
+
 void readAll(const Json &json) {
     readOnce("AiAnswerModel", [&] { (void)AiAnswerModel::fromJson(json); });
-    readOnce("CaseDetailModel", [&] { (void)CaseDetailModel::fromJson(json); });
-    readOnce("CaseEntryModel", [&] { (void)CaseEntryModel::fromJson(json); });
+    readOnce("CaseDetailModel", [&] { deriveTimeline(CaseDetailModel::fromJson(json)); });
+    readOnce("CaseEntryModel",
+             [&] { (void)CaseTimeline::fromEntry(CaseEntryModel::fromJson(json)); });
     readOnce("CreateCaseResult", [&] { (void)CreateCaseResult::fromJson(json); });
     readOnce("DashboardModel", [&] { (void)DashboardModel::fromJson(json); });
     readOnce("FaqModel", [&] { (void)FaqModel::fromJson(json); });
