@@ -71,16 +71,10 @@ HomeScreen::HomeScreen(QWidget *parent)
     HomeShellLink::instance().attach(this, [this] { showProfileTab(); });
 
     _tabs->setObjectName(QStringLiteral("home-sections"));
-    for (int index = 0; index < sectionCount; ++index) {
-        const SectionFactory &factory = factories()[index];
-        QWidget *page = factory ? factory() : nullptr;
-        if (!page)
-            page = emptySection(index);
-        page->setObjectName(page->objectName().isEmpty()
-                                ? QStringLiteral("home-section-%1").arg(index)
-                                : page->objectName());
-        _tabs->addWidget(page);
-    }
+    // Empty slots until each section is first needed: only the shown one is built before the
+    // first frame, the others one per event-loop turn after it.
+    for (int index = 0; index < sectionCount; ++index)
+        _tabs->addWidget(new QWidget);
 
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
@@ -120,7 +114,43 @@ HomeScreen::~HomeScreen() {
 }
 
 QWidget *HomeScreen::section(int index) const {
-    return index >= 0 && index < sectionCount ? _tabs->widget(index) : nullptr;
+    if (index < 0 || index >= sectionCount)
+        return nullptr;
+    // Asking for a section is a use of it: it is built now if it was not yet.
+    return const_cast<HomeScreen *>(this)->_ensureSection(index);
+}
+
+QWidget *HomeScreen::_ensureSection(int index) {
+    if (_sections[index])
+        return _sections[index];
+    const SectionFactory &factory = factories()[index];
+    QWidget *page = factory ? factory() : nullptr;
+    if (!page)
+        page = emptySection(index);
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("home-section-%1").arg(index));
+    _sections[index] = page;
+    QWidget *slot = _tabs->widget(index);
+    const bool current = _tabs->currentIndex() == index;
+    _tabs->insertWidget(index, page);
+    if (current)
+        _tabs->setCurrentIndex(index);
+    _tabs->removeWidget(slot);
+    slot->deleteLater();
+    return page;
+}
+
+void HomeScreen::_buildNextSection() {
+    if (isFinished())
+        return;
+    for (int index = 0; index < sectionCount; ++index) {
+        if (_sections[index])
+            continue;
+        _ensureSection(index);
+        // One section per turn, so the loop keeps turning between them.
+        QTimer::singleShot(0, this, &HomeScreen::_buildNextSection);
+        return;
+    }
 }
 
 void HomeScreen::setSectionFactory(int index, SectionFactory factory) {
@@ -170,6 +200,11 @@ void HomeScreen::resizeEvent(QResizeEvent *event) {
 void HomeScreen::showEvent(QShowEvent *event) {
     Page::showEvent(event);
     _rebuild();
+    if (!_backgroundBuildStarted) {
+        _backgroundBuildStarted = true;
+        // After the first frame has been painted: a zero timer would run before it.
+        QTimer::singleShot(firstBuildDelayMs, this, &HomeScreen::_buildNextSection);
+    }
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent *event) {
@@ -205,7 +240,9 @@ void HomeScreen::_rebuild() {
     _sidebar->setSelectedIndex(_currentIndex);
     _bottomBar->setVisible(!wide && !nestedOpen);
     _bottomBar->setSelectedIndex(_currentIndex);
-    _tabs->setCurrentIndex(_nestedNavigator ? _tabIndex : _currentIndex);
+    const int shown = _nestedNavigator ? _tabIndex : _currentIndex;
+    _ensureSection(shown);
+    _tabs->setCurrentIndex(shown);
 }
 
 void HomeScreen::_useNested(bool nested) {

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 
 class DesktopSidebar;
@@ -48,7 +49,8 @@ public:
     void showProfileTab() { showTab(profile); }
 
     int currentIndex() const { return _currentIndex; }
-    // The page of a section; each is created once with the shell and keeps its state.
+    // The page of a section; each is created once, when first shown or asked for (or soon
+    // after the shell is first shown), and keeps its state.
     QWidget *section(int index) const;
     // The nested navigator of the wide layout, or null while the narrow layout is used.
     Navigator *nestedNavigator() const { return _nestedNavigator; }
@@ -75,6 +77,11 @@ private:
     void _handleSessionChange(bool expired);
     bool _isShown() const;
     void _useNested(bool nested);
+    QWidget *_ensureSection(int index);
+    void _buildNextSection();
+
+    // Delay of the first background build after the shell is shown, in ms.
+    static constexpr int firstBuildDelayMs = 50;
 
     int _currentIndex = 0;
     int _tabIndex = 0; // the copy the nested navigator's first page follows
@@ -86,4 +93,6 @@ private:
     HomeBottomBar *_bottomBar;
     QMetaObject::Connection _sessionListener;
     bool _rebuildScheduled = false;
+    bool _backgroundBuildStarted = false;
+    std::array<QPointer<QWidget>, sectionCount> _sections;
 };

@@ -116,6 +116,15 @@ QString AppStyle::styleSheet(const Theme &theme) {
     const int focus = qRound(theme.focusedBorderWidth);
     const QColor fieldFill = c.dark ? c.surfaceContainerLow : c.surfaceContainerLowest;
     QString sheet;
+    // Named types, not "*": a universal rule is matched (with a property lookup) against every
+    // widget at each restyle, and only fields and combo boxes ever carry the flag. First in the
+    // sheet, so the state rules below still win the ties they won over "*[error]".
+    const QString errorTypes = QStringLiteral(
+        "QLineEdit%1, QTextEdit%1, QPlainTextEdit%1, QAbstractSpinBox%1, QComboBox%1");
+    sheet += QStringLiteral("%1 { border: 1px solid %3; }\n%2 { border: %4px solid %3; }\n")
+                 .arg(errorTypes.arg(QStringLiteral("[error=\"true\"]")),
+                      errorTypes.arg(QStringLiteral("[error=\"true\"]:focus")), css(c.error))
+                 .arg(focus);
     // Text fields: padding shrinks by the extra border width so text does not move on focus.
     sheet += QStringLiteral(
                  "QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox {"
@@ -132,10 +141,6 @@ QString AppStyle::styleSheet(const Theme &theme) {
                  .arg(11 - focus)
                  .arg(13 - focus)
                  .arg(css(c.outlineVariant));
-    sheet += QStringLiteral("*[error=\"true\"] { border: 1px solid %1; }\n"
-                            "*[error=\"true\"]:focus { border: %2px solid %1; }\n")
-                 .arg(css(c.error))
-                 .arg(focus);
     // Push buttons: filled in primary; flat ones are text buttons in primary.
     sheet +=
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
