@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QtTest>
 
 namespace {
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void reviewRunsOnceAndReportsMissingBrief();
     void sampleCaseDialog();
     void fileCountBadge();
+    void swipeSwitchesTabs_data();
+    void swipeSwitchesTabs();
 
 private:
     ProjectDetailTimelineScreen *open(int width = 700, qint64 id = 7);
@@ -429,6 +432,50 @@ void TestDetailScreen::fileCountBadge() {
     QTest::qWait(50);
     QCOMPARE(requestsTo("/api/file/case/7"), 0);
     QVERIFY(!screen->fileCount());
+}
+
+void TestDetailScreen::swipeSwitchesTabs_data() {
+    QTest::addColumn<bool>("fromTimeline");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<bool>("showsTimeline");
+    // Towards the left selects the timeline, towards the right the overview; too slow, too
+    // short or mostly vertical drags change nothing.
+    QTest::newRow("fast left") << false << QPoint(-120, 10) << 100 << true;
+    QTest::newRow("fast right") << true << QPoint(120, -10) << 100 << false;
+    QTest::newRow("left on the timeline stays") << true << QPoint(-120, 0) << 100 << true;
+    QTest::newRow("slow drag") << false << QPoint(-120, 0) << 1000 << false;
+    QTest::newRow("mostly vertical") << false << QPoint(-60, 200) << 100 << false;
+    QTest::newRow("short flick") << false << QPoint(-20, 0) << 20 << false;
+}
+
+void TestDetailScreen::swipeSwitchesTabs() {
+    QFETCH(bool, fromTimeline);
+    QFETCH(QPoint, move);
+    QFETCH(int, ms);
+    QFETCH(bool, showsTimeline);
+    auto *screen = open(700);
+    QTRY_VERIFY(!screen->isLoading());
+    screen->setShowingTimeline(fromTimeline);
+    auto *area = screen->findChild<QAbstractScrollArea *>(fromTimeline ? "case-full-timeline"
+                                                                       : "case-activity-overview");
+    QVERIFY(area);
+    QWidget *viewport = area->viewport();
+    // A drag over an empty part of the body: press, then release `ms` later at `move` away.
+    const QPoint start(viewport->width() / 2, viewport->height() - 20);
+    auto send = [&](QEvent::Type type, const QPoint &at, quint64 time) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, start, 5000);
+    send(QEvent::MouseButtonRelease, start + move, 5000 + quint64(ms));
+    QTest::qWait(20);
+    QCOMPARE(screen->showingTimeline(), showsTimeline);
+    QVERIFY(screen->findChild<QWidget *>(showsTimeline ? "case-full-timeline"
+                                                       : "case-activity-overview"));
 }
 
 QTEST_MAIN(TestDetailScreen)
