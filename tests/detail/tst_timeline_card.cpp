@@ -10,6 +10,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -48,6 +52,24 @@ TimelineCardLayout layoutOf(const TimelineItem &item, bool isLast = false, bool 
     return TimelineCardLayout(item, width, options);
 }
 
+// Pixels of two same-sized images that differ by more than `tolerance` in a colour channel:
+// a card painted into an image and then copied may round its soft edges a step apart from one
+// painted straight onto the panel.
+int differingPixels(const QImage &a, const QImage &b, int tolerance = 3) {
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
+            if (std::abs(p.red() - q.red()) > tolerance ||
+                std::abs(p.green() - q.green()) > tolerance ||
+                std::abs(p.blue() - q.blue()) > tolerance)
+                ++count;
+        }
+    return count;
+}
+
 } // namespace
 
 class TestTimelineCard : public QObject {
@@ -67,6 +89,8 @@ private Q_SLOTS:
     void copyTrimsAndRefusesEmptyText();
     void dashedLine();
     void listPaintsOnlyVisibleRows();
+    void listScrollsToTheSamePictureAsAFreshPaint_data();
+    void listScrollsToTheSamePictureAsAFreshPaint();
 };
 
 void TestTimelineCard::initTestCase() {
@@ -310,6 +334,84 @@ void TestTimelineCard::listPaintsOnlyVisibleRows() {
     QCOMPARE(list.rowRect(999).bottom() + 1, list.contentHeight());
     QVERIFY(list.rowLayout(999).options().isLast);
     QVERIFY(!list.rowLayout(998).options().isLast);
+}
+
+void TestTimelineCard::listScrollsToTheSamePictureAsAFreshPaint_data() {
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("right to left") << Qt::RightToLeft;
+    QTest::newRow("left to right") << Qt::LeftToRight;
+}
+
+void TestTimelineCard::listScrollsToTheSamePictureAsAFreshPaint() {
+    QFETCH(Qt::LayoutDirection, direction);
+    // Rows of several kinds and lengths on a coloured panel.
+    QList<TimelineItem> rows;
+    for (int i = 0; i < 300; ++i) {
+        const QString text = QStringLiteral("متن رخداد شماره %1 ").arg(i).repeated(1 + i % 9);
+        TimelineItem row = i % 3 == 1 ? questionRow(text) : noteRow(text, 3 + i % 4);
+        row.id = 1000 - i;
+        rows << row;
+    }
+    const QColor panel(0x30, 0x60, 0x90);
+    QWidget window;
+    window.setLayoutDirection(direction);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, panel);
+    window.setPalette(palette);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(10, 30, 10, 10);
+    auto *list = new TimelineListView(&window);
+    layout->addWidget(list);
+    list->setRows(rows);
+    window.resize(640, 720);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // What the window shows after scrolling step by step (moved pixels plus the strips painted
+    // as they came into view) is what painting the whole window afresh gives, and the panel
+    // shows beside the column.
+    QScrollBar *bar = list->verticalScrollBar();
+    auto shown = [&] {
+        return window.screen()
+            ->grabWindow(window.windowHandle()->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    for (int step : {37, 37, 120, 500, 61, -45, -300, 2000, 7}) {
+        bar->setValue(bar->value() + step);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(differingPixels(shown(), fresh), 0);
+        const QPoint gap =
+            list->viewport()->mapTo(&window, QPoint(3, list->viewport()->height() / 2));
+        QCOMPARE(QColor(fresh.pixel(gap)), panel);
+    }
+
+    // A visible card looks as when its layout is painted straight onto the panel.
+    const int top = bar->value();
+    int row = 0;
+    while (list->rowRect(row).top() < top + 40)
+        ++row;
+    const QRect rect = list->rowRect(row).translated(0, -top);
+    QVERIFY(rect.bottom() < list->viewport()->height());
+    QImage direct(rect.size(), QImage::Format_RGB32);
+    direct.fill(panel);
+    QPainter painter(&direct);
+    list->rowLayout(row).paint(painter);
+    painter.end();
+    const QImage painted =
+        window.grab(QRect(list->viewport()->mapTo(&window, rect.topLeft()), rect.size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(differingPixels(painted, direct), 0);
+
+    // While idle, the rows of the next screen are painted before they come into view.
+    int below = row;
+    while (list->rowRect(below).top() < top + list->viewport()->height())
+        ++below;
+    QTRY_VERIFY(list->hasRowImage(below) && list->hasRowImage(below + 1));
 }
 
 QTEST_MAIN(TestTimelineCard)

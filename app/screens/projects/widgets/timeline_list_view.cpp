@@ -12,6 +12,10 @@
 namespace {
 
 constexpr int topSpace = 8;
+// The card shadow and the marker line reach a few pixels past the row's edges.
+constexpr int imageMargin = 12;
+// Images kept for rows around the view; one is about 0.6 MB at 600 wide.
+constexpr size_t keptImages = 48;
 
 TimelineCardLayout::Options rowOptions(const QList<TimelineItem> &rows, int index,
                                        bool hasEditHandler, Qt::LayoutDirection direction) {
@@ -31,8 +35,19 @@ TimelineListView::TimelineListView(QWidget *parent) : QAbstractScrollArea(parent
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(40);
     _addRow = new TimelineAddActionRow(viewport());
+    _aheadTimer.setInterval(0);
+    connect(&_aheadTimer, &QTimer::timeout, this, [this] {
+        if (!isVisible()) {
+            _aheadTimer.stop();
+        } else if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            _makeOpaque();
+        } else if (!_paintAhead() && !_warmNextKind()) {
+            _aheadTimer.stop();
+        }
+    });
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] {
         _layoutWidth = -1;
+        _backgroundStale = true;
         _relayout();
         viewport()->update();
     });
@@ -42,6 +57,8 @@ TimelineListView::~TimelineListView() = default;
 
 void TimelineListView::setRows(QList<TimelineItem> rows) {
     _rows = std::move(rows);
+    _warmScan = 0;
+    _warmedKinds.clear();
     _layoutWidth = -1;
     _hoveredRow = -1;
     _relayout();
@@ -76,6 +93,7 @@ void TimelineListView::_relayout() {
     if (w == _layoutWidth && _layouts.size() == size_t(_rows.size()))
         return;
     _layoutWidth = w;
+    _dropImages();
     _layouts.clear();
     _layouts.resize(size_t(_rows.size()));
     _heights.assign(size_t(_rows.size()), 0);
@@ -88,6 +106,163 @@ void TimelineListView::_relayout() {
     _recomputeOffsets();
     _updateScrollRange();
     _placeHeader();
+}
+
+void TimelineListView::_dropImages() {
+    _images.clear();
+    _images.resize(size_t(_rows.size()));
+    _imageRows.clear();
+}
+
+bool TimelineListView::hasRowImage(int index) const {
+    return index >= 0 && size_t(index) < _images.size() && !_images[size_t(index)].isNull();
+}
+
+const QImage &TimelineListView::_rowImage(int index) const {
+    QImage &image = _images[size_t(index)];
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (!image.isNull() && image.devicePixelRatio() == ratio)
+        return image;
+    _ensureLayout(index);
+    const TimelineCardLayout &layout = *_layouts[size_t(index)];
+    image =
+        QImage(QSize(layout.width() + 2 * imageMargin, layout.height() + 2 * imageMargin) * ratio,
+               QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(imageMargin, imageMargin);
+    layout.paint(painter);
+    painter.end();
+    _imageRows.push_back(index);
+    if (_imageRows.size() > keptImages) {
+        // Drop the oldest images of rows away from the view down to half the allowance.
+        const auto [first, last] = _rowsBetween(0, std::max(0, viewport()->height() - 1));
+        size_t excess = _imageRows.size() - keptImages / 2;
+        std::vector<int> kept;
+        for (int row : _imageRows) {
+            if (excess > 0 && (row < first - 4 || row > last + 8)) {
+                _images[size_t(row)] = QImage();
+                --excess;
+            } else {
+                kept.push_back(row);
+            }
+        }
+        _imageRows = std::move(kept);
+    }
+    return image;
+}
+
+void TimelineListView::_makeOpaque() {
+    // From now on the viewport paints every pixel (the copied background first), so a scroll
+    // moves the painted pixels instead of repainting the whole view and the widgets behind it.
+    // The first paint leaves the background to those widgets, as copying it then would only
+    // delay opening the screen.
+    _ensureBackground();
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TimelineListView::_ensureBackground() {
+    QWidget *view = viewport();
+    const QRect key(view->mapTo(window(), QPoint()), view->size());
+    const qreal ratio = view->devicePixelRatioF();
+    if (!_backgroundStale && key == _backgroundKey && window()->size() == _backgroundWindowSize &&
+        _background.devicePixelRatio() == ratio)
+        return;
+    _backgroundStale = false;
+    _backgroundKey = key;
+    _backgroundWindowSize = window()->size();
+    _background = QImage(view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    _background.setDevicePixelRatio(ratio);
+    _background.fill(Qt::transparent);
+    // What would show through a transparent viewport: each widget behind it, window first,
+    // without their other children.
+    QList<QWidget *> behind;
+    for (QWidget *widget = view->parentWidget(); widget; widget = widget->parentWidget()) {
+        behind.prepend(widget);
+        if (widget->isWindow())
+            break;
+    }
+    QPainter painter(&_background);
+    for (QWidget *widget : behind) {
+        const QRect area(view->mapTo(widget, QPoint()), view->size());
+        widget->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    }
+}
+
+std::pair<int, int> TimelineListView::_rowsBetween(int top, int bottom) const {
+    if (_offsets.size() < 2)
+        return {0, -1};
+    const int base = topSpace + TimelineAddActionRow::rowHeight - verticalScrollBar()->value();
+    auto found = std::upper_bound(_offsets.begin(), _offsets.end() - 1, top - base);
+    const int first = std::max(0, int(found - _offsets.begin()) - 1);
+    int last = first - 1;
+    while (last + 1 < int(_layouts.size()) && base + _offsets[size_t(last + 1)] <= bottom)
+        ++last;
+    return {first, last};
+}
+
+bool TimelineListView::_paintAhead() {
+    if (!isVisible() || _layouts.empty())
+        return false;
+    const int h = viewport()->height();
+    // The rows of the next screen below, then those of the screen above that are already laid
+    // out (laying out rows above would move the view's contents).
+    const auto [first, last] = _rowsBetween(0, 2 * h);
+    for (int index = first; index <= last; ++index) {
+        if (hasRowImage(index))
+            continue;
+        if (_ensureLayout(index)) {
+            _recomputeOffsets();
+            _updateScrollRange();
+        }
+        _rowImage(index);
+        return true;
+    }
+    const auto [above, visible] = _rowsBetween(-h, 0);
+    for (int index = visible; index >= above; --index) {
+        if (_layouts[size_t(index)] && !hasRowImage(index)) {
+            _rowImage(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TimelineListView::_warmNextKind() {
+    if (!isVisible() || _layoutWidth <= 0)
+        return false;
+    // A bounded scan per call keeps each idle slice short on long timelines.
+    for (int scanned = 0; _warmScan < _rows.size() && scanned < 256; ++_warmScan, ++scanned) {
+        const TimelineItem &row = _rows[_warmScan];
+        const QString content = row.note       ? row.note->content
+                                : row.question ? row.question->question
+                                               : QString();
+        const bool titled = row.note && !row.note->title.value_or(QString()).trimmed().isEmpty();
+        const QString kind =
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(TimelineCardLayout::headerIconFor(row))
+                .arg(TimelineCardLayout::cardColorFor(row).rgba())
+                .arg(int(titled))
+                .arg(int(content.trimmed().size() > TimelineCardLayout::previewCut));
+        if (_warmedKinds.contains(kind))
+            continue;
+        _warmedKinds.insert(kind);
+        if (hasRowImage(_warmScan))
+            continue;
+        const TimelineCardLayout layout(
+            row, _layoutWidth, rowOptions(_rows, _warmScan, bool(_onEditNote), layoutDirection()));
+        const qreal ratio = viewport()->devicePixelRatioF();
+        QImage scratch(QSize(layout.width(), layout.height()) * ratio,
+                       QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(ratio);
+        scratch.fill(Qt::transparent);
+        QPainter painter(&scratch);
+        layout.paint(painter);
+        ++_warmScan;
+        return true;
+    }
+    return _warmScan < _rows.size();
 }
 
 void TimelineListView::_recomputeOffsets() const {
@@ -145,6 +320,7 @@ const TimelineCardLayout &TimelineListView::rowLayout(int index) const {
 
 void TimelineListView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
+    _backgroundStale = true;
     _relayout();
     _updateScrollRange();
     _placeHeader();
@@ -152,6 +328,8 @@ void TimelineListView::resizeEvent(QResizeEvent *event) {
 
 void TimelineListView::scrollContentsBy(int dx, int dy) {
     // Move what is already painted and paint only the strip that comes into view.
+    if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
+        _makeOpaque();
     viewport()->scroll(dx, dy);
     _placeHeader();
 }
@@ -161,20 +339,18 @@ bool TimelineListView::viewportEvent(QEvent *event) {
         _layoutWidth = -1;
         _relayout();
     }
+    if (event->type() == QEvent::Show)
+        _backgroundStale = true;
     return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TimelineListView::paintEvent(QPaintEvent *event) {
     const QRect exposed = event->rect();
-    const int base = topSpace + TimelineAddActionRow::rowHeight - verticalScrollBar()->value();
-    const auto firstVisible = [&] {
-        const int top = exposed.top() - base;
-        auto found = std::upper_bound(_offsets.begin(), _offsets.end() - 1, top);
-        return std::max(0, int(found - _offsets.begin()) - 1);
-    };
     // Rows coming into view are laid out for real; their true heights move the rows below.
     bool changed = false;
-    for (int index = firstVisible(); index < int(_layouts.size()); ++index) {
+    for (int index = _rowsBetween(exposed.top(), exposed.bottom()).first;
+         index < int(_layouts.size()); ++index) {
+        const int base = topSpace + TimelineAddActionRow::rowHeight - verticalScrollBar()->value();
         if (base + _offsets[size_t(index)] > exposed.bottom())
             break;
         if (_ensureLayout(index)) {
@@ -184,21 +360,42 @@ void TimelineListView::paintEvent(QPaintEvent *event) {
     }
     if (changed)
         _updateScrollRange();
+    const bool opaque = viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
+    if (opaque)
+        _ensureBackground();
 
     QPainter painter(viewport());
-    const int x = _columnRect().x();
-    for (int index = firstVisible(); index < int(_layouts.size()); ++index) {
-        const int y = base + _offsets[size_t(index)];
-        if (y > exposed.bottom())
-            break;
-        _ensureLayout(index);
-        painter.save();
-        painter.translate(x, y);
-        const bool hovered = index == _hoveredRow;
-        _layouts[size_t(index)]->paint(painter, hovered,
-                                       hovered ? _hoveredTarget : TimelineCardLayout::Target::none);
-        painter.restore();
+    if (opaque) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const qreal ratio = _background.devicePixelRatio();
+        painter.drawImage(
+            QRectF(exposed), _background,
+            QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    const int x = _columnRect().x();
+    const int base = topSpace + TimelineAddActionRow::rowHeight - verticalScrollBar()->value();
+    // Rows just outside the exposed part may reach into it (see imageMargin).
+    const auto [first, last] =
+        _rowsBetween(exposed.top() - imageMargin, exposed.bottom() + imageMargin);
+    for (int index = first; index <= last; ++index) {
+        const int y = base + _offsets[size_t(index)];
+        const bool hovered = index == _hoveredRow;
+        if (hovered || (!opaque && !hasRowImage(index))) {
+            // The hovered card changes with the pointer, and the first paint of the view does
+            // not wait for images: painted directly (the idle pass makes the images).
+            _ensureLayout(index);
+            painter.save();
+            painter.translate(x, y);
+            _layouts[size_t(index)]->paint(
+                painter, hovered, hovered ? _hoveredTarget : TimelineCardLayout::Target::none);
+            painter.restore();
+        } else {
+            painter.drawImage(QPointF(x - imageMargin, y - imageMargin), _rowImage(index));
+        }
+    }
+    if (!_aheadTimer.isActive())
+        _aheadTimer.start();
 }
 
 int TimelineListView::_rowAt(const QPoint &point) const {

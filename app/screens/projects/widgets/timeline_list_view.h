@@ -4,7 +4,10 @@
 #include "screens/projects/widgets/timeline_card_layout.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QList>
+#include <QSet>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +18,11 @@ class TimelineAddActionRow;
 // once per width and only the visible ones are painted, so a case with thousands of entries
 // scrolls as smoothly as one with three. The column is centred, at most `maxContentWidth` wide
 // and `widthFraction` of the viewport.
+//
+// A scroll step must cost a fraction of a frame: once shown, the viewport is opaque (it copies
+// a picture of what lies behind it), so scrolling moves the painted pixels and repaints only the
+// strip coming into view; each card is painted once into an image that later frames copy; and
+// while the list is idle the rows just below the view are laid out and painted ahead of need.
 class TimelineListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -36,6 +44,8 @@ public:
     // Scrolls row `index` into view and presses its part `target`, as a tap does.
     void activate(int index, TimelineCardLayout::Target target);
     int contentHeight() const;
+    // Whether row `index` has its painted image ready (for the idle painting ahead of need).
+    bool hasRowImage(int index) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +58,20 @@ protected:
 
 private:
     void _relayout();
+    void _dropImages();
+    // The painted image of row `index` (made on first need), larger than the row by
+    // `imageMargin` on each side for what is painted past its edges.
+    const QImage &_rowImage(int index) const;
+    void _makeOpaque();
+    // Copies the widgets behind the viewport into `_background` when their picture is stale.
+    void _ensureBackground();
+    // One row laid out and painted ahead of need per call; false when nothing is left to do.
+    bool _paintAhead();
+    // Paints, once, a row of a kind not painted yet: the first card of a kind loads its fonts
+    // and icon images, which would otherwise land in a scroll frame. False when all are done.
+    bool _warmNextKind();
+    // The rows that intersect viewport rows [top, bottom], as indices [first, last].
+    std::pair<int, int> _rowsBetween(int top, int bottom) const;
     // Lays row `index` out for real; true when its height differs from the estimate.
     bool _ensureLayout(int index) const;
     void _recomputeOffsets() const;
@@ -69,6 +93,15 @@ private:
     mutable std::vector<std::unique_ptr<TimelineCardLayout>> _layouts;
     mutable std::vector<int> _heights;
     mutable std::vector<int> _offsets;
+    mutable std::vector<QImage> _images;
+    mutable std::vector<int> _imageRows; // the rows that hold an image, oldest first
+    QImage _background;
+    QRect _backgroundKey; // viewport origin in the window and its size, when copied
+    QSize _backgroundWindowSize;
+    bool _backgroundStale = true;
+    QTimer _aheadTimer;
+    int _warmScan = 0;
+    QSet<QString> _warmedKinds;
     int _hoveredRow = -1;
     TimelineCardLayout::Target _hoveredTarget = TimelineCardLayout::Target::none;
 };
