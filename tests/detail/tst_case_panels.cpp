@@ -13,7 +13,9 @@
 #include "widgets/general/toast_host.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void headerCopy_data();
     void headerCopy();
     void copyFailureShowsError();
+    void longFactsWrapAtNarrowWidths_data();
+    void longFactsWrapAtNarrowWidths();
     void switcher();
     void menuTwoColumns();
     void accentPairs();
@@ -134,6 +138,61 @@ void TestCasePanels::copyFailureShowsError() {
     QCOMPARE(ToastHost::of(&window)->currentKind(), ToastKind::error);
     ToastHost::of(&window)->hideCurrent();
     Clipboard::setInstance(nullptr);
+}
+
+void TestCasePanels::longFactsWrapAtNarrowWidths_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("oneRow");
+    QTest::newRow("narrow") << 320 << false;
+    QTest::newRow("wide") << 1000 << true;
+}
+
+void TestCasePanels::longFactsWrapAtNarrowWidths() {
+    QFETCH(int, width);
+    QFETCH(bool, oneRow);
+    ProjectModel project = titledCase();
+    project.caseNumber = QStringLiteral("۹۹۰۹۹۸۲۱۱۰۲۰۰۱۲۳");
+    project.judgeName =
+        QStringLiteral("سید محمدحسین موسوی‌نژاد اصفهانی، "
+                       "رئیس شعبهٔ سوم دادگاه تجدیدنظر استان");
+    project.nextSessionDate = QDateTime(QDate(2024, 3, 20), QTime(15, 0));
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new CaseOverviewHeader(project, {}, &window);
+    column->addWidget(header);
+    column->addStretch(1);
+    window.resize(width, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.width(), width); // nothing in the header forces the window wider
+    QCOMPARE(header->width(), width);
+
+    const QList<QLabel *> values =
+        header->findChildren<QLabel *>(QStringLiteral("case-overview-fact"));
+    QCOMPARE(values.size(), 3);
+    const QRect card = header->rect().adjusted(16, 8, -16, -8); // inside padding and margin
+    for (QLabel *value : values) {
+        const QRect area(value->mapTo(header, QPoint()), value->size());
+        QVERIFY2(card.contains(area), qPrintable(value->text()));
+        // Every line of the text fits the label's height.
+        QVERIFY2(value->height() >= value->heightForWidth(value->width()),
+                 qPrintable(value->text()));
+        QVERIFY(value->width() >= value->fontMetrics().horizontalAdvance(value->text()) ||
+                value->height() >= 2 * value->fontMetrics().lineSpacing());
+    }
+    QLabel *judge = values[1];
+    const int lines = judge->height() / judge->fontMetrics().lineSpacing();
+    QCOMPARE(lines >= 2, !oneRow);
+    // The facts never overlap; on a wide card they stand side by side on one row.
+    for (int i = 0; i < values.size(); ++i)
+        for (int j = i + 1; j < values.size(); ++j) {
+            const QRect a(values[i]->parentWidget()->geometry());
+            const QRect b(values[j]->parentWidget()->geometry());
+            QVERIFY(!a.intersects(b));
+            QCOMPARE(a.top() == b.top(), oneRow);
+        }
 }
 
 void TestCasePanels::switcher() {

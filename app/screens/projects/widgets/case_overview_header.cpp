@@ -12,9 +12,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +83,107 @@ protected:
         AdaptiveButtonLabel::paintFitted(painter, label, text(), AppFonts::vazir(13, QFont::Bold),
                                          Qt::white, Qt::AlignCenter, layoutDirection());
     }
+};
+
+// Lays its items out in rows, start to end, wrapping to a new row when the next one does not
+// fit; an item wider than the whole row gets the row's width (its text wraps inside).
+class WrappingRow : public QLayout {
+public:
+    WrappingRow(int horizontalSpacing, int verticalSpacing)
+        : _horizontal(horizontalSpacing), _vertical(verticalSpacing) {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~WrappingRow() override {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { _items << item; }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem *takeAt(int index) override {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        // Everything on one row.
+        int width = 0;
+        int height = 0;
+        for (QLayoutItem *item : _items) {
+            width += (width ? _horizontal : 0) + item->sizeHint().width();
+            height = std::max(height, item->sizeHint().height());
+        }
+        return {width, height};
+    }
+    QSize minimumSize() const override {
+        QSize size;
+        for (QLayoutItem *item : _items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+    void setGeometry(const QRect &rect) override {
+        QLayout::setGeometry(rect);
+        _arrange(rect, true);
+    }
+
+private:
+    int _arrange(const QRect &rect, bool place) const {
+        const Qt::LayoutDirection direction =
+            parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight;
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        for (QLayoutItem *item : _items) {
+            const int width = std::min(item->sizeHint().width(), rect.width());
+            const int height =
+                item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+            if (x > 0 && x + width > rect.width()) {
+                x = 0;
+                y += rowHeight + _vertical;
+                rowHeight = 0;
+            }
+            if (place)
+                item->setGeometry(QStyle::visualRect(
+                    direction, rect, QRect(rect.x() + x, rect.y() + y, width, height)));
+            x += width + _horizontal;
+            rowHeight = std::max(rowHeight, height);
+        }
+        return y + rowHeight;
+    }
+
+    QList<QLayoutItem *> _items;
+    int _horizontal;
+    int _vertical;
+};
+
+// One fact: a small pale caption over its bold value. As wide as its texts on one line when
+// there is room; a long value wraps over more lines instead of being cut.
+class Fact : public QWidget {
+public:
+    Fact(const QString &caption, const QString &value, QWidget *parent) : QWidget(parent) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        _caption = whiteLabel(caption, AppFonts::vazir(11),
+                              QColor::fromRgba(CaseOverviewHeader::paleBlue), this);
+        _value = whiteLabel(value, AppFonts::vazir(13, QFont::Bold), Qt::white, this);
+        _value->setObjectName(QStringLiteral("case-overview-fact"));
+        _value->setWordWrap(true);
+        column->addWidget(_caption);
+        column->addWidget(_value);
+    }
+    QLabel *value() const { return _value; }
+    QSize sizeHint() const override {
+        const int width = std::max(_caption->fontMetrics().horizontalAdvance(_caption->text()),
+                                   _value->fontMetrics().horizontalAdvance(_value->text())) +
+                          1;
+        return {width, heightForWidth(width)};
+    }
+
+private:
+    QLabel *_caption;
+    QLabel *_value;
 };
 
 } // namespace
@@ -192,25 +295,17 @@ CaseOverviewHeader::CaseOverviewHeader(ProjectModel project, std::function<void(
     column->addLayout(second);
     column->addWidget(new DashedRule(this));
 
-    auto *facts = new QHBoxLayout;
-    facts->setSpacing(14);
+    auto *facts = new WrappingRow(14, 6);
     const QList<std::pair<QString, QString>> entries{
         {QStringLiteral("شمارهٔ پرونده"), trimmed(_project.caseNumber)},
         {QStringLiteral("قاضی"), trimmed(_project.judgeName)},
         {QStringLiteral("جلسهٔ بعدی"), JalaliDateUtils::formatDate(_project.nextSessionDate)},
     };
     for (const auto &[label, value] : entries) {
-        auto *fact = new QVBoxLayout;
-        fact->setSpacing(2);
-        fact->addWidget(whiteLabel(label, AppFonts::vazir(11), pale, this));
-        auto *valueLabel = whiteLabel(value.isEmpty() ? QStringLiteral("-") : value,
-                                      AppFonts::vazir(13, QFont::Bold), Qt::white, this);
-        valueLabel->setObjectName(QStringLiteral("case-overview-fact"));
-        _facts << valueLabel;
-        fact->addWidget(valueLabel);
-        facts->addLayout(fact);
+        auto *fact = new Fact(label, value.isEmpty() ? QStringLiteral("-") : value, this);
+        _facts << fact->value();
+        facts->addWidget(fact);
     }
-    facts->addStretch(1);
     column->addLayout(facts);
 }
 
