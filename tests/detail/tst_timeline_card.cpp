@@ -88,6 +88,8 @@ private Q_SLOTS:
     void latestEventCardKeepsCopyAndEdit();
     void copyTrimsAndRefusesEmptyText();
     void dashedLine();
+    void cardFrameIsWholeAtAnyHeight_data();
+    void cardFrameIsWholeAtAnyHeight();
     void listPaintsOnlyVisibleRows();
     void listScrollsToTheSamePictureAsAFreshPaint_data();
     void listScrollsToTheSamePictureAsAFreshPaint();
@@ -313,6 +315,48 @@ void TestTimelineCard::dashedLine() {
     for (int y = 0; y < 30; ++y)
         pattern += qAlpha(image.pixel(5, y)) > 0 ? QLatin1Char('#') : QLatin1Char('.');
     QCOMPARE(pattern, QStringLiteral("#####....#####....#####....###"));
+}
+
+void TestTimelineCard::cardFrameIsWholeAtAnyHeight_data() {
+    QTest::addColumn<int>("repeats");
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("short, left to right") << 1 << Qt::LeftToRight;
+    QTest::newRow("long, left to right") << 30 << Qt::LeftToRight;
+    QTest::newRow("long, right to left") << 30 << Qt::RightToLeft;
+}
+
+void TestTimelineCard::cardFrameIsWholeAtAnyHeight() {
+    QFETCH(int, repeats);
+    QFETCH(Qt::LayoutDirection, direction);
+    TimelineCardLayout::Options options;
+    options.showFullText = true;
+    options.direction = direction;
+    const TimelineItem row = noteRow(QStringLiteral("متن یادداشت ").repeated(repeats));
+    const TimelineCardLayout layout(row, 420, options);
+    QImage image(layout.width(), layout.height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    layout.paint(painter);
+    painter.end();
+    // Mirrored in right to left: the stripe sits at the start edge.
+    QRect card = layout.cardRect().toRect();
+    if (direction == Qt::RightToLeft)
+        card.moveLeft(layout.width() - 1 - card.right());
+    const int stripeX = direction == Qt::RightToLeft ? card.right() - 1 : card.left() + 1;
+    const int borderX = direction == Qt::RightToLeft ? card.left() : card.right();
+    const QRgb border = image.pixel(borderX, card.center().y());
+    QVERIFY(qAlpha(border) > 0);
+    // Along the whole straight part of the sides: the stripe in the card colour, and the same
+    // border pixel on the other side once the shadow's rounded top is passed.
+    const int radius = int(TimelineCardLayout::cardRadius);
+    for (int y = card.top() + radius; y <= card.bottom() - radius; ++y) {
+        QCOMPARE(QColor(image.pixel(stripeX, y)), layout.cardColor());
+        if (y >= card.top() + radius + 8 && y < card.bottom() - radius)
+            QCOMPARE(image.pixel(borderX, y), border);
+    }
+    // The soft shadow ends a few pixels under the card.
+    QVERIFY(qAlpha(image.pixel(card.center().x(), card.bottom() + 3)) > 0);
+    QCOMPARE(qAlpha(image.pixel(card.center().x(), card.bottom() + 15)), 0);
 }
 
 void TestTimelineCard::listPaintsOnlyVisibleRows() {

@@ -77,6 +77,84 @@ void paintIcon(QPainter &painter, const QRectF &rect, const QString &name, IconV
     painter.drawPixmap(topLeft, *found);
 }
 
+// The card frame as the shapes give it: layered shadow, surface, border and the stripe along
+// the start edge.
+void paintFrameShapes(QPainter &painter, const QRectF &card, const QColor &cardColor,
+                      const QColor &surface, bool hovered, Qt::LayoutDirection direction) {
+    constexpr qreal radius = TimelineCardLayout::cardRadius;
+    // Layered outlines approximate the soft shadow (card colour at 8 %, 5 down, blur 14).
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(cardColor, 0.08 / 3));
+    for (int layer = 1; layer <= 3; ++layer) {
+        const qreal spread = layer * 14.0 / 6;
+        painter.drawRoundedRect(card.translated(0, 5).adjusted(-spread, -spread, spread, spread),
+                                radius + spread, radius + spread);
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.setPen(QPen(withAlpha(cardColor, hovered ? 0.32 : 0.18), 1));
+    painter.setBrush(surface);
+    painter.drawPath(outline);
+    painter.save();
+    painter.setClipPath(outline);
+    const int stripe = TimelineCardLayout::stripeWidth;
+    painter.fillRect(direction == Qt::RightToLeft
+                         ? QRectF(card.right() - stripe, card.top(), stripe, card.height())
+                         : QRectF(card.left(), card.top(), stripe, card.height()),
+                     cardColor);
+    painter.restore();
+}
+
+// The frame of a card of any height from one image per width and colour: everything between
+// the rounded ends is the same on every row, so a top end, one middle row stretched to the
+// card's height and a bottom end rebuild it. Drawing the shapes for every card (soft edges over
+// hundreds of lines) cost more than the rest of the card.
+void paintFrame(QPainter &painter, const QRectF &exact, const QColor &cardColor,
+                const QColor &surface, bool hovered, Qt::LayoutDirection direction) {
+    constexpr int reach = 8;  // how far the shadow reaches past the card's sides and top
+    constexpr int below = 13; // and below it (5 down, spread 7)
+    constexpr int end = 24;   // rows of each end holding every rounded part
+    const QRect card = exact.toRect();
+    if (card.height() < 2 * end + 1 || card.width() < 2 * end) {
+        paintFrameShapes(painter, exact, cardColor, surface, hovered, direction);
+        return;
+    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1-%2-%3-%4-%5-%6")
+                            .arg(card.width())
+                            .arg(cardColor.rgba(), 0, 16)
+                            .arg(surface.rgba(), 0, 16)
+                            .arg(int(hovered))
+                            .arg(int(direction))
+                            .arg(ratio);
+    static QHash<QString, QImage> cache;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 64)
+            cache.clear();
+        const QSize size(card.width() + 2 * reach, reach + 2 * end + 1 + below);
+        QImage sample(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        sample.setDevicePixelRatio(ratio);
+        sample.fill(Qt::transparent);
+        QPainter samplePainter(&sample);
+        samplePainter.setRenderHint(QPainter::Antialiasing);
+        paintFrameShapes(samplePainter, QRectF(reach, reach, card.width(), 2 * end + 1), cardColor,
+                         surface, hovered, direction);
+        samplePainter.end();
+        found = cache.insert(key, sample);
+    }
+    const QImage &sample = *found;
+    const qreal left = card.x() - reach;
+    const qreal width = card.width() + 2 * reach;
+    auto piece = [&](qreal y, qreal height, int sourceTop, int sourceHeight) {
+        painter.drawImage(QRectF(left, y, width, height), sample,
+                          QRectF(0, sourceTop * ratio, width * ratio, sourceHeight * ratio));
+    };
+    piece(card.y() - reach, reach + end, 0, reach + end);
+    piece(card.y() + end, card.height() - 2 * end, reach + end, 1);
+    piece(card.bottom() + 1 - end, end + below, reach + end + 1, end + below);
+}
+
 IconVariant variantFor(const TimelineItem &item) {
     if (item.note && CaseEntryTypeCatalog::byId(item.note->entryTypeId).iconStyle ==
                          CaseEntryTypeInfo::IconStyle::round)
@@ -393,29 +471,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     }
 
     // Card frame: shadow, surface, border and the stripe along the start edge.
-    const QRectF card = _mirror(_card);
-    // Layered outlines approximate the soft shadow (card colour at 8 %, 5 down, blur 14): the
-    // cards differ in height, so a blurred image cached per size would miss on almost every row.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(_cardColor, 0.08 / 3));
-    for (int layer = 1; layer <= 3; ++layer) {
-        const qreal spread = layer * 14.0 / 6;
-        painter.drawRoundedRect(card.translated(0, 5).adjusted(-spread, -spread, spread, spread),
-                                cardRadius + spread, cardRadius + spread);
-    }
-    QPainterPath outline;
-    outline.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
-    painter.setPen(QPen(withAlpha(_cardColor, hovered ? 0.32 : 0.18), 1));
-    painter.setBrush(colors.surface);
-    painter.drawPath(outline);
-    painter.save();
-    painter.setClipPath(outline);
-    const QRectF stripe =
-        _options.direction == Qt::RightToLeft
-            ? QRectF(card.right() - stripeWidth, card.top(), stripeWidth, card.height())
-            : QRectF(card.left(), card.top(), stripeWidth, card.height());
-    painter.fillRect(stripe, _cardColor);
-    painter.restore();
+    paintFrame(painter, _mirror(_card), _cardColor, colors.surface, hovered, _options.direction);
 
     // Header.
     const QRectF badge = _mirror(_badge);
