@@ -9,6 +9,7 @@
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "utils/json_read.h"
+#include "widgets/general/app_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,6 +94,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+    // The program's own style (thin style-sheet scroll bars, not the default style's), as the
+    // program starts with it; KELVORA_BENCH_DEFAULT_STYLE=1 keeps the default style.
+    if (!qEnvironmentVariableIsSet("KELVORA_BENCH_DEFAULT_STYLE"))
+        AppStyle::apply(CurrentTheme::get());
     const QByteArray answer = sampleAnswer(1000);
     std::printf("answer: %lld bytes, 1000 entries\n", qint64(answer.size()));
     {
