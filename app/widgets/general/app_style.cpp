@@ -73,7 +73,14 @@ void AppStyle::apply(const Theme &theme) {
         installed = true;
     }
     QApplication::setPalette(palette(theme));
-    qApp->setStyleSheet(styleSheet(theme));
+    const QString sheet = styleSheet(theme);
+    if (qApp->styleSheet() == sheet)
+        return;
+    // Changing a set application sheet restyles every widget once for each of its ancestors;
+    // removing it and setting the new one restyles each widget twice, whatever its depth.
+    if (!qApp->styleSheet().isEmpty())
+        qApp->setStyleSheet(QString());
+    qApp->setStyleSheet(sheet);
 }
 
 QPalette AppStyle::palette(const Theme &theme) {
