@@ -49,8 +49,7 @@ void main(QWidget *window, const QStringList &arguments) {
     // The display name stays on MyApp: setting it would change the window title on some
     // platforms, and the host names the window.
     QGuiApplication::setApplicationName(QStringLiteral("kelvora"));
-    AppFonts::registerStartupFonts();
-    QApplication::setFont(AppFonts::vazir(14));
+    AppFonts::deferRegistrationUntilFirstFrame(14);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     installTranslations();

@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 double millisecondsSince(const QElapsedTimer &timer) {
@@ -56,6 +60,13 @@ void FirstFrameReport::_report() {
     std::fprintf(stderr, "startup-phases application=%.2f entry=%.2f first-frame=%.2f\n",
                  _applicationCreated, _entryDone, firstFrame);
     std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(firstFrame));
+#ifdef Q_OS_UNIX
+    // The peak resident size up to this frame: what follows it (closing, freeing) is not part
+    // of starting.
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        std::fprintf(stderr, "first-frame-peak-kb %ld\n", usage.ru_maxrss);
+#endif
     std::fflush(stderr);
     // Closing the last window ends the loop as a user's close would.
     _window->close();

@@ -197,14 +197,18 @@ Theme ThemeConfigs::getLightThemeData() {
     KeyColors keys{QColor(0x1E3A5F), QColor(0xEAF0F8), QColor(0xD89B00),
                    QColor(0xF9F2DD), QColor(0x2E7D32), QColor(0xE8F5E9),
                    QColor(0xD32F2F), QColor(0xFFEBEE), std::nullopt};
-    return build(keys, false);
+    // Built once: the scheme generator is not cheap and both themes are fixed. Never freed, so
+    // its fonts outlive the application object.
+    static const Theme *light = new Theme(build(keys, false));
+    return *light;
 }
 
 Theme ThemeConfigs::getDarkThemeData() {
     KeyColors keys{QColor(0x4F7CAC), QColor(0x14253D), QColor(0xFFC928),
                    QColor(0x3A3115), QColor(0x4CAF50), QColor(0x102814),
                    QColor(0xEF5350), QColor(0x3A1212), QColor(0x242E3F)};
-    return build(keys, true);
+    static const Theme *dark = new Theme(build(keys, true));
+    return *dark;
 }
 
 QColor ThemeConfigs::titleBannerBackground(const ColorScheme &scheme) {

@@ -1,6 +1,7 @@
 // Starts two programs alternately and measures, from fork to the "first-frame" line on their
-// stderr, how long each takes to paint its first frame, and its peak resident memory
-// (ru_maxrss from wait4: the programs exit right after the first frame).
+// stderr, how long each takes to paint its first frame, and its peak resident memory up to that
+// frame (the "first-frame-peak-kb" line; ru_maxrss from wait4 where a program does not print
+// it).
 //   bench_startup [--runs N] KELVORA BARE
 #include "../common/figure_line.h"
 
@@ -62,6 +63,7 @@ bool runOnce(const char *program, Sample &sample) {
 
     std::string pending;
     bool sawFrame = false;
+    long framePeakKilobytes = 0;
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
@@ -79,6 +81,8 @@ bool runOnce(const char *program, Sample &sample) {
                                           .count();
             } else if (startsWith(line, "startup-phases ")) {
                 readPhases(line, sample);
+            } else if (startsWith(line, "first-frame-peak-kb ")) {
+                framePeakKilobytes = std::atol(line.c_str() + std::strlen("first-frame-peak-kb "));
             }
         }
     }
@@ -88,7 +92,8 @@ bool runOnce(const char *program, Sample &sample) {
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child)
         return false;
-    sample.peakKilobytes = usage.ru_maxrss;
+    // The peak up to the first frame as the program reports it; else the whole run's.
+    sample.peakKilobytes = framePeakKilobytes > 0 ? framePeakKilobytes : usage.ru_maxrss;
     if (!sawFrame || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s: no first frame (exit status %d)\n", program, status);
         return false;

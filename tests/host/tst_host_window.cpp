@@ -56,6 +56,8 @@ private slots:
         static const QRegularExpression firstFrame(QStringLiteral("^first-frame \\d+$"),
                                                    QRegularExpression::MultilineOption);
         QVERIFY2(firstFrame.match(run.errorOutput).hasMatch(), qPrintable(run.errorOutput));
+        QVERIFY2(run.errorOutput.contains(QStringLiteral("first-frame-peak-kb ")),
+                 qPrintable(run.errorOutput));
         QCOMPARE(run.exitCode, 0);
     }
 

@@ -71,7 +71,8 @@ void TestMyApp::localeAndDirection() {
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     QCOMPARE(_window->layoutDirection(), Qt::RightToLeft);
     QCOMPARE(QLocale().name(), QStringLiteral("fa_IR"));
-    QCOMPARE(QApplication::font().family(), QStringLiteral("Vazir"));
+    // The interface face is registered once the first frame is out.
+    QTRY_COMPARE(QApplication::font().family(), QStringLiteral("Vazir"));
     // Qt's standard buttons speak Persian.
     const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
     QVERIFY2(cancel != QLatin1String("Cancel"), qPrintable(cancel));

@@ -10,6 +10,7 @@
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
+#include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 
@@ -97,7 +98,16 @@ void StartupGate::_start() {
     const int generation = ++_generation;
     _running = true;
     _setScreen(new StartupLoadingScreen);
-    _startupFuture.emplace(_run(generation));
+    if (generation > 1) {
+        _startupFuture.emplace(_run(generation));
+        return;
+    }
+    // The first run begins after the spinner's first frame: loading the network stack (the
+    // TLS backend and its libraries) takes longer than that frame, which need not wait for it.
+    FirstFrame::afterFirstPaint(this, [this, generation] {
+        if (generation == _generation)
+            _startupFuture.emplace(_run(generation));
+    });
 }
 
 QCoro::Task<StartupOutcome> StartupGate::_buildStartupOutcome() {

@@ -1,8 +1,10 @@
 #include "widgets/general/app_fonts.h"
 
 #include "utils/diagnostics.h"
+#include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 
 namespace {
@@ -23,7 +25,23 @@ void registerOnce(const QString &resource) {
     registerFont(resource);
 }
 
+// Set from the program's start until its first frame has been painted.
+bool deferring = false;
+bool lightAsked = false;
+
 } // namespace
+
+void AppFonts::deferRegistrationUntilFirstFrame(int applicationPixelSize) {
+    deferring = true;
+    FirstFrame::afterFirstPaint(qApp, [applicationPixelSize] {
+        deferring = false;
+        registerStartupFonts();
+        if (lightAsked)
+            registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Light.ttf"));
+        // Every widget already made is told of the new face and lays its text out again.
+        QApplication::setFont(vazir(applicationPixelSize));
+    });
+}
 
 void AppFonts::registerStartupFonts() {
     registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Regular.ttf"));
@@ -36,9 +54,13 @@ QString AppFonts::vazirFamily() {
 }
 
 QFont AppFonts::vazir(int pixelSize, int weight) {
-    registerStartupFonts();
-    if (weight < QFont::Normal)
-        registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Light.ttf"));
+    if (deferring) {
+        lightAsked = lightAsked || weight < QFont::Normal;
+    } else {
+        registerStartupFonts();
+        if (weight < QFont::Normal)
+            registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Light.ttf"));
+    }
     QFont font(vazirFamily());
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));

@@ -12,6 +12,11 @@ class AppFonts {
 public:
     // Registers the start-up faces once; later calls do nothing.
     static void registerStartupFonts();
+    // At the program's start: fonts are named but not registered until the first frame has
+    // been painted (the start-up spinner draws no text, and the first registration loads the
+    // system's font configuration); then the faces are registered and the application font
+    // becomes Vazir at the given size.
+    static void deferRegistrationUntilFirstFrame(int applicationPixelSize);
 
     static QString vazirFamily();
     // Vazir at a pixel size and a weight on the 100-900 scale (400 regular, 700 bold).
