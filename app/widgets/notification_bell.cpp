@@ -150,11 +150,14 @@ QCoro::Task<> NotificationBell::_loadUnreadCount() {
 QCoro::Task<> NotificationBell::_openNotifications() {
     QPointer self = this;
     Navigator *navigator = Navigator::of(this);
-    if (!navigator)
+    // A second press while the page opens (or is open above) opens nothing more.
+    if (!navigator || _opening)
         co_return;
+    _opening = true;
     co_await navigator->push(new NotificationsScreen);
     if (!self)
         co_return;
+    _opening = false;
     co_await _loadUnreadCount();
 }
 

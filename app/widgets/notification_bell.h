@@ -46,4 +46,5 @@ private:
 
     qint64 _count = 0;
     bool _hovered = false;
+    bool _opening = false; // the notifications page it opened is still open
 };

@@ -158,7 +158,10 @@ void TestNotificationBell::pressingOpensNotificationsAndReloadsAfter() {
     NotificationBell *bell = addBell();
     QTRY_COMPARE(bell->count(), 2);
 
+    const int depth = _navigator->depth();
     QTest::mouseClick(bell, Qt::LeftButton);
+    bell->click(); // a quick second press opens nothing more
+    QCOMPARE(_navigator->depth(), depth + 1);
     auto *screen = qobject_cast<NotificationsScreen *>(_navigator->currentPage());
     QVERIFY(screen);
     QTRY_COMPARE(screen->state(), NotificationsScreen::State::list);
@@ -171,6 +174,10 @@ void TestNotificationBell::pressingOpensNotificationsAndReloadsAfter() {
     QTRY_COMPARE(bell->count(), 5);
     QCOMPARE(_fixture->requestsTo(QStringLiteral("/Notification/unread-count")).size(),
              countRequests + 1);
+
+    // Closed again, the bell opens the page once more.
+    bell->click();
+    QCOMPARE(_navigator->depth(), depth + 1);
 }
 
 QTEST_MAIN(TestNotificationBell)
