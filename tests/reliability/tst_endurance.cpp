@@ -174,7 +174,13 @@ void TestEndurance::openingAndClosingCaseScreensKeepsMemoryFlat() {
                              .arg(timer.elapsed())
                              .arg(growth / 1024)
                              .arg(before / 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed blocks in quarantine, so the resident size grows with
+    // every cycle whatever the program does; there its leak checker watches this run instead.
+    qInfo("endurance: the memory bound is not applied under the address sanitizer");
+#else
     QVERIFY2(growth <= allowedGrowth, qPrintable(QString::number(growth)));
+#endif
 }
 
 QTEST_MAIN(TestEndurance)

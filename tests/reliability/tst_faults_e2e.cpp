@@ -279,8 +279,9 @@ void TestFaultsEndToEnd::_signInThroughScreens() {
 
     // A 401 on the way in (the profile fetch, the name form) starts sign-in over on a new
     // sign-in screen; the same number may not ask again within a minute, so the next round
-    // uses a new one.
-    for (int round = 0; round < 4; ++round) {
+    // uses a new one. At a quarter of all requests faulted a few rounds in a row can end
+    // that way (the shell's first request too), so there are rounds enough for every seed.
+    for (int round = 0; round < 12; ++round) {
         QPointer<LoginScreen> login = _visible<LoginScreen>();
         QVERIFY(login);
         _root = Navigator::root(login);
@@ -612,7 +613,8 @@ void TestFaultsEndToEnd::_ask(bool brief) {
     bool &saved = brief ? _briefSaved : _questionSaved;
     typed =
         brief
-            ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب "
+            ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به "
+                             "سبب "
                              "عیب "
                              "ملک "
                              "و "
