@@ -613,8 +613,7 @@ void TestFaultsEndToEnd::_ask(bool brief) {
     bool &saved = brief ? _briefSaved : _questionSaved;
     typed =
         brief
-            ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به "
-                             "سبب "
+            ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب "
                              "عیب "
                              "ملک "
                              "و "
