@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -77,6 +78,24 @@ QString HtmlViewer::toCssColor(const QColor &color) {
         .arg(qBlue(rgb), 2, 16, QLatin1Char('0'));
 }
 
+namespace {
+
+// <link>, <meta> and <base> have no end tag, but the rich-text parser keeps them open as
+// hidden containers, so all text after one vanished. In an answer they can do nothing here
+// (nothing is loaded, no page is redirected): they are dropped.
+QString withoutHeadOnlyTags(const QString &fragment) {
+    static const QRegularExpression headOnly(
+        QStringLiteral("<\\s*/?\\s*(?:link|meta|base)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!fragment.contains(QLatin1Char('<')))
+        return fragment;
+    QString cleaned = fragment;
+    cleaned.remove(headOnly);
+    return cleaned;
+}
+
+} // namespace
+
 QString HtmlViewer::buildPage(const QString &fragment, const QColor &background, const QColor &text,
                               const QColor &accent) {
     // The face comes from the library's own resources, so the page links no web font.
@@ -98,8 +117,8 @@ QString HtmlViewer::buildPage(const QString &fragment, const QColor &background,
     return QStringLiteral("<!DOCTYPE html>\n<html dir=\"rtl\">\n<head>\n<meta charset=\"UTF-8\">\n"
                           "<meta name=\"viewport\" content=\"width=device-width, "
                           "initial-scale=1.0, user-scalable=yes\">\n<style>\n") +
-           style + QStringLiteral("</style>\n</head>\n<body class=\"rtl\">") + fragment +
-           QStringLiteral("</body>\n</html>\n");
+           style + QStringLiteral("</style>\n</head>\n<body class=\"rtl\">") +
+           withoutHeadOnlyTags(fragment) + QStringLiteral("</body>\n</html>\n");
 }
 
 QString HtmlViewer::pageFor(const ColorScheme &colors) const {

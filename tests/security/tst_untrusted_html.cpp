@@ -32,11 +32,13 @@ QString hostileAnswer(const QString &base) {
                "<object data=\"%1/object\"></object><embed src=\"%1/embed\">"
                "<table background=\"%1/table.png\"><tr><td>خانه</td></tr></table>"
                "<body onload=\"fetch('%1/body')\"></body>"
+               // Tags without an end tag: the text after them is still shown.
+               "<link rel=\"stylesheet\" href=\"%1/style.css\">"
+               "<meta http-equiv=\"refresh\" content=\"0; url=%1/meta\"><base href=\"%1/\">"
                "<h3>نتیجه</h3><p><a href=\"%1/link\">پیوند</a> نتیجه</p>"
                "<svg><image href=\"%1/svg.png\"/></svg>"
                "<video src=\"%1/video\" poster=\"%1/poster.png\"></video>"
-               // Last: the viewer hides whatever follows an unclosed <link>.
-               "<link rel=\"stylesheet\" href=\"%1/style.css\">")
+               "<p>پایان پاسخ</p>")
         .arg(base);
 }
 
@@ -107,6 +109,8 @@ void TestUntrustedHtml::htmlViewerLoadsNothing() {
 
     const QString shown = viewer.toPlainText();
     QVERIFY(shown.contains(QStringLiteral("پاسخ قابل نمایش")));
+    QVERIFY2(shown.contains(QStringLiteral("نتیجه")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("پایان پاسخ")), qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("SCRIPT-RAN")), qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("fetch(")), qPrintable(shown));
     // The page did ask for its images and style sheets, and every one was refused.
