@@ -3,6 +3,8 @@
 #include "services/api/api_errors.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -11,8 +13,14 @@ std::optional<qint64> truncatedNumber(const Json &json, std::string_view key) {
     const std::optional<double> value = JsonRead::real(json, key);
     if (!value)
         return std::nullopt;
-    if (const Json *raw = JsonRead::member(json, key); raw && raw->is_number_integer())
-        return raw->get<qint64>(); // exact, even beyond a double's precision
+    if (const Json *raw = JsonRead::member(json, key); raw && raw->is_number_integer()) {
+        // Exact, even beyond a double's precision; an unsigned number past the signed range
+        // would wrap to a negative size.
+        if (raw->is_number_unsigned() &&
+            raw->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw FormatError(QStringLiteral("size out of range"));
+        return raw->get<qint64>();
+    }
     if (!std::isfinite(*value) || std::fabs(*value) >= 9.2e18)
         throw FormatError(QStringLiteral("size out of range"));
     return qint64(std::trunc(*value));

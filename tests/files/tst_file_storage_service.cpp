@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void allowedExtensions();
     void recordDefaults_data();
     void recordDefaults();
+    void recordSizeRange();
     void listKeepsOrderAndFailsOnAWrongKind();
     void permissionRefusalCarriesTheServerText();
     void cancellationYieldsNothing_data();
@@ -173,6 +175,18 @@ void TestFileStorageService::recordDefaults() {
     QCOMPARE(file.sizeInKb, size < 0 ? std::nullopt : std::optional<qint64>(size));
     QTEST(file.storageProvider, "provider");
     QTEST(file.caseId, "caseId");
+}
+
+// Sizes at the edge of the signed range read exactly; past it the record is refused rather
+// than read with a wrapped, negative size.
+void TestFileStorageService::recordSizeRange() {
+    const FileRecordModel largest =
+        FileRecordModel::fromJson(JsonRead::parse(R"({"sizeInKb":9223372036854775807})"));
+    QCOMPARE(largest.sizeInKb, std::optional<qint64>(std::numeric_limits<qint64>::max()));
+    for (const QByteArray &json :
+         {QByteArray(R"({"sizeInKb":9223372036854775808})"),
+          QByteArray(R"({"size":18446744073709551615})"), QByteArray(R"({"size":1e300})")})
+        QVERIFY_THROWS_EXCEPTION(FormatError, FileRecordModel::fromJson(JsonRead::parse(json)));
 }
 
 void TestFileStorageService::listKeepsOrderAndFailsOnAWrongKind() {
