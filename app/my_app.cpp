@@ -22,6 +22,10 @@ public:
         setObjectName(QStringLiteral("theme-fade"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
+        // While it is fully opaque the window underneath is not painted at all: the restyle
+        // of the theme change then ends without a full repaint, which comes with the first
+        // frame of the fade instead.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(window->rect());
         auto *animation = new QVariantAnimation(this);
         animation->setStartValue(1.0);
@@ -29,6 +33,8 @@ public:
         animation->setDuration(MyApp::fadeMilliseconds);
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
             _opacity = v.toReal();
+            if (_opacity < 1.0)
+                setAttribute(Qt::WA_OpaquePaintEvent, false);
             update();
         });
         connect(animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
