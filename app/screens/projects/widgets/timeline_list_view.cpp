@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -14,8 +15,10 @@ namespace {
 constexpr int topSpace = 8;
 // The card shadow and the marker line reach a few pixels past the row's edges.
 constexpr int imageMargin = 12;
-// Images kept for rows around the view; one is about 0.6 MB at 600 wide.
-constexpr size_t keptImages = 48;
+// Memory for the images of rows around the view: about fifty rows 600 wide at one device
+// pixel per point, fewer on denser screens, never fewer than two screens' worth.
+constexpr qsizetype imageBudget = 32 * 1024 * 1024;
+constexpr size_t fewestImages = 16;
 
 TimelineCardLayout::Options rowOptions(const QList<TimelineItem> &rows, int index,
                                        bool hasEditHandler, Qt::LayoutDirection direction) {
@@ -41,6 +44,8 @@ TimelineListView::TimelineListView(QWidget *parent) : QAbstractScrollArea(parent
             _aheadTimer.stop();
         } else if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
             _makeOpaque();
+            if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
+                _aheadTimer.stop(); // the next paint tries again
         } else if (!_paintAhead() && !_warmNextKind()) {
             _aheadTimer.stop();
         }
@@ -123,6 +128,7 @@ const QImage &TimelineListView::_rowImage(int index) const {
     const qreal ratio = viewport()->devicePixelRatioF();
     if (!image.isNull() && image.devicePixelRatio() == ratio)
         return image;
+    const bool fresh = image.isNull();
     _ensureLayout(index);
     const TimelineCardLayout &layout = *_layouts[size_t(index)];
     image =
@@ -134,14 +140,17 @@ const QImage &TimelineListView::_rowImage(int index) const {
     painter.translate(imageMargin, imageMargin);
     layout.paint(painter);
     painter.end();
-    _imageRows.push_back(index);
+    if (fresh)
+        _imageRows.push_back(index);
+    const size_t keptImages = std::max(fewestImages, size_t(imageBudget / image.sizeInBytes()));
     if (_imageRows.size() > keptImages) {
-        // Drop the oldest images of rows away from the view down to half the allowance.
+        // Drop the oldest images of rows away from the view (and from the rows painted ahead)
+        // down to half the allowance.
         const auto [first, last] = _rowsBetween(0, std::max(0, viewport()->height() - 1));
         size_t excess = _imageRows.size() - keptImages / 2;
         std::vector<int> kept;
         for (int row : _imageRows) {
-            if (excess > 0 && (row < first - 4 || row > last + 8)) {
+            if (excess > 0 && row != index && (row < first - 8 || row > last + 16)) {
                 _images[size_t(row)] = QImage();
                 --excess;
             } else {
@@ -158,6 +167,11 @@ void TimelineListView::_makeOpaque() {
     // moves the painted pixels instead of repainting the whole view and the widgets behind it.
     // The first paint leaves the background to those widgets, as copying it then would only
     // delay opening the screen.
+    // Not before the view is on screen with a size (there is nothing behind it to copy yet),
+    // nor from within the copy (rendering the widgets behind delivers their pending resizes,
+    // which may scroll this list).
+    if (_copyingBackground || !viewport()->isVisible() || viewport()->size().isEmpty())
+        return;
     _ensureBackground();
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -169,6 +183,13 @@ void TimelineListView::_ensureBackground() {
     if (!_backgroundStale && key == _backgroundKey && window()->size() == _backgroundWindowSize &&
         _background.devicePixelRatio() == ratio)
         return;
+    if (_copyingBackground)
+        return;
+    if (view->size().isEmpty()) {
+        _background = QImage();
+        return;
+    }
+    const QScopedValueRollback<bool> copying(_copyingBackground, true);
     _backgroundStale = false;
     _backgroundKey = key;
     _backgroundWindowSize = window()->size();
@@ -184,10 +205,17 @@ void TimelineListView::_ensureBackground() {
             break;
     }
     QPainter painter(&_background);
+    if (!painter.isActive()) {
+        _backgroundStale = true;
+        return;
+    }
     for (QWidget *widget : behind) {
         const QRect area(view->mapTo(widget, QPoint()), view->size());
         widget->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
     }
+    // A resize delivered during the copy makes it stale at once.
+    if (QRect(view->mapTo(window(), QPoint()), view->size()) != _backgroundKey)
+        _backgroundStale = true;
 }
 
 std::pair<int, int> TimelineListView::_rowsBetween(int top, int bottom) const {

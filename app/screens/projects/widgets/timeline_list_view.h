@@ -99,6 +99,7 @@ private:
     QRect _backgroundKey; // viewport origin in the window and its size, when copied
     QSize _backgroundWindowSize;
     bool _backgroundStale = true;
+    bool _copyingBackground = false;
     QTimer _aheadTimer;
     int _warmScan = 0;
     QSet<QString> _warmedKinds;
