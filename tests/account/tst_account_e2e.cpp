@@ -116,8 +116,10 @@ void TestAccountEndToEnd::profileThemeNotificationsAndLogout() {
     dialog->lastNameField()->setText(QStringLiteral("رضوی"));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(tab->state(), ProfileTab::State::profile, 10000);
-    QCOMPARE(tab->profile()->lastName, QStringLiteral("رضوی"));
+    // The tab reloads its profile once the closed dialog's result reaches it.
+    QTRY_VERIFY_WITH_TIMEOUT(tab->state() == ProfileTab::State::profile &&
+                                 tab->profile()->lastName == QStringLiteral("رضوی"),
+                             10000);
     QCOMPARE(awaitTask(UserStorageService().getUser())->lastName, QStringLiteral("رضوی"));
 
     // Switching to the dark theme.

@@ -290,8 +290,11 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
     _screenshot(QStringLiteral("j05-edit-profile"));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(tab->state(), ProfileTab::State::profile, 10000);
-    QCOMPARE(ProfileTab::_profileTitle(*tab->profile()), QStringLiteral("مریم رضوی"));
+    // The tab reloads its profile once the closed dialog's result reaches it.
+    QTRY_VERIFY_WITH_TIMEOUT(tab->state() == ProfileTab::State::profile &&
+                                 ProfileTab::_profileTitle(*tab->profile()) ==
+                                     QStringLiteral("مریم رضوی"),
+                             10000);
     QCOMPARE(awaitTask(UserStorageService().getUser())->lastName, QStringLiteral("رضوی"));
 
     _step(QStringLiteral("switch to dark"));
