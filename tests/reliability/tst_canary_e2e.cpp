@@ -103,6 +103,8 @@ void TestCanaryEndToEnd::initTestCase() {
 
 void TestCanaryEndToEnd::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _log.reset();
     if (_previousSecrets)

@@ -118,6 +118,8 @@ void TestEndurance::initTestCase() {
 
 void TestEndurance::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _server.reset();
     _stores.reset();

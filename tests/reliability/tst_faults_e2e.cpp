@@ -187,6 +187,8 @@ void TestFaultsEndToEnd::initTestCase() {
 
 void TestFaultsEndToEnd::cleanupTestCase() {
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _server.reset();
     _stores.reset();
@@ -810,6 +812,8 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
     _caseId = 0;
     _caseSaved = _noteSaved = _questionSaved = _briefSaved = _fileSaved = false;
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     awaitTask(UserStorageService().clearUser());
     _session.reset();
@@ -860,6 +864,8 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
             return;
     }
     _window.reset();
+    // Flows awaiting the closed pages resume now; left in the queue they would never end.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QStringList faults = _server->output()
                                    .split(QLatin1Char('\n'))
