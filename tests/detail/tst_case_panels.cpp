@@ -8,11 +8,14 @@
 #include "screens/projects/widgets/case_overview_header.h"
 #include "support/fake_clipboard.h"
 #include "utils/jalali_date_utils.h"
+#include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/toast_host.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +38,36 @@ QStringList rowKeys(const QWidget *root) {
     return keys;
 }
 
+// Shows `project`'s header filling a right-to-left window of the given width.
+CaseOverviewHeader *showHeader(QWidget &window, const ProjectModel &project, int width) {
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new CaseOverviewHeader(project, {}, &window);
+    column->addWidget(header);
+    column->addStretch(1);
+    window.resize(width, 600);
+    window.show();
+    return header;
+}
+
+// One word without a break, `times` as wide as `width` in `font`.
+QString unbrokenWord(const QFont &font, int width, qreal times) {
+    QString word;
+    while (QFontMetricsF(font).horizontalAdvance(word) < width * times)
+        word += QStringLiteral("پرونده");
+    return word;
+}
+
+// The card's inside: within its margin and padding.
+QRect cardInside(const CaseOverviewHeader *header) {
+    return header->rect().adjusted(16, 8, -16, -8);
+}
+
+QRect areaIn(const QWidget *header, const QWidget *child) {
+    return {child->mapTo(header, QPoint()), child->size()};
+}
+
 } // namespace
 
 class TestCasePanels : public QObject {
@@ -48,6 +81,10 @@ private Q_SLOTS:
     void copyFailureShowsError();
     void longFactsWrapAtNarrowWidths_data();
     void longFactsWrapAtNarrowWidths();
+    void longNamesAreCutOnOneLine_data();
+    void longNamesAreCutOnOneLine();
+    void unbrokenWordsWrapInsideTheCard_data();
+    void unbrokenWordsWrapInsideTheCard();
     void switcher();
     void menuTwoColumns();
     void accentPairs();
@@ -193,6 +230,121 @@ void TestCasePanels::longFactsWrapAtNarrowWidths() {
             QVERIFY(!a.intersects(b));
             QCOMPARE(a.top() == b.top(), oneRow);
         }
+}
+
+void TestCasePanels::longNamesAreCutOnOneLine_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QString>("court");
+    QTest::addColumn<bool>("cut");
+    const QString longClient =
+        QStringLiteral("شرکت سهامی خاص بازرگانی و صنعتی ").repeated(8) + QStringLiteral("پایان");
+    const QString longCourt =
+        QStringLiteral("عمومی حقوقی مجتمع قضایی شهید ").repeated(10) + QStringLiteral("پایان");
+    QTest::newRow("narrow, long names") << 320 << longClient << longCourt << true;
+    QTest::newRow("wide, long names") << 1000 << longClient << longCourt << true;
+    QTest::newRow("wide, short names")
+        << 1000 << QStringLiteral("رضایی") << QStringLiteral("خانواده") << false;
+}
+
+void TestCasePanels::longNamesAreCutOnOneLine() {
+    QFETCH(int, width);
+    QFETCH(QString, client);
+    QFETCH(QString, court);
+    QFETCH(bool, cut);
+    ProjectModel project = titledCase();
+    project.clientName = client;
+    project.courtName = court;
+    QWidget window;
+    CaseOverviewHeader *header = showHeader(window, project, width);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.width(), width);
+    QCOMPARE(header->width(), width);
+
+    auto *clientLabel = header->findChild<ElidingLabel *>(QStringLiteral("case-overview-client"));
+    auto *courtLabel = header->findChild<ElidingLabel *>(QStringLiteral("case-overview-court"));
+    QVERIFY(clientLabel && courtLabel);
+    const QString courtText = QStringLiteral("دادگاه ") + court;
+    QCOMPARE(courtLabel->text(), courtText);
+    QCOMPARE(header->courtLine(), courtText);
+    for (const auto &[label, full] :
+         {std::pair{clientLabel, client}, std::pair{courtLabel, courtText}}) {
+        QVERIFY2(cardInside(header).contains(areaIn(header, label)), qPrintable(full));
+        QCOMPARE(label->shownLines().size(), 1);
+        QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+        const QString shown = label->shownLines().constFirst();
+        QCOMPARE(label->isElided(), cut);
+        QCOMPARE(shown.endsWith(QStringLiteral("…")), cut);
+        QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(shown) <=
+                label->contentsRect().width());
+        // The full text stays within reach: tooltip while cut, and always for assistive tools.
+        QCOMPARE(label->toolTip(), cut ? full : QString());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), full);
+        if (cut) // the start of the text is kept, the end gives way
+            // (a joiner may keep the last letter joined to the ellipsis)
+            QVERIFY(full.startsWith(shown.chopped(1).remove(QChar(0x200D)).trimmed()));
+        else
+            QCOMPARE(shown, full);
+    }
+    // Long or short, the client takes two shares of the row and the court three.
+    QVERIFY(qAbs(clientLabel->width() * 3 - courtLabel->width() * 2) <= 6);
+    // In a right-to-left row the client comes first, on the right.
+    QVERIFY(areaIn(header, clientLabel).left() > areaIn(header, courtLabel).right());
+    // Both stand on one baseline, although their sizes differ.
+    const auto baseline = [header](const ElidingLabel *label) {
+        return areaIn(header, label).top() + label->contentsRect().top() +
+               label->fontMetrics().ascent();
+    };
+    QCOMPARE(baseline(clientLabel), baseline(courtLabel));
+}
+
+void TestCasePanels::unbrokenWordsWrapInsideTheCard_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 320;
+    QTest::newRow("wide") << 1000;
+}
+
+void TestCasePanels::unbrokenWordsWrapInsideTheCard() {
+    QFETCH(int, width);
+    ProjectModel project = titledCase();
+    // The title's word needs more than its two lines.
+    project.title = unbrokenWord(AppFonts::vazir(18, QFont::ExtraBold), width, 3);
+    project.caseNumber = unbrokenWord(AppFonts::vazir(13, QFont::Bold), width, 1.5);
+    project.judgeName = QStringLiteral("احمدی");
+    QWidget window;
+    CaseOverviewHeader *header = showHeader(window, project, width);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.width(), width);
+    QCOMPARE(header->width(), width);
+
+    auto *title = header->findChild<ElidingLabel *>(QStringLiteral("case-overview-title"));
+    QVERIFY(title);
+    QVERIFY(cardInside(header).contains(areaIn(header, title)));
+    QCOMPARE(title->shownLines().size(), 2);
+    QVERIFY(title->height() >= 2 * title->fontMetrics().lineSpacing());
+    QVERIFY(title->shownLines().constLast().endsWith(QStringLiteral("…")));
+    QVERIFY(project.title.startsWith(title->shownLines().constFirst()));
+    QCOMPARE(title->toolTip(), project.title);
+
+    // The case number wraps over lines of its own, none of it lost.
+    const QList<ElidingLabel *> facts =
+        header->findChildren<ElidingLabel *>(QStringLiteral("case-overview-fact"));
+    QCOMPARE(facts.size(), 3);
+    ElidingLabel *number = facts.constFirst();
+    QVERIFY(cardInside(header).contains(areaIn(header, number)));
+    QVERIFY(number->shownLines().size() >= 2);
+    QCOMPARE(number->shownLines().join(QString()), project.caseNumber);
+    QVERIFY(!number->isElided());
+    QVERIFY(number->height() >= number->shownLines().size() * number->fontMetrics().lineSpacing());
+    for (const QString &line : number->shownLines())
+        QVERIFY(QFontMetricsF(number->font()).horizontalAdvance(line) <= number->width());
+    // The facts after it still stand inside the card, below it.
+    for (ElidingLabel *fact : facts.mid(1)) {
+        QVERIFY(cardInside(header).contains(areaIn(header, fact)));
+        QVERIFY(areaIn(header, fact).top() > areaIn(header, number).bottom());
+    }
 }
 
 void TestCasePanels::switcher() {

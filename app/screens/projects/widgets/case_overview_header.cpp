@@ -5,6 +5,7 @@
 #include "widgets/general/adaptive_button_label.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/header_dashed_divider_painter.h"
 #include "widgets/general/header_glass_painter.h"
 #include "widgets/general/material_icons.h"
@@ -30,9 +31,12 @@ QString trimmed(const std::optional<QString> &value) {
     return value.value_or(QString()).trimmed();
 }
 
-QLabel *whiteLabel(const QString &text, const QFont &font, QColor color, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+// Every text of the card gives way to the card's width: it wraps (breaking a long word anywhere)
+// over at most `lines` lines (0: any number), the last one cut with an ellipsis.
+ElidingLabel *whiteLabel(const QString &text, const QFont &font, QColor color, int lines,
+                         QWidget *parent) {
+    auto *label = new ElidingLabel(text, parent);
+    label->setMaximumLines(lines);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -166,10 +170,9 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
         _caption = whiteLabel(caption, AppFonts::vazir(11),
-                              QColor::fromRgba(CaseOverviewHeader::paleBlue), this);
-        _value = whiteLabel(value, AppFonts::vazir(13, QFont::Bold), Qt::white, this);
+                              QColor::fromRgba(CaseOverviewHeader::paleBlue), 1, this);
+        _value = whiteLabel(value, AppFonts::vazir(13, QFont::Bold), Qt::white, 0, this);
         _value->setObjectName(QStringLiteral("case-overview-fact"));
-        _value->setWordWrap(true);
         column->addWidget(_caption);
         column->addWidget(_value);
     }
@@ -247,10 +250,8 @@ CaseOverviewHeader::CaseOverviewHeader(ProjectModel project, std::function<void(
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
     auto *title =
-        whiteLabel(_project.title, AppFonts::vazir(18, QFont::ExtraBold), Qt::white, this);
+        whiteLabel(_project.title, AppFonts::vazir(18, QFont::ExtraBold), Qt::white, 2, this);
     title->setObjectName(QStringLiteral("case-overview-title"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 4);
     first->addWidget(title, 1);
     if (_hasInformation) {
         const QString text = copyText(_project);
@@ -276,22 +277,37 @@ CaseOverviewHeader::CaseOverviewHeader(ProjectModel project, std::function<void(
     column->addLayout(first);
     column->addSpacing(6);
 
+    // One line whatever the names' lengths: the client takes two shares of the width and the
+    // court three (their own lengths do not count), each cut with an ellipsis, and both stand
+    // on one text baseline.
     auto *second = new QHBoxLayout;
     second->setSpacing(0);
+    const QFont clientFont = AppFonts::vazir(13, QFont::DemiBold);
+    const QFont courtFont = AppFonts::vazir(12);
+    const int clientAscent = QFontMetrics(clientFont).ascent();
+    const int courtAscent = QFontMetrics(courtFont).ascent();
+    const auto rowLabel = [&](const QString &text, const QFont &font, QColor color,
+                              int lowerBy) {
+        ElidingLabel *label = whiteLabel(text, font, color, 1, this);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        label->setContentsMargins(0, std::max(0, lowerBy), 0, 0);
+        return label;
+    };
     if (!client.isEmpty()) {
-        auto *clientLabel =
-            whiteLabel(client, AppFonts::vazir(13, QFont::DemiBold), Qt::white, this);
+        ElidingLabel *clientLabel =
+            rowLabel(client, clientFont, Qt::white, courtAscent - clientAscent);
         clientLabel->setObjectName(QStringLiteral("case-overview-client"));
-        second->addWidget(clientLabel, 2);
+        second->addWidget(clientLabel, 2, Qt::AlignTop);
         second->addSpacing(14);
     }
     QString courtText =
         court.isEmpty() ? QStringLiteral("دادگاه -") : _withPrefix(QStringLiteral("دادگاه"), court);
     if (!branch.isEmpty())
         courtText += QStringLiteral(" · ") + branch;
-    _court = whiteLabel(courtText, AppFonts::vazir(12), pale, this);
+    _court = rowLabel(courtText, courtFont, pale, clientAscent - courtAscent);
     _court->setObjectName(QStringLiteral("case-overview-court"));
-    second->addWidget(_court, 3);
+    second->addWidget(_court, 3, Qt::AlignTop);
     column->addLayout(second);
     column->addWidget(new DashedRule(this));
 
