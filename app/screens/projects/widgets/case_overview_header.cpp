@@ -286,8 +286,7 @@ CaseOverviewHeader::CaseOverviewHeader(ProjectModel project, std::function<void(
     const QFont courtFont = AppFonts::vazir(12);
     const int clientAscent = QFontMetrics(clientFont).ascent();
     const int courtAscent = QFontMetrics(courtFont).ascent();
-    const auto rowLabel = [&](const QString &text, const QFont &font, QColor color,
-                              int lowerBy) {
+    const auto rowLabel = [&](const QString &text, const QFont &font, QColor color, int lowerBy) {
         ElidingLabel *label = whiteLabel(text, font, color, 1, this);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
