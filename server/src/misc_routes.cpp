@@ -74,7 +74,9 @@ Json markSeen(RequestContext &ctx) {
         body = body["ids"];
     if (!body.is_array())
         throw badRequest("فهرست شناسه اعلان‌ها معتبر نیست");
-    if (body.size() > 1000)
+    // The client marks every notification it has loaded in one request, so the bound is
+    // well above what one account holds.
+    if (body.size() > 100000)
         throw badRequest("تعداد شناسه‌ها بیش از حد مجاز است");
     for (const auto &id : body) {
         if (!id.is_number_integer())

@@ -61,6 +61,11 @@ TEST(Notifications, EventsListCountAndMarkSeen) {
          {std::string("{\"a\":1}"), std::string("[\"1\"]"), std::string("nonsense")}) {
         EXPECT_EQ(server.postRaw("/api/Notification/mark-seen", bad, alice).status, 400) << bad;
     }
+    // A client that has loaded a long history marks it all at once.
+    Json many = Json::array();
+    for (int64_t id = 1; id <= 5000; ++id)
+        many.push_back(id);
+    EXPECT_EQ(server.post("/api/Notification/mark-seen", many, alice).status, 200);
     EXPECT_EQ(server.get("/api/Notification/list?unreadOnly=maybe", alice).status, 400);
     EXPECT_EQ(server.get("/api/Notification/list?pageSize=1000", alice).status, 400);
 }
