@@ -249,16 +249,19 @@ void HomeScreen::_useNested(bool nested) {
     if (nested == !_nestedNavigator.isNull())
         return;
     if (nested) {
+        // Every move of a widget into another parent restyles all the widgets under it, so
+        // the frame of the first page is put together empty and the sections move in last,
+        // once, straight into their final parent.
         auto *navigator = new Navigator(_contentSlot);
         navigator->setObjectName(QStringLiteral("home-nested-navigator"));
         auto *holder = new QWidget;
         auto *holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
-        holderLayout->addWidget(_tabs);
         auto *first = new Page(holder);
         first->setObjectName(QStringLiteral("home-sections-page"));
         _contentLayout->addWidget(navigator);
         navigator->push(first);
+        holderLayout->addWidget(_tabs);
         new WideNavigatorObserver(navigator, [self = QPointer(this)] {
             if (self)
                 self->_scheduleRebuild();
