@@ -178,14 +178,22 @@ int main(int argc, char **argv) {
                 kelvora.medianPeakMegabytes() / bare.medianPeakMegabytes());
     const double kelvoraMs = kelvora.medianOf(&Sample::milliseconds);
     const double bareMs = bare.medianOf(&Sample::milliseconds);
-    BenchFigure::print("start-up to first frame: kelvora", kelvoraMs, "ms");
-    BenchFigure::print("start-up to first frame: bare Qt window", bareMs, "ms");
-    BenchFigure::print("start-up to first frame: kelvora / bare Qt window", kelvoraMs / bareMs, "x",
-                       1.3);
-    BenchFigure::print("peak memory at first frame: kelvora", kelvora.medianPeakMegabytes(), "MiB");
-    BenchFigure::print("peak memory at first frame: bare Qt window", bare.medianPeakMegabytes(),
-                       "MiB");
-    BenchFigure::print("peak memory at first frame: kelvora / bare Qt window",
-                       kelvora.medianPeakMegabytes() / bare.medianPeakMegabytes(), "x", 1.5);
+    // The offscreen platform keeps its plain names; another platform is named after them.
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string on = platform && std::strcmp(platform, "xcb") == 0 ? " on X11"
+                           : platform && std::strcmp(platform, "offscreen") != 0
+                               ? std::string(" on ") + platform
+                               : std::string();
+    auto figure = [&on](const char *name, double value, const char *unit,
+                        double budget = BenchFigure::noBudget) {
+        BenchFigure::print((name + on).c_str(), value, unit, budget);
+    };
+    figure("start-up to first frame: kelvora", kelvoraMs, "ms");
+    figure("start-up to first frame: bare Qt window", bareMs, "ms");
+    figure("start-up to first frame: kelvora / bare Qt window", kelvoraMs / bareMs, "x", 1.3);
+    figure("peak memory at first frame: kelvora", kelvora.medianPeakMegabytes(), "MiB");
+    figure("peak memory at first frame: bare Qt window", bare.medianPeakMegabytes(), "MiB");
+    figure("peak memory at first frame: kelvora / bare Qt window",
+           kelvora.medianPeakMegabytes() / bare.medianPeakMegabytes(), "x", 1.5);
     return 0;
 }
