@@ -1,3 +1,4 @@
+#include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_bottom_bar.h"
@@ -9,6 +10,7 @@
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/desktop_sidebar.h"
+#include "widgets/general/app_style.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/overlay_host.h"
@@ -39,6 +41,20 @@ Page *namedPage(const QString &name) {
     return page;
 }
 
+// Counts the restyles a widget goes through (one style change event each).
+class StyleChangeCounter : public QObject {
+public:
+    explicit StyleChangeCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestHomeScreen : public QObject {
@@ -61,6 +77,8 @@ private Q_SLOTS:
     void sidebarItemsAnnounceLabelAndSelection();
     void sidebarAccountName_data();
     void sidebarAccountName();
+    // Last: it installs the program's style for the rest of the run.
+    void wideningMovesTheSectionsOnce();
 
 private:
     void _resize(int width);
@@ -326,6 +344,27 @@ void TestHomeScreen::sidebarAccountName() {
     DesktopSidebar sidebar;
     QTRY_COMPARE(sidebar.accountName(), shown);
     QCOMPARE(sidebar.accountTile()->accessibleName(), shown);
+}
+
+void TestHomeScreen::wideningMovesTheSectionsOnce() {
+    // Under the application's style sheet, moving widgets into another parent restyles every
+    // widget under them: the sections must reach the nested navigator in one move, and the
+    // side bar must still hold them afterwards.
+    AppStyle::apply(ThemeConfigs::getLightThemeData());
+    _resize(600);
+    QWidget *section = _home->section(HomeScreen::cases);
+    QVERIFY(!_home->nestedNavigator());
+    StyleChangeCounter counter(section);
+    _resize(1300);
+    QVERIFY(_home->nestedNavigator());
+    QCOMPARE(Navigator::of(section), _home->nestedNavigator());
+    QCOMPARE(counter.count, 1);
+    _home->showTab(HomeScreen::cases);
+    QTRY_VERIFY(section->isVisible());
+    _resize(600);
+    QCOMPARE(Navigator::of(section), _root);
+    QCOMPARE(counter.count, 2);
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestHomeScreen)
