@@ -6,6 +6,11 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QRawFont>
+#include <QTimer>
+
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -29,6 +34,25 @@ void registerOnce(const QString &resource) {
 bool deferring = false;
 bool lightAsked = false;
 
+constexpr IconVariant iconVariants[] = {IconVariant::filled, IconVariant::outlined,
+                                        IconVariant::round};
+constexpr int iconVariantCount = int(std::size(iconVariants));
+
+// The first screen after the spinner (sign-in or the shell) draws icons of every variant, and
+// a variant's first use reads its compressed font twice (once to register it, once to open
+// it for drawing), which made that screen's construction the longest stall of the start.
+// After the first frame each variant is registered and opened in a turn of its own. The open
+// faces are held for the whole run: a later registration empties the font cache, and a face
+// no font uses any more would be read again at the next use (never freed: released after the
+// application object, a face would close into a font library that is gone).
+void warmIconFonts(int step) {
+    static auto *held = new std::array<QRawFont, iconVariantCount>;
+    if (step >= iconVariantCount)
+        return;
+    (*held)[step] = QRawFont::fromFont(AppFonts::iconFont(iconVariants[step], 24));
+    QTimer::singleShot(0, qApp, [step] { warmIconFonts(step + 1); });
+}
+
 } // namespace
 
 void AppFonts::deferRegistrationUntilFirstFrame(int applicationPixelSize) {
@@ -40,6 +64,7 @@ void AppFonts::deferRegistrationUntilFirstFrame(int applicationPixelSize) {
             registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Light.ttf"));
         // Every widget already made is told of the new face and lays its text out again.
         QApplication::setFont(vazir(applicationPixelSize));
+        warmIconFonts(0);
     });
 }
 

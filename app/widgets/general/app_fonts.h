@@ -15,7 +15,8 @@ public:
     // At the program's start: fonts are named but not registered until the first frame has
     // been painted (the start-up spinner draws no text, and the first registration loads the
     // system's font configuration); then the faces are registered and the application font
-    // becomes Vazir at the given size.
+    // becomes Vazir at the given size. The icon fonts follow in the next turns, one step a
+    // turn, so the first screen after the spinner finds them ready.
     static void deferRegistrationUntilFirstFrame(int applicationPixelSize);
 
     static QString vazirFamily();
