@@ -4,11 +4,14 @@
 #include "screens/projects/painters/project_card_divider_painter.h"
 #include "screens/projects/painters/project_status_badge_painter.h"
 #include "screens/projects/widgets/project_list_model.h"
+#include "utils/case_status_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/soft_card_shadow.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -42,9 +45,11 @@ int linesFor(float advance, qreal width) {
     return advance <= width ? 1 : ProjectCardDelegate::maxLines;
 }
 
+QSizeF pillSize(const QString &status);
+
 qreal titleWidth(qreal cardWidth, const QString &status) {
-    return cardWidth - 2 * ProjectCardDelegate::padding -
-           ProjectStatusBadgePainter::size(status).width() - ProjectCardDelegate::titleGap;
+    return cardWidth - 2 * ProjectCardDelegate::padding - pillSize(status).width() -
+           ProjectCardDelegate::titleGap;
 }
 
 qreal detailTextWidth(qreal cardWidth) {
@@ -107,6 +112,143 @@ void drawLines(QPainter &painter, const QRectF &rect, const QString &text, const
     painter.restore();
 }
 
+// Pieces every card draws alike (the status pill, the icons, the details button) are painted
+// once into an image and copied afterwards: shaping the same words and filling the same soft
+// shapes for every card on every frame cost more than the rest of the card. The image is
+// painted at the piece's position within a device pixel, so the copy lands on the same pixels
+// as painting in place. `draw` paints into the rectangle it is given.
+template <typename Draw>
+void drawCached(QPainter &painter, const QRectF &rect, const QString &key, Draw &&draw) {
+    const QTransform transform = painter.deviceTransform();
+    const qreal ratio = transform.m11();
+    if (transform.type() > QTransform::TxScale || ratio <= 0 || transform.m22() != ratio) {
+        draw(painter, rect);
+        return;
+    }
+    constexpr int margin = 2; // device pixels around the piece for antialiased edges
+    const QPointF device = transform.map(rect.topLeft());
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    // Within-pixel offset in 64ths, as the glyph positions are kept.
+    const int fractionX = int(std::lround((device.x() - whole.x()) * 64)) % 64;
+    const int fractionY = int(std::lround((device.y() - whole.y()) * 64)) % 64;
+    const QString fullKey = QStringLiteral("%1|%2x%3|%4|%5|%6")
+                                .arg(key)
+                                .arg(rect.width())
+                                .arg(rect.height())
+                                .arg(fractionX)
+                                .arg(fractionY)
+                                .arg(ratio);
+    static QHash<QString, QImage> cache;
+    auto found = cache.find(fullKey);
+    if (found == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        const QSize size(int(std::ceil(rect.width() * ratio)) + 1 + 2 * margin,
+                         int(std::ceil(rect.height() * ratio)) + 1 + 2 * margin);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter piece(&image);
+        piece.setRenderHints(painter.renderHints());
+        piece.setLayoutDirection(painter.layoutDirection());
+        const QPointF origin((margin + fractionX / 64.0) / ratio, (margin + fractionY / 64.0) / ratio);
+        draw(piece, QRectF(origin, rect.size()));
+        piece.end();
+        found = cache.insert(fullKey, image);
+    }
+    const QPointF target = transform.inverted().map(whole - QPointF(margin, margin));
+    painter.drawImage(target, *found);
+}
+
+// The card's frame as the shapes give it: the soft shadow, the surface and the border.
+void paintFrameShapes(QPainter &painter, const QRectF &card, const CardShadow &shadow,
+                      const QColor &background, const QColor &border) {
+    shadow.paint(painter, card, ProjectCardDelegate::cornerRadius);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(background);
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), ProjectCardDelegate::cornerRadius,
+                            ProjectCardDelegate::cornerRadius);
+}
+
+// The frame of a card of any height from one image per width and colours: every row between
+// the rounded ends is the same, so a top end, one middle row stretched to the card's height
+// and a bottom end rebuild it. The shadow's blur and the antialiased border, drawn for every
+// card, were most of a frame's time.
+void paintFrame(QPainter &painter, const QRectF &exact, const CardShadow &shadow,
+                const QColor &background, const QColor &border) {
+    // How far the shadow reaches past the card's sides, above and below it.
+    const int reach = int(std::ceil(shadow.extent())) + 2;
+    constexpr int end = 40; // rows of each end holding the corners and the blur around them
+    const QRect card = exact.toRect();
+    const QTransform transform = painter.deviceTransform();
+    if (QRectF(card) != exact || card.height() < 2 * end + 1 ||
+        transform.type() > QTransform::TxScale || transform.m11() != transform.m22()) {
+        paintFrameShapes(painter, exact, shadow, background, border);
+        return;
+    }
+    const qreal ratio = transform.m11();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(card.width())
+                            .arg(background.rgba(), 0, 16)
+                            .arg(border.rgba(), 0, 16)
+                            .arg(shadow.color.rgba(), 0, 16)
+                            .arg(shadow.blurRadius)
+                            .arg(ratio);
+    static QHash<QString, QImage> cache;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 32)
+            cache.clear();
+        const QSize size(card.width() + 2 * reach, 2 * reach + 2 * end + 1);
+        QImage sample(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        sample.setDevicePixelRatio(ratio);
+        sample.fill(Qt::transparent);
+        QPainter samplePainter(&sample);
+        samplePainter.setRenderHints(painter.renderHints());
+        paintFrameShapes(samplePainter, QRectF(reach, reach, card.width(), 2 * end + 1), shadow,
+                         background, border);
+        samplePainter.end();
+        found = cache.insert(key, sample);
+    }
+    const QImage &sample = *found;
+    const qreal left = card.x() - reach;
+    const qreal width = card.width() + 2 * reach;
+    const auto piece = [&](qreal y, qreal height, int sourceTop, int sourceHeight) {
+        painter.drawImage(QRectF(left, y, width, height), sample,
+                          QRectF(0, sourceTop * ratio, width * ratio, sourceHeight * ratio));
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    piece(card.y() - reach, reach + end, 0, reach + end);
+    piece(card.y() + end, card.height() - 2 * end, reach + end, 1);
+    piece(card.y() + card.height() - end, end + reach, reach + end + 1, end + reach);
+    painter.restore();
+}
+
+// The pill's size measures its label: the same few statuses on every card.
+QSizeF pillSize(const QString &status) {
+    static QHash<QString, QSizeF> sizes;
+    auto found = sizes.find(status);
+    if (found == sizes.end()) {
+        if (sizes.size() > 64)
+            sizes.clear();
+        found = sizes.insert(status, ProjectStatusBadgePainter::size(status));
+    }
+    return *found;
+}
+
+void paintIcon(QPainter &painter, const QRectF &rect, const QString &name, IconVariant variant,
+               const QColor &color, Qt::LayoutDirection direction) {
+    const QString key = QStringLiteral("icon|%1|%2|%3|%4")
+                            .arg(name)
+                            .arg(int(variant))
+                            .arg(color.rgba(), 0, 16)
+                            .arg(int(direction));
+    drawCached(painter, rect, key, [&](QPainter &target, const QRectF &at) {
+        MaterialIcons::paint(target, at, name, variant, color, direction);
+    });
+}
+
 } // namespace
 
 ProjectCardDelegate::ProjectCardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
@@ -154,9 +296,8 @@ QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem &option,
 }
 
 QRectF ProjectCardDelegate::detailsButtonRect(const QRectF &card, Qt::LayoutDirection direction) {
-    const QFontMetricsF metrics(footerFont());
-    const qreal width = metrics.horizontalAdvance(detailsLabel) + detailsArrowGap +
-                        detailsArrowSize + 2 * detailsButtonPadding;
+    static const qreal width = QFontMetricsF(footerFont()).horizontalAdvance(detailsLabel) +
+                               detailsArrowGap + detailsArrowSize + 2 * detailsButtonPadding;
     const QRectF rect(card.right() - padding - width + detailsButtonPadding,
                       card.bottom() - bottomPadding - footerHeight, width, footerHeight);
     return visual(card, rect, direction);
@@ -179,16 +320,13 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    softCardShadow(theme).paint(*painter, card, cornerRadius);
     QColor background = texts.closed ? colors.surfaceContainerLow : colors.surface;
     QColor border = colors.outlineVariant;
     if (texts.closed)
         border.setAlphaF(0.5);
     if (hovered || focused)
         border = colors.primary;
-    painter->setPen(QPen(border, 1));
-    painter->setBrush(background);
-    painter->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    paintFrame(*painter, card, softCardShadow(theme), background, border);
 
     // Title and pill.
     const qreal innerLeft = card.left() + padding;
@@ -204,12 +342,17 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         *painter,
         visual(card, QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing), direction),
         project.title, titleFont(), titleColor, maxLines, direction);
-    const QSizeF pill = ProjectStatusBadgePainter::size(project.status);
+    const QSizeF pill = pillSize(project.status);
     const QRectF pillRect(card.right() - padding - pill.width(), y, pill.width(),
                           std::min(titleSpacing, titleBlock));
     // The pill stands at the end side: pass the mirrored rect and paint from its start.
-    ProjectStatusBadgePainter::paint(*painter, visual(card, pillRect, direction), project.status,
-                                     Qt::LeftToRight);
+    const QString pillKey = QStringLiteral("pill|%1|%2")
+                                .arg(project.status)
+                                .arg(CaseStatusUtils::colorFor(project.status).rgba(), 0, 16);
+    drawCached(*painter, visual(card, pillRect, direction), pillKey,
+               [&](QPainter &target, const QRectF &at) {
+                   ProjectStatusBadgePainter::paint(target, at, project.status, Qt::LeftToRight);
+               });
     y += titleBlock + sectionGap;
 
     // Detail rows.
@@ -223,8 +366,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const int lines = linesFor(measured(advance, text, detailFont()), detailWidth);
         const QRectF iconRect(innerLeft, y + (detailLine - detailIconSize) / 2, detailIconSize,
                               detailIconSize);
-        MaterialIcons::paint(*painter, visual(card, iconRect, direction), icon,
-                             IconVariant::outlined, colors.onSurfaceVariant, direction);
+        paintIcon(*painter, visual(card, iconRect, direction), icon, IconVariant::outlined,
+                  colors.onSurfaceVariant, direction);
         const QRectF textRect(innerLeft + detailIconSize + detailIconGap, y, detailWidth,
                               lines * detailLine);
         drawLines(*painter, visual(card, textRect, direction), text, detailFont(),
@@ -244,8 +387,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRectF footer(innerLeft, y, innerWidth, footerHeight);
     const QRectF clockRect(footer.left(), footer.center().y() - footerIconSize / 2, footerIconSize,
                            footerIconSize);
-    MaterialIcons::paint(*painter, visual(card, clockRect, direction), clockIcon,
-                         IconVariant::outlined, colors.onSurfaceVariant, direction);
+    paintIcon(*painter, visual(card, clockRect, direction), clockIcon, IconVariant::outlined,
+              colors.onSurfaceVariant, direction);
     const QRectF button = detailsButtonRect(card, direction);
     const QRectF buttonLtr = visual(card, button, direction);
     const QRectF updateRect(clockRect.right(), footer.top(),
@@ -277,13 +420,17 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setBrush(wash);
         painter->drawRoundedRect(button.adjusted(0, 4, 0, -4), 8, 8);
     }
-    QFont buttonFont = footerFont();
-    buttonFont.setWeight(QFont::DemiBold);
-    painter->setFont(buttonFont);
-    painter->setPen(colors.primary);
-    painter->drawText(visual(card, labelRect, direction), Qt::AlignCenter | Qt::TextSingleLine,
-                      detailsLabel);
-    MaterialIcons::paint(*painter, visual(card, arrowRect, direction), MaterialIcons::arrowForward,
-                         IconVariant::filled, colors.primary, direction);
+    const QRectF shownLabel = visual(card, labelRect, direction);
+    const QString labelKey =
+        QStringLiteral("details|%1|%2").arg(colors.primary.rgba(), 0, 16).arg(int(direction));
+    drawCached(*painter, shownLabel, labelKey, [&](QPainter &target, const QRectF &at) {
+        QFont buttonFont = footerFont();
+        buttonFont.setWeight(QFont::DemiBold);
+        target.setFont(buttonFont);
+        target.setPen(colors.primary);
+        target.drawText(at, Qt::AlignCenter | Qt::TextSingleLine, detailsLabel);
+    });
+    paintIcon(*painter, visual(card, arrowRect, direction), MaterialIcons::arrowForward,
+              IconVariant::filled, colors.primary, direction);
     painter->restore();
 }
