@@ -65,49 +65,81 @@ QRectF visual(const QRectF &card, const QRectF &rect, Qt::LayoutDirection direct
                   rect.height());
 }
 
-// Draws `text` wrapped into at most `maxLines` lines of `rect`, the last one elided when text
-// remains; aligned to the start side of `direction`.
-void drawLines(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-               const QColor &color, int maxLines, Qt::LayoutDirection direction) {
-    QTextLayout layout(text, font);
+QTextOption linesOption(Qt::LayoutDirection direction) {
     QTextOption option;
     option.setTextDirection(direction);
     option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
                                                      : Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    return option;
+}
+
+// `text` wrapped into at most `maxLines` lines of a width, the last one elided when text
+// remains; aligned to the start side of the direction.
+struct WrappedText {
+    std::shared_ptr<QTextLayout> layout;
+    int drawn = 0;   // lines drawn from the layout; an elided last line is drawn apart
+    QString elided;  // that line, empty when the text fits
+    qreal elidedTop = 0;
+};
+
+} // namespace
+
+// The texts of one card laid out for one width: kept while the card is in view, so repainting
+// it (scrolling, hover) shapes nothing again.
+struct ProjectCardDelegate::CardLines {
+    WrappedText title;
+    WrappedText client;
+    WrappedText court;
+    QString update; // the footer's date line, elided to its room
+    qreal updateWidth = -1;
+};
+
+namespace {
+
+WrappedText wrapText(const QString &text, const QFont &font, qreal width, int maxLines,
+                     Qt::LayoutDirection direction) {
+    WrappedText wrapped;
+    wrapped.layout = std::make_shared<QTextLayout>(text, font);
+    QTextLayout &layout = *wrapped.layout;
+    layout.setTextOption(linesOption(direction));
     const QFontMetricsF metrics(font);
     const qreal spacing = metrics.lineSpacing();
-    painter.save();
-    painter.setPen(color);
-    painter.setFont(font);
     layout.beginLayout();
     qreal y = 0;
-    int drawn = 0; // lines drawn from the layout; an elided last line is drawn apart
-    QString elided;
     for (int count = 0; count < maxLines; ++count) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         const int end = line.textStart() + line.textLength();
         if (count == maxLines - 1 && end < text.size()) {
             // Text remains after the last allowed line: that line ends with an ellipsis.
-            elided = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width());
+            wrapped.elided = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
             break;
         }
         line.setPosition(QPointF(0, y));
         y += spacing;
-        ++drawn;
+        ++wrapped.drawn;
     }
     layout.endLayout();
-    for (int i = 0; i < drawn; ++i)
-        layout.lineAt(i).draw(&painter, rect.topLeft());
-    if (!elided.isEmpty()) {
-        QTextOption single = option;
+    wrapped.elidedTop = y;
+    return wrapped;
+}
+
+void drawWrapped(QPainter &painter, const QRectF &rect, const WrappedText &wrapped,
+                 const QFont &font, const QColor &color, Qt::LayoutDirection direction) {
+    painter.save();
+    painter.setPen(color);
+    painter.setFont(font);
+    for (int i = 0; i < wrapped.drawn; ++i)
+        wrapped.layout->lineAt(i).draw(&painter, rect.topLeft());
+    if (!wrapped.elided.isEmpty()) {
+        QTextOption single = linesOption(direction);
         single.setWrapMode(QTextOption::NoWrap);
-        painter.drawText(QRectF(rect.left(), rect.top() + y, rect.width(), spacing), elided,
-                         single);
+        painter.drawText(QRectF(rect.left(), rect.top() + wrapped.elidedTop, rect.width(),
+                                QFontMetricsF(font).lineSpacing()),
+                         wrapped.elided, single);
     }
     painter.restore();
 }
@@ -253,6 +285,8 @@ void paintIcon(QPainter &painter, const QRectF &rect, const QString &name, IconV
 
 ProjectCardDelegate::ProjectCardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
+ProjectCardDelegate::~ProjectCardDelegate() = default;
+
 QFont ProjectCardDelegate::titleFont() {
     static const QFont font = AppFonts::vazir(15, QFont::Bold);
     return font;
@@ -293,6 +327,28 @@ QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem &option,
     if (!model)
         return QStyledItemDelegate::sizeHint(option, index);
     return QSize(option.rect.width(), cardHeight(*model, index.row(), option.rect.width()));
+}
+
+ProjectCardDelegate::CardLines &ProjectCardDelegate::_cardLines(const ProjectListModel &model,
+                                                               int row, qreal width,
+                                                               Qt::LayoutDirection direction) const {
+    // A new list (another model or a reload) makes every kept line stale.
+    if (&model != _linesModel || model.generation() != _linesGeneration) {
+        _lines.clear();
+        _linesModel = &model;
+        _linesGeneration = model.generation();
+    }
+    const quint64 key = (quint64(quint32(model.sourceRow(row))) << 32) |
+                        (quint64(quint32(std::lround(width * 4))) << 1) |
+                        (direction == Qt::RightToLeft ? 1 : 0);
+    auto found = _lines.find(key);
+    if (found == _lines.end()) {
+        // A few window-fulls are kept; scrolling far lays the new cards out again.
+        if (_lines.size() >= keptCardLines)
+            _lines.clear();
+        found = _lines.insert(key, std::make_shared<CardLines>());
+    }
+    return **found;
 }
 
 QRectF ProjectCardDelegate::detailsButtonRect(const QRectF &card, Qt::LayoutDirection direction) {
@@ -338,10 +394,13 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         linesFor(measured(texts.titleAdvance, project.title, titleFont()), availableTitle);
     const qreal titleBlock = std::max(titleLines * titleSpacing, ProjectStatusBadgePainter::height);
     const QColor titleColor = texts.closed ? colors.onSurfaceVariant : colors.onSurface;
-    drawLines(
+    CardLines &lines = _cardLines(*model, row, card.width(), direction);
+    if (!lines.title.layout)
+        lines.title = wrapText(project.title, titleFont(), availableTitle, maxLines, direction);
+    drawWrapped(
         *painter,
         visual(card, QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing), direction),
-        project.title, titleFont(), titleColor, maxLines, direction);
+        lines.title, titleFont(), titleColor, direction);
     const QSizeF pill = pillSize(project.status);
     const QRectF pillRect(card.right() - padding - pill.width(), y, pill.width(),
                           std::min(titleSpacing, titleBlock));
@@ -362,25 +421,31 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QColor mutedColor = colors.onSurfaceVariant;
     mutedColor.setAlphaF(0.7);
     const auto detailRow = [&](const QString &icon, const QString &text, float &advance,
-                               bool muted) {
-        const int lines = linesFor(measured(advance, text, detailFont()), detailWidth);
+                               bool muted, WrappedText &wrapped) {
+        const int count = linesFor(measured(advance, text, detailFont()), detailWidth);
         const QRectF iconRect(innerLeft, y + (detailLine - detailIconSize) / 2, detailIconSize,
                               detailIconSize);
         paintIcon(*painter, visual(card, iconRect, direction), icon, IconVariant::outlined,
                   colors.onSurfaceVariant, direction);
         const QRectF textRect(innerLeft + detailIconSize + detailIconGap, y, detailWidth,
-                              lines * detailLine);
-        drawLines(*painter, visual(card, textRect, direction), text, detailFont(),
-                  muted ? mutedColor : detailColor, maxLines, direction);
-        y += lines * detailLine;
+                              count * detailLine);
+        if (!wrapped.layout)
+            wrapped = wrapText(text, detailFont(), detailWidth, maxLines, direction);
+        drawWrapped(*painter, visual(card, textRect, direction), wrapped, detailFont(),
+                    muted ? mutedColor : detailColor, direction);
+        y += count * detailLine;
     };
-    detailRow(personIcon, texts.client, texts.clientAdvance, texts.clientMuted);
+    detailRow(personIcon, texts.client, texts.clientAdvance, texts.clientMuted, lines.client);
     y += rowGap;
-    detailRow(courtIcon, texts.court, texts.courtAdvance, texts.courtMuted);
+    detailRow(courtIcon, texts.court, texts.courtAdvance, texts.courtMuted, lines.court);
     y += sectionGap;
 
-    ProjectCardDividerPainter::paint(*painter, QRectF(innerLeft, y, innerWidth, dividerHeight),
-                                     colors.outlineVariant);
+    const QString dividerKey =
+        QStringLiteral("divider|%1").arg(colors.outlineVariant.rgba(), 0, 16);
+    drawCached(*painter, QRectF(innerLeft, y, innerWidth, dividerHeight), dividerKey,
+               [&](QPainter &target, const QRectF &at) {
+                   ProjectCardDividerPainter::paint(target, at, colors.outlineVariant);
+               });
     y += dividerHeight;
 
     // Footer: last update at the start, the details button at the end.
@@ -395,9 +460,13 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                             buttonLtr.left() - clockRect.right() - 4, footerHeight);
     painter->setFont(footerFont());
     painter->setPen(colors.onSurfaceVariant);
-    const QFontMetricsF footerMetrics(footerFont());
-    const QString update = footerMetrics.elidedText(footerLabel + texts.lastUpdate, Qt::ElideRight,
-                                                    updateRect.width());
+    if (lines.updateWidth != updateRect.width()) {
+        lines.update = QFontMetricsF(footerFont())
+                           .elidedText(footerLabel + texts.lastUpdate, Qt::ElideRight,
+                                       updateRect.width());
+        lines.updateWidth = updateRect.width();
+    }
+    const QString &update = lines.update;
     QTextOption footerOption;
     footerOption.setTextDirection(direction);
     footerOption.setWrapMode(QTextOption::NoWrap);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 class ProjectListModel;
 
@@ -12,6 +15,7 @@ class ProjectCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ProjectCardDelegate(QObject *parent = nullptr);
+    ~ProjectCardDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -39,4 +43,15 @@ public:
     static constexpr qreal footerHeight = 34;
     static constexpr qreal bottomPadding = 8;
     static constexpr int maxLines = 2;
+    static constexpr int keptCardLines = 256;
+
+private:
+    struct CardLines;
+    // The laid-out texts of the card of `row` at `width`, made empty the first time.
+    CardLines &_cardLines(const ProjectListModel &model, int row, qreal width,
+                          Qt::LayoutDirection direction) const;
+
+    mutable QHash<quint64, std::shared_ptr<CardLines>> _lines;
+    mutable const ProjectListModel *_linesModel = nullptr;
+    mutable quint64 _linesGeneration = 0;
 };

@@ -10,6 +10,7 @@ void ProjectListModel::reset(QList<ProjectModel> projects, QList<int> rows) {
     for (const ProjectModel &project : std::as_const(_projects))
         _texts.append(cardTextsFor(project));
     _rows = std::move(rows);
+    ++_generation;
     endResetModel();
 }
 

@@ -44,6 +44,8 @@ public:
     // Row of the loaded list behind a card.
     int sourceRow(int row) const { return _rows[row]; }
     const QList<ProjectModel> &projects() const { return _projects; }
+    // Counts the resets: what was derived from the cards of an earlier one is stale.
+    quint64 generation() const { return _generation; }
 
     // "نام ثبت نشده" when the client name is blank.
     static CardTexts cardTextsFor(const ProjectModel &project);
@@ -54,4 +56,5 @@ private:
     QList<ProjectModel> _projects;
     QList<CardTexts> _texts; // parallel to _projects
     QList<int> _rows;
+    quint64 _generation = 0;
 };
