@@ -78,8 +78,8 @@ QTextOption linesOption(Qt::LayoutDirection direction) {
 // remains; aligned to the start side of the direction.
 struct WrappedText {
     std::shared_ptr<QTextLayout> layout;
-    int drawn = 0;   // lines drawn from the layout; an elided last line is drawn apart
-    QString elided;  // that line, empty when the text fits
+    int drawn = 0;  // lines drawn from the layout; an elided last line is drawn apart
+    QString elided; // that line, empty when the text fits
     qreal elidedTop = 0;
 };
 
@@ -183,7 +183,8 @@ void drawCached(QPainter &painter, const QRectF &rect, const QString &key, Draw 
         QPainter piece(&image);
         piece.setRenderHints(painter.renderHints());
         piece.setLayoutDirection(painter.layoutDirection());
-        const QPointF origin((margin + fractionX / 64.0) / ratio, (margin + fractionY / 64.0) / ratio);
+        const QPointF origin((margin + fractionX / 64.0) / ratio,
+                             (margin + fractionY / 64.0) / ratio);
         draw(piece, QRectF(origin, rect.size()));
         piece.end();
         found = cache.insert(fullKey, image);
@@ -329,9 +330,9 @@ QSize ProjectCardDelegate::sizeHint(const QStyleOptionViewItem &option,
     return QSize(option.rect.width(), cardHeight(*model, index.row(), option.rect.width()));
 }
 
-ProjectCardDelegate::CardLines &ProjectCardDelegate::_cardLines(const ProjectListModel &model,
-                                                               int row, qreal width,
-                                                               Qt::LayoutDirection direction) const {
+ProjectCardDelegate::CardLines &
+ProjectCardDelegate::_cardLines(const ProjectListModel &model, int row, qreal width,
+                                Qt::LayoutDirection direction) const {
     // A new list (another model or a reload) makes every kept line stale.
     if (&model != _linesModel || model.generation() != _linesGeneration) {
         _lines.clear();
@@ -420,8 +421,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QColor detailColor = colors.onSurface;
     QColor mutedColor = colors.onSurfaceVariant;
     mutedColor.setAlphaF(0.7);
-    const auto detailRow = [&](const QString &icon, const QString &text, float &advance,
-                               bool muted, WrappedText &wrapped) {
+    const auto detailRow = [&](const QString &icon, const QString &text, float &advance, bool muted,
+                               WrappedText &wrapped) {
         const int count = linesFor(measured(advance, text, detailFont()), detailWidth);
         const QRectF iconRect(innerLeft, y + (detailLine - detailIconSize) / 2, detailIconSize,
                               detailIconSize);
@@ -461,9 +462,9 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(footerFont());
     painter->setPen(colors.onSurfaceVariant);
     if (lines.updateWidth != updateRect.width()) {
-        lines.update = QFontMetricsF(footerFont())
-                           .elidedText(footerLabel + texts.lastUpdate, Qt::ElideRight,
-                                       updateRect.width());
+        lines.update =
+            QFontMetricsF(footerFont())
+                .elidedText(footerLabel + texts.lastUpdate, Qt::ElideRight, updateRect.width());
         lines.updateWidth = updateRect.width();
     }
     const QString &update = lines.update;
