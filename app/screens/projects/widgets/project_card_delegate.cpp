@@ -309,10 +309,12 @@ int ProjectCardDelegate::cardHeight(const ProjectListModel &model, int row, qrea
     const int titleLines = linesFor(measured(texts.titleAdvance, project.title, titleFont()),
                                     titleWidth(width, project.status));
     const qreal detailWidth = detailTextWidth(width);
-    const int clientLines =
-        linesFor(measured(texts.clientAdvance, texts.client, detailFont()), detailWidth);
-    const int courtLines =
-        linesFor(measured(texts.courtAdvance, texts.court, detailFont()), detailWidth);
+    if (texts.clientAdvance < 0)
+        texts.clientAdvance = model.detailAdvance(texts.client, detailFont());
+    if (texts.courtAdvance < 0)
+        texts.courtAdvance = model.detailAdvance(texts.court, detailFont());
+    const int clientLines = linesFor(texts.clientAdvance, detailWidth);
+    const int courtLines = linesFor(texts.courtAdvance, detailWidth);
     const qreal titleBlock =
         std::max(titleLines * lineSpacing(titleFont()), ProjectStatusBadgePainter::height);
     const qreal detailLine = lineSpacing(detailFont());

@@ -1,5 +1,7 @@
 #include "screens/projects/widgets/project_list_model.h"
 
+#include <QFontMetricsF>
+
 ProjectListModel::ProjectListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void ProjectListModel::reset(QList<ProjectModel> projects, QList<int> rows) {
@@ -10,6 +12,7 @@ void ProjectListModel::reset(QList<ProjectModel> projects, QList<int> rows) {
     for (const ProjectModel &project : std::as_const(_projects))
         _texts.append(cardTextsFor(project));
     _rows = std::move(rows);
+    _detailAdvances.clear();
     ++_generation;
     endResetModel();
 }
@@ -18,6 +21,13 @@ void ProjectListModel::setRows(QList<int> rows) {
     beginResetModel();
     _rows = std::move(rows);
     endResetModel();
+}
+
+float ProjectListModel::detailAdvance(const QString &text, const QFont &font) const {
+    auto found = _detailAdvances.find(text);
+    if (found == _detailAdvances.end())
+        found = _detailAdvances.insert(text, float(QFontMetricsF(font).horizontalAdvance(text)));
+    return *found;
 }
 
 int ProjectListModel::rowCount(const QModelIndex &parent) const {

@@ -3,8 +3,11 @@
 #include "models/project_model.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+class QFont;
 
 // The cards the case list shows: the loaded cases narrowed by the status filter, in the
 // server's order. The texts a card draws are derived once per reset, not on every paint.
@@ -44,6 +47,9 @@ public:
     // Row of the loaded list behind a card.
     int sourceRow(int row) const { return _rows[row]; }
     const QList<ProjectModel> &projects() const { return _projects; }
+    // Width of a detail row's `text` in `font` (the detail rows' one font): many cards share a
+    // client or a court, so each distinct text is measured once per list.
+    float detailAdvance(const QString &text, const QFont &font) const;
     // Counts the resets: what was derived from the cards of an earlier one is stale.
     quint64 generation() const { return _generation; }
 
@@ -57,4 +63,5 @@ private:
     QList<CardTexts> _texts; // parallel to _projects
     QList<int> _rows;
     quint64 _generation = 0;
+    mutable QHash<QString, float> _detailAdvances;
 };
