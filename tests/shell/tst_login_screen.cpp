@@ -1,3 +1,4 @@
+#include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
 #include "platform/sms_code_listener.h"
 #include "screens/auth/complete_profile_screen.h"
@@ -10,6 +11,7 @@
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "utils/json_read.h"
+#include "widgets/general/app_style.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/toast_host.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -88,6 +91,8 @@ private Q_SLOTS:
     void smsCodeFillsTheFieldAndChecks();
     void supportCall_data();
     void supportCall();
+    // Last: it installs the program's style for the rest of the run.
+    void columnIsLaidOutOnceShown();
 
 private:
     void _openScreen();
@@ -553,6 +558,26 @@ void TestLoginScreen::supportCall() {
     } else {
         QTRY_COMPARE(_toasts.value(0), toast);
     }
+}
+
+void TestLoginScreen::columnIsLaidOutOnceShown() {
+    // The column joins its scroll area only when the screen is first shown: under the
+    // program's style it must then fill the scroll area's width and take typing.
+    AppStyle::apply(ThemeConfigs::getLightThemeData());
+    auto *login = new LoginScreen;
+    auto *field = login->findChild<QLineEdit *>(QStringLiteral("login-phone-field"));
+    QVERIFY(field);
+    _root->push(login);
+    QTRY_VERIFY(field->isVisible());
+    auto *scroll = login->findChild<QScrollArea *>(QStringLiteral("login-scroll"));
+    QVERIFY(scroll && scroll->widget());
+    QVERIFY(scroll->widget()->isAncestorOf(field));
+    QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
+    QVERIFY(scroll->widget()->height() >= scroll->viewport()->height());
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("0912"));
+    QCOMPARE(field->text(), QStringLiteral("0912"));
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestLoginScreen)

@@ -187,13 +187,26 @@ LoginScreen::LoginScreen(QWidget *parent) : Page(nullptr, parent) {
     outer->addStretch(1);
     auto *width = new ResponsivePageWidth(centred, pageMaxWidth);
     width->setAutoFillBackground(false);
-    scroll->setWidget(width);
+    // The scroll area measures the widget it is given at once, a second measuring of the
+    // whole column (the first comes when the screen is shown) in the turn that builds the
+    // screen: the column is handed over when the screen is first shown.
+    width->setParent(scroll->viewport());
+    _scroll = scroll;
+    _scrollContent = width;
     setContent(scroll);
 
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { _updateView(); });
     _updateView();
     // Once the screen is on its navigator: a stored session goes straight to the shell.
     QTimer::singleShot(0, this, [this] { _checkExistingLogin(); });
+}
+
+void LoginScreen::showEvent(QShowEvent *event) {
+    if (_scrollContent) {
+        _scroll->setWidget(_scrollContent);
+        _scrollContent = nullptr;
+    }
+    Page::showEvent(event);
 }
 
 LoginScreen::~LoginScreen() {

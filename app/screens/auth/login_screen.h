@@ -15,6 +15,7 @@ class PrimaryButton;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QTimer;
 class QWidget;
 
@@ -45,6 +46,9 @@ public:
     static constexpr int resendSeconds = 120;
     static constexpr int codeLength = 5;
     static constexpr int minimumPhoneLength = 11;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> _checkExistingLogin();
@@ -91,4 +95,6 @@ private:
     PrimaryButton *_verifyButton = nullptr;
     QAbstractButton *_editPhoneButton = nullptr;
     QWidget *_supportBox = nullptr;
+    QScrollArea *_scroll = nullptr;
+    QWidget *_scrollContent = nullptr; // handed to the scroll area when first shown
 };
