@@ -228,12 +228,18 @@ void paintFrame(QPainter &painter, const QRectF &exact, const CardShadow &shadow
                             .arg(shadow.blurRadius)
                             .arg(ratio);
     static QHash<QString, QImage> cache;
+    static qsizetype cachedBytes = 0;
     auto found = cache.find(key);
     if (found == cache.end()) {
-        if (cache.size() > 32)
-            cache.clear();
         const QSize size(card.width() + 2 * reach, 2 * reach + 2 * end + 1);
         QImage sample(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        // A few widths in each state are all a window shows; resizing makes many more.
+        constexpr qsizetype budget = 8 * 1024 * 1024;
+        if (cachedBytes + sample.sizeInBytes() > budget) {
+            cache.clear();
+            cachedBytes = 0;
+        }
+        cachedBytes += sample.sizeInBytes();
         sample.setDevicePixelRatio(ratio);
         sample.fill(Qt::transparent);
         QPainter samplePainter(&sample);
