@@ -8,8 +8,11 @@
 #include <QEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
@@ -38,9 +41,15 @@ public:
             update();
         });
         connect(animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        _animation = animation;
         raise();
         show();
-        animation->start();
+    }
+
+    // The fade begins once the window beneath has its new look.
+    void start() {
+        if (_animation->state() == QAbstractAnimation::Stopped)
+            _animation->start();
     }
 
 protected:
@@ -52,6 +61,7 @@ protected:
 
 private:
     QPixmap _snapshot;
+    QVariantAnimation *_animation = nullptr;
     qreal _opacity = 1.0;
 };
 
@@ -136,15 +146,41 @@ void MyApp::_applyTheme(bool animate) {
     const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && _systemDark);
     if (_appliedDark == dark)
         return;
-    if (animate && _appliedDark)
-        _fadeWindows();
+    const bool faded = animate && _appliedDark && _fadeWindows();
     _appliedDark = dark;
     const Theme theme = dark ? ThemeConfigs::getDarkThemeData() : ThemeConfigs::getLightThemeData();
     CurrentTheme::instance().set(theme);
-    AppStyle::apply(theme);
+    const int generation = ++_themeGeneration;
+    if (!faded) {
+        AppStyle::apply(theme);
+        _startFades();
+        return;
+    }
+    // Under the snapshots, which stay opaque until they start fading, no window shows: the
+    // second of the two restyles runs in a turn of its own after this one (which took the
+    // snapshots), and the fade starts after it. A newer change takes over the chain.
+    AppStyle::applyPalette(theme);
+    AppStyle::removeOtherStyleSheet(theme);
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != _themeGeneration)
+            return;
+        AppStyle::applyStyleSheet(CurrentTheme::get());
+        _startFades();
+    });
 }
 
-void MyApp::_fadeWindows() {
+void MyApp::_startFades() {
+    for (const QPointer<QWidget> &fade : std::exchange(_waitingFades, {}))
+        if (fade)
+            static_cast<ThemeFadeOverlay *>(fade.data())->start();
+}
+
+MyApp::~MyApp() {
+    _startFades();
+}
+
+bool MyApp::_fadeWindows() {
+    bool any = false;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         if (!window->isVisible() || window->isMinimized())
@@ -152,6 +188,8 @@ void MyApp::_fadeWindows() {
         const Qt::WindowType type = window->windowType();
         if (type == Qt::Popup || type == Qt::ToolTip)
             continue;
-        new ThemeFadeOverlay(window, window->grab());
+        _waitingFades.append(new ThemeFadeOverlay(window, window->grab()));
+        any = true;
     }
+    return any;
 }

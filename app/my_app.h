@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -14,6 +15,7 @@ class MyApp : public QWidget {
     Q_PROPERTY(QString title READ title CONSTANT)
 public:
     explicit MyApp(QWidget *parent = nullptr);
+    ~MyApp() override;
 
     // The application's display title.
     QString title() const;
@@ -35,9 +37,12 @@ protected:
 
 private:
     void _applyTheme(bool animate);
-    void _fadeWindows();
+    bool _fadeWindows();
+    void _startFades();
 
     QPointer<QWidget> _home;
+    QList<QPointer<QWidget>> _waitingFades; // snapshots held still until the restyle ends
+    int _themeGeneration = 0;
     std::optional<bool> _appliedDark;
     bool _systemDark = false;
 };

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void storedDarkThemeIsTheFirstFrame();
     void localeAndDirection();
     void themeSwitchKeepsOpenDialog();
+    void secondChangeBeforeTheRestyleEndsWins();
     void focusedFieldHidesHint();
     void screensOwnHintStyle();
     void errorOutline();
@@ -104,6 +105,28 @@ void TestMyApp::themeSwitchKeepsOpenDialog() {
     QCOMPARE(dialog.grab().toImage().pixelColor(2, 2), light);
     QCOMPARE(_window->grab().toImage().pixelColor(5, 5), light);
     dialog.close();
+}
+
+void TestMyApp::secondChangeBeforeTheRestyleEndsWins() {
+    // The new style sheet is set a turn after the change, under the snapshot, which starts to
+    // fade only then. A second change within that turn wins: the window ends in its colours,
+    // every snapshot fades out, and back to dark the same way.
+    const struct {
+        ThemeMode first;
+        ThemeMode second;
+    } rounds[] = {{ThemeMode::dark, ThemeMode::light}, {ThemeMode::light, ThemeMode::dark}};
+    for (const auto &round : rounds) {
+        QCoro::waitFor(AppThemeService::instance().setThemeMode(round.first));
+        QCoro::waitFor(AppThemeService::instance().setThemeMode(round.second));
+        const Theme theme = round.second == ThemeMode::dark ? ThemeConfigs::getDarkThemeData()
+                                                            : ThemeConfigs::getLightThemeData();
+        QVERIFY(_window->findChild<QWidget *>(QStringLiteral("theme-fade")));
+        QTRY_COMPARE(qApp->styleSheet(), AppStyle::styleSheet(theme));
+        QTRY_VERIFY_WITH_TIMEOUT(!_window->findChild<QWidget *>(QStringLiteral("theme-fade")),
+                                 2000);
+        QCOMPARE(app()->isDarkApplied(), round.second == ThemeMode::dark);
+        QCOMPARE(_window->grab().toImage().pixelColor(5, 5), theme.colors.scaffoldBackground);
+    }
 }
 
 void TestMyApp::focusedFieldHidesHint() {

@@ -67,20 +67,31 @@ QColor comboArrowColor(const ColorScheme &c, bool enabled) {
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void AppStyle::apply(const Theme &theme) {
+    applyPalette(theme);
+    removeOtherStyleSheet(theme);
+    applyStyleSheet(theme);
+}
+
+void AppStyle::applyPalette(const Theme &theme) {
     static bool installed = false;
     if (!installed) {
         QApplication::setStyle(new AppStyle);
         installed = true;
     }
     QApplication::setPalette(palette(theme));
-    const QString sheet = styleSheet(theme);
-    if (qApp->styleSheet() == sheet)
-        return;
+}
+
+void AppStyle::removeOtherStyleSheet(const Theme &theme) {
     // Changing a set application sheet restyles every widget once for each of its ancestors;
     // removing it and setting the new one restyles each widget twice, whatever its depth.
-    if (!qApp->styleSheet().isEmpty())
+    if (!qApp->styleSheet().isEmpty() && qApp->styleSheet() != styleSheet(theme))
         qApp->setStyleSheet(QString());
-    qApp->setStyleSheet(sheet);
+}
+
+void AppStyle::applyStyleSheet(const Theme &theme) {
+    const QString sheet = styleSheet(theme);
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
 }
 
 QPalette AppStyle::palette(const Theme &theme) {

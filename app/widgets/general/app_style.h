@@ -15,6 +15,13 @@ public:
 
     // Installs the style (once) and the theme's palette and style sheet for the whole program.
     static void apply(const Theme &theme);
+    // apply() in three steps, for a caller that spreads them over event-loop turns: the style
+    // (once) and the palette; taking away a style sheet of another theme; the theme's sheet.
+    // The last two restyle every widget once each; widgets under the application's sheet take
+    // the new palette with the removal.
+    static void applyPalette(const Theme &theme);
+    static void removeOtherStyleSheet(const Theme &theme);
+    static void applyStyleSheet(const Theme &theme);
 
     static QPalette palette(const Theme &theme);
     static QString styleSheet(const Theme &theme);
