@@ -171,6 +171,17 @@ void benchPaint(int count) {
     layoutTimer.start();
     model.reset(std::move(projects), rows);
     const double layoutMs = double(layoutTimer.nsecsElapsed()) / 1e6;
+    // The cards away from the view are measured over the following turns of the event loop.
+    int turns = 0;
+    double longestTurnMs = 0;
+    while (!grid->isFullyMeasured() && turns < 100000) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        ++turns;
+    }
+    const double measuredMs = double(layoutTimer.nsecsElapsed()) / 1e6;
 
     QImage frame(grid->viewport()->size() * window.devicePixelRatio(),
                  QImage::Format_ARGB32_Premultiplied);
@@ -189,8 +200,14 @@ void benchPaint(int count) {
     }
     std::sort(times.begin(), times.end());
     std::printf("paint window-full  %6d cases  %d columns  median %6.2f ms  worst %6.2f ms  "
-                "(budget 8 ms); layout of all cards %.1f ms\n",
-                count, grid->columns(), times[times.size() / 2], times.back(), layoutMs);
+                "(budget 8 ms); layout on load %.1f ms, all cards measured after %.1f ms "
+                "(%d more turns, longest %.1f ms, the first with the first paint)\n",
+                count, grid->columns(), times[times.size() / 2], times.back(), layoutMs, measuredMs,
+                turns, longestTurnMs);
+    BenchFigure::print(figureName("case list layout in the load's turn", count).c_str(), layoutMs,
+                       "ms");
+    BenchFigure::print(figureName("case list longest later layout turn", count).c_str(),
+                       longestTurnMs, "ms");
     BenchFigure::print(figureName("paint window-full of cards, median", count).c_str(),
                        times[times.size() / 2], "ms");
     BenchFigure::print(figureName("paint window-full of cards, worst", count).c_str(), times.back(),

@@ -309,11 +309,19 @@ QFont ProjectCardDelegate::footerFont() {
     return font;
 }
 
-int ProjectCardDelegate::cardHeight(const ProjectListModel &model, int row, qreal width) {
+bool ProjectCardDelegate::isMeasured(const ProjectListModel &model, int row) {
+    return model.cardTexts(row).titleAdvance >= 0;
+}
+
+int ProjectCardDelegate::cardHeight(const ProjectListModel &model, int row, qreal width,
+                                    bool estimate) {
     const ProjectModel &project = model.project(row);
     const ProjectListModel::CardTexts &texts = model.cardTexts(row);
-    const int titleLines = linesFor(measured(texts.titleAdvance, project.title, titleFont()),
-                                    titleWidth(width, project.status));
+    static const qreal averageTitleChar = QFontMetricsF(titleFont()).averageCharWidth();
+    const float titleAdvance = estimate && texts.titleAdvance < 0
+                                   ? float(project.title.size() * averageTitleChar)
+                                   : measured(texts.titleAdvance, project.title, titleFont());
+    const int titleLines = linesFor(titleAdvance, titleWidth(width, project.status));
     const qreal detailWidth = detailTextWidth(width);
     if (texts.clientAdvance < 0)
         texts.clientAdvance = model.detailAdvance(texts.client, detailFont());
@@ -321,9 +329,10 @@ int ProjectCardDelegate::cardHeight(const ProjectListModel &model, int row, qrea
         texts.courtAdvance = model.detailAdvance(texts.court, detailFont());
     const int clientLines = linesFor(texts.clientAdvance, detailWidth);
     const int courtLines = linesFor(texts.courtAdvance, detailWidth);
-    const qreal titleBlock =
-        std::max(titleLines * lineSpacing(titleFont()), ProjectStatusBadgePainter::height);
-    const qreal detailLine = lineSpacing(detailFont());
+    // The fonts never change: their line spacings are read once.
+    static const qreal titleSpacing = lineSpacing(titleFont());
+    static const qreal detailLine = lineSpacing(detailFont());
+    const qreal titleBlock = std::max(titleLines * titleSpacing, ProjectStatusBadgePainter::height);
     const qreal height = padding + titleBlock + sectionGap + clientLines * detailLine + rowGap +
                          courtLines * detailLine + sectionGap + dividerHeight + footerHeight +
                          bottomPadding;

@@ -22,8 +22,12 @@ public:
     // The width is the option's; the height follows from how many lines the texts take.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    // Height of the card of `row` at `width`.
-    static int cardHeight(const ProjectListModel &model, int row, qreal width);
+    // Height of the card of `row` at `width`. With `estimate`, a title not measured yet is
+    // judged by its length instead (the height may then be one title line off).
+    static int cardHeight(const ProjectListModel &model, int row, qreal width,
+                          bool estimate = false);
+    // Whether the card of `row` has its exact height without measuring anything.
+    static bool isMeasured(const ProjectListModel &model, int row);
     // Where the details button sits in a card of `card` (left-to-right coordinates mirrored
     // for `direction`).
     static QRectF detailsButtonRect(const QRectF &card, Qt::LayoutDirection direction);

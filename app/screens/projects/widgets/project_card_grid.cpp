@@ -3,6 +3,7 @@
 #include "screens/projects/widgets/project_card_delegate.h"
 #include "screens/projects/widgets/project_list_model.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHoverEvent>
 #include <QKeyEvent>
@@ -24,6 +25,9 @@ ProjectCardGrid::ProjectCardGrid(QWidget *parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
+    _measureTimer.setSingleShot(true);
+    _measureTimer.setInterval(0);
+    connect(&_measureTimer, &QTimer::timeout, this, [this] { _measureMore(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             Q_EMIT projectActivated(index.row());
@@ -54,32 +58,134 @@ int ProjectCardGrid::cardWidthFor(int width, int columns) {
 }
 
 void ProjectCardGrid::_relayout() {
+    // Measuring a title means shaping it, which for thousands of cards took a long turn of the
+    // event loop on each load: the cards near the view (and every card measured before) get
+    // their exact height now, the rest an estimate that later turns replace from the top, so
+    // the cards above the measured ones never move.
     const auto *cards = qobject_cast<const ProjectListModel *>(model());
     _columns = columnsFor(window()->width());
     _laidOutWidth = viewport()->width();
-    _rects.clear();
-    _bandBottoms.clear();
     _hoverRow = -1;
     const int count = cards ? cards->rowCount() : 0;
-    const int cardWidth = cardWidthFor(_laidOutWidth, _columns);
+    _cardWidth = cardWidthFor(_laidOutWidth, _columns);
+    _heights.resize(count);
+    const int exactTo = verticalOffset() + 2 * std::max(viewport()->height(), 1);
+    int y = topMargin;
+    int bandHeight = 0;
+    _exactRows = count;
+    for (int row = 0; row < count; ++row) {
+        const bool exact =
+            _exactRows == count && (y <= exactTo || ProjectCardDelegate::isMeasured(*cards, row));
+        if (!exact && _exactRows == count)
+            _exactRows = row - row % _columns;
+        _heights[row] = ProjectCardDelegate::cardHeight(*cards, row, _cardWidth, !exact);
+        bandHeight = std::max(bandHeight, _heights[row]);
+        if (row % _columns == _columns - 1) {
+            y += bandHeight + rowGap;
+            bandHeight = 0;
+        }
+    }
+    if (_exactRows < count) {
+        _measureTimer.start();
+    } else {
+        _measureTimer.stop();
+    }
+    _placeFrom(0);
+    viewport()->update();
+}
+
+void ProjectCardGrid::_placeFrom(int row) {
+    const int count = int(_heights.size());
+    const int first = std::min(row - row % _columns, int(_rects.size()));
+    _rects.resize(first);
+    _bandBottoms.resize(first);
     _rects.reserve(count);
     _bandBottoms.reserve(count);
-    int y = topMargin;
-    for (int row = 0; row < count; row += _columns) {
-        int rowHeight = 0;
-        for (int column = 0; column < _columns && row + column < count; ++column) {
-            const int height = ProjectCardDelegate::cardHeight(*cards, row + column, cardWidth);
-            _rects.append(
-                QRect(outerMargin / 2 + column * (cardWidth + columnGap), y, cardWidth, height));
-            rowHeight = std::max(rowHeight, height);
+    int y = first > 0 ? _bandBottoms[first - 1] + rowGap : topMargin;
+    for (int band = first; band < count; band += _columns) {
+        int bandHeight = 0;
+        for (int column = 0; column < _columns && band + column < count; ++column) {
+            _rects.append(QRect(outerMargin / 2 + column * (_cardWidth + columnGap), y, _cardWidth,
+                                _heights[band + column]));
+            bandHeight = std::max(bandHeight, _heights[band + column]);
         }
-        for (int column = 0; column < _columns && row + column < count; ++column)
-            _bandBottoms.append(y + rowHeight);
-        y += rowHeight + rowGap;
+        for (int column = 0; column < _columns && band + column < count; ++column)
+            _bandBottoms.append(y + bandHeight);
+        y += bandHeight + rowGap;
     }
     _contentHeight = count > 0 ? y - rowGap + bottomMargin : 0;
     updateGeometries();
-    viewport()->update();
+}
+
+bool ProjectCardGrid::_measureThrough(int row) {
+    const auto *cards = qobject_cast<const ProjectListModel *>(model());
+    const int count = int(_heights.size());
+    if (!cards || _exactRows >= count || row < _exactRows)
+        return false;
+    const int end = std::min(count, row - row % _columns + _columns);
+    const int from = _exactRows;
+    bool changed = false;
+    for (int index = from; index < end; ++index) {
+        const int height = ProjectCardDelegate::cardHeight(*cards, index, _cardWidth);
+        changed = changed || height != _heights[index];
+        _heights[index] = height;
+    }
+    _exactRows = end;
+    if (_exactRows >= count)
+        _measureTimer.stop();
+    if (changed)
+        _placeFrom(from);
+    return changed;
+}
+
+void ProjectCardGrid::_measureDownTo(int y) {
+    if (_measuring || _exactRows >= _heights.size())
+        return;
+    _measuring = true;
+    // Measuring moves the estimated cards: repeat until the cards down to `y` are all exact.
+    bool changed = false;
+    while (_exactRows < _heights.size() && _rects[_exactRows].top() <= y) {
+        const int before = _exactRows;
+        changed = _measureThrough(
+                      std::min(int(_heights.size()) - 1, _firstRowEndingAfter(y) + _columns)) ||
+                  changed;
+        if (_exactRows == before)
+            break;
+    }
+    if (changed)
+        viewport()->update();
+    _measuring = false;
+}
+
+void ProjectCardGrid::_measureMore() {
+    const auto *cards = qobject_cast<const ProjectListModel *>(model());
+    const int count = int(_heights.size());
+    if (!cards || _exactRows >= count)
+        return;
+    // A share that keeps the turn short; the view stays above the measured cards, so nothing
+    // on screen moves.
+    QElapsedTimer timer;
+    timer.start();
+    const int from = _exactRows;
+    bool changed = false;
+    int index = from;
+    while (index < count && (index % _columns != 0 || timer.nsecsElapsed() < 4'000'000)) {
+        const int height = ProjectCardDelegate::cardHeight(*cards, index, _cardWidth);
+        changed = changed || height != _heights[index];
+        _heights[index] = height;
+        ++index;
+    }
+    _exactRows = index;
+    if (changed)
+        _placeFrom(from);
+    if (_exactRows < count)
+        _measureTimer.start();
+}
+
+void ProjectCardGrid::scrollContentsBy(int dx, int dy) {
+    // Cards scrolled into view get their exact height before they are painted.
+    _measureDownTo(verticalOffset() + 2 * viewport()->height());
+    QAbstractItemView::scrollContentsBy(dx, dy);
 }
 
 int ProjectCardGrid::_firstRowEndingAfter(int y) const {
@@ -113,6 +219,9 @@ QRect ProjectCardGrid::visualRect(const QModelIndex &index) const {
 }
 
 void ProjectCardGrid::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    // The card lands where its exact height puts it.
+    if (index.isValid())
+        _measureThrough(index.row());
     const QRect rect = visualRect(index);
     if (rect.isNull())
         return;
@@ -223,10 +332,13 @@ void ProjectCardGrid::paintEvent(QPaintEvent *event) {
 
 void ProjectCardGrid::resizeEvent(QResizeEvent *event) {
     QAbstractItemView::resizeEvent(event);
-    if (viewport()->width() != _laidOutWidth || columnsFor(window()->width()) != _columns)
+    if (viewport()->width() != _laidOutWidth || columnsFor(window()->width()) != _columns) {
         _relayout();
-    else
-        updateGeometries();
+        return;
+    }
+    // A taller view shows cards that may still be estimated.
+    _measureDownTo(verticalOffset() + 2 * viewport()->height());
+    updateGeometries();
 }
 
 void ProjectCardGrid::showEvent(QShowEvent *event) {

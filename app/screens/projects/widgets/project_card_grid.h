@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 
 class ProjectCardDelegate;
 class ProjectListModel;
@@ -24,8 +25,11 @@ public:
     int columns() const { return _columns; }
     // Card width for `columns` in an area `width` wide.
     static int cardWidthFor(int width, int columns);
-    // Height of everything, for the scroll range.
+    // Height of everything, for the scroll range. Right after a load it counts the cards away
+    // from the view at an estimated height; later event-loop turns measure them.
     int contentHeight() const { return _contentHeight; }
+    // Whether every card has its exact height.
+    bool isFullyMeasured() const { return _exactRows >= _heights.size(); }
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -50,6 +54,7 @@ protected:
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -60,6 +65,14 @@ protected:
 
 private:
     void _relayout();
+    // Rectangles of every card from `_heights`, from the row of cards holding `row` on.
+    void _placeFrom(int row);
+    // Measures the cards up to `row` (whole rows of cards); gives whether a height changed.
+    bool _measureThrough(int row);
+    // Measures the cards down to content height `y`, keeping the view where it is.
+    void _measureDownTo(int y);
+    // One turn's share of the cards still estimated.
+    void _measureMore();
     void _watchWindow();
     // A card's rectangle in content coordinates, placed for the reading direction.
     QRect _placed(const QRect &ltr) const;
@@ -70,6 +83,11 @@ private:
     QPointer<QWidget> _watchedWindow;
     QList<QRect> _rects;     // left-to-right content coordinates, by row
     QList<int> _bandBottoms; // bottom of the row of cards each card stands in
+    QList<int> _heights;     // by row: exact below _exactRows, estimated from there
+    int _exactRows = 0;
+    int _cardWidth = 0;
+    bool _measuring = false; // guards the range changes measuring makes while scrolling
+    QTimer _measureTimer;
     int _columns = 1;
     int _laidOutWidth = -1;
     int _contentHeight = 0;
