@@ -174,11 +174,17 @@ void benchPaint(int count) {
     // The cards away from the view are measured over the following turns of the event loop.
     int turns = 0;
     double longestTurnMs = 0;
+    double firstTurnMs = 0;
     while (!grid->isFullyMeasured() && turns < 100000) {
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents();
-        longestTurnMs = std::max(longestTurnMs, double(turn.nsecsElapsed()) / 1e6);
+        const double turnMs = double(turn.nsecsElapsed()) / 1e6;
+        // The first turn also paints the window with the new cards for the first time.
+        if (turns == 0)
+            firstTurnMs = turnMs;
+        else
+            longestTurnMs = std::max(longestTurnMs, turnMs);
         ++turns;
     }
     const double measuredMs = double(layoutTimer.nsecsElapsed()) / 1e6;
@@ -199,11 +205,12 @@ void benchPaint(int count) {
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    std::printf("paint window-full  %6d cases  %d columns  median %6.2f ms  worst %6.2f ms  "
-                "(budget 8 ms); layout on load %.1f ms, all cards measured after %.1f ms "
-                "(%d more turns, longest %.1f ms, the first with the first paint)\n",
-                count, grid->columns(), times[times.size() / 2], times.back(), layoutMs, measuredMs,
-                turns, longestTurnMs);
+    std::printf(
+        "paint window-full  %6d cases  %d columns  median %6.2f ms  worst %6.2f ms  "
+        "(budget 8 ms); layout on load %.1f ms, all cards measured after %.1f ms "
+        "(%d more turns: the first, with the first paint, %.1f ms; the longest other %.1f ms)\n",
+        count, grid->columns(), times[times.size() / 2], times.back(), layoutMs, measuredMs, turns,
+        firstTurnMs, longestTurnMs);
     BenchFigure::print(figureName("case list layout in the load's turn", count).c_str(), layoutMs,
                        "ms");
     BenchFigure::print(figureName("case list longest later layout turn", count).c_str(),
