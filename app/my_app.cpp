@@ -3,6 +3,7 @@
 #include "configs/theme_configs.h"
 #include "services/app_theme_service.h"
 #include "widgets/general/app_style.h"
+#include "widgets/general/first_frame.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -151,6 +152,20 @@ void MyApp::_applyTheme(bool animate) {
     const Theme theme = dark ? ThemeConfigs::getDarkThemeData() : ThemeConfigs::getLightThemeData();
     CurrentTheme::instance().set(theme);
     const int generation = ++_themeGeneration;
+    if (!faded && !animate && !FirstFrame::painted()) {
+        // The program's first frame (the start-up spinner) takes its colours from the palette
+        // alone; the application style sheet, whose parsing is a good part of the start, is
+        // set right after that frame.
+        AppStyle::applyPalette(theme);
+        // The widgets made so far take the palette now rather than in a later turn (the
+        // sheet's restyle used to carry it to them before the first frame).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+        FirstFrame::afterFirstPaint(this, [this, generation] {
+            if (generation == _themeGeneration)
+                AppStyle::applyStyleSheet(CurrentTheme::get());
+        });
+        return;
+    }
     if (!faded) {
         AppStyle::apply(theme);
         _startFades();
