@@ -11,6 +11,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/themed_icon.h"
 
 #include <QLabel>
 #include <QListView>
@@ -25,30 +26,6 @@ namespace {
 
 constexpr int contentMaxWidth = 900;
 constexpr int sidePadding = 16;
-
-// An icon glyph painted in a colour of the current theme (follows theme changes).
-class ThemedIcon : public QWidget {
-public:
-    ThemedIcon(QString name, std::function<QColor(const ColorScheme &)> color, int size,
-               QWidget *parent = nullptr)
-        : QWidget(parent), _name(std::move(name)), _color(std::move(color)) {
-        setFixedSize(size, size);
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        MaterialIcons::paint(painter, QRectF(rect()), _name, IconVariant::outlined,
-                             _color(CurrentTheme::get().colors));
-    }
-
-private:
-    QString _name;
-    std::function<QColor(const ColorScheme &)> _color;
-};
 
 QWidget *messageView(const QString &objectName, QWidget *icon, const QString &text,
                      QPushButton *action = nullptr) {

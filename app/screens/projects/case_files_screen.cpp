@@ -16,6 +16,7 @@
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/themed_icon.h"
 
 #include <QCoroTimer>
 #include <QEvent>
@@ -42,30 +43,6 @@ constexpr int bottomFreeSpace = 120; // the floating buttons never cover a tile
 constexpr int floatingMargin = 16;
 
 const QString storageFullText = QStringLiteral("فضای اختصاصی این حساب تکمیل شده است");
-
-// An icon glyph in a colour of the current theme.
-class ThemedIcon : public QWidget {
-public:
-    ThemedIcon(QString name, std::function<QColor(const ColorScheme &)> color, int size,
-               QWidget *parent = nullptr)
-        : QWidget(parent), _name(std::move(name)), _color(std::move(color)) {
-        setFixedSize(size, size);
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        MaterialIcons::paint(painter, QRectF(rect()), _name, IconVariant::outlined,
-                             _color(CurrentTheme::get().colors));
-    }
-
-private:
-    QString _name;
-    std::function<QColor(const ColorScheme &)> _color;
-};
 
 // A text on one line, cut with an ellipsis at the end when it does not fit.
 class ElidedLabel : public QWidget {
