@@ -257,10 +257,15 @@ void TestCanaryEndToEnd::wholeRunLeavesNoCopyOfTheToken() {
     home->showTab(HomeScreen::profile);
     auto *tab = qobject_cast<ProfileTab *>(home->section(HomeScreen::profile));
     QVERIFY(tab);
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-logout")),
-                      Qt::LeftButton);
-    auto *confirm = _window->findChild<QAbstractButton *>(QStringLiteral("confirm-dialog-confirm"));
-    QVERIFY(confirm);
+    // The tab is built when it is first asked for; its card, with the logout row, follows the
+    // profile's answer.
+    QTRY_COMPARE_WITH_TIMEOUT(tab->state(), ProfileTab::State::profile, 10000);
+    auto *logout = tab->findChild<QAbstractButton *>(QStringLiteral("profile-logout"));
+    QVERIFY(logout);
+    QTest::mouseClick(logout, Qt::LeftButton);
+    QAbstractButton *confirm = nullptr;
+    QTRY_VERIFY((confirm = _window->findChild<QAbstractButton *>(
+                     QStringLiteral("confirm-dialog-confirm"))));
     QTest::mouseClick(confirm, Qt::LeftButton);
     QVERIFY2(_waitFor<LoginScreen>(), "logging out did not return to sign-in");
     QTRY_VERIFY2(_secrets.isEmpty(), "logging out left a secret in the credential store");
