@@ -40,6 +40,9 @@ QColor tone(qreal hue, qreal saturation, qreal tone) {
         return QColor(0, 0, 0);
     if (tone >= 100)
         return QColor(255, 255, 255);
+    // Each 8-bit channel grows with HSL lightness, so once both ends of the interval give the
+    // same 8-bit colour, every lightness between them does too: that colour is the answer, and
+    // further halving (up to the 30 steps that bound the search) could not change it.
     qreal low = 0, high = 1;
     for (int i = 0; i < 30; ++i) {
         const qreal mid = (low + high) / 2;
@@ -47,6 +50,9 @@ QColor tone(qreal hue, qreal saturation, qreal tone) {
             low = mid;
         else
             high = mid;
+        if (i >= 7 && QColor::fromHslF(hue, saturation, low).rgb() ==
+                          QColor::fromHslF(hue, saturation, high).rgb())
+            break;
     }
     return QColor::fromRgb(QColor::fromHslF(hue, saturation, (low + high) / 2).rgb());
 }
