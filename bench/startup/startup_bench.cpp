@@ -1,8 +1,11 @@
-// Starts two programs alternately and measures, from fork to the "first-frame" line on their
-// stderr, how long each takes to paint its first frame, and its peak resident memory up to that
-// frame (the "first-frame-peak-kb" line; ru_maxrss from wait4 where a program does not print
-// it).
-//   bench_startup [--runs N] KELVORA BARE
+// Starts two programs (or three) in turn and measures, from fork to the "first-frame" line on
+// their stderr, how long each takes to paint its first frame, and its peak resident memory up to
+// that frame (the "first-frame-peak-kb" line; ru_maxrss from wait4 where a program does not
+// print it).
+//   bench_startup [--runs N] KELVORA BARE [BARE_LINKED]
+// BARE_LINKED is the bare window linked with the client library, none of which it calls: the
+// figures against it split kelvora's start-up into what loading its libraries costs and what
+// the program does once they are loaded.
 #include "../common/figure_line.h"
 
 #include <sys/resource.h>
@@ -142,19 +145,25 @@ int main(int argc, char **argv) {
         runs = std::max(1, std::atoi(argv[2]));
         argument = 3;
     }
-    if (argc - argument != 2) {
-        std::fprintf(stderr, "usage: %s [--runs N] KELVORA BARE\n", argv[0]);
+    if (argc - argument != 2 && argc - argument != 3) {
+        std::fprintf(stderr, "usage: %s [--runs N] KELVORA BARE [BARE_LINKED]\n", argv[0]);
         return 2;
     }
     Series kelvora{"kelvora", argv[argument], {}};
     Series bare{"bare Qt window", argv[argument + 1], {}};
+    Series linked{"bare + libs", argc - argument == 3 ? argv[argument + 2] : nullptr, {}};
+    std::vector<Series *> all{&kelvora, &bare};
+    if (linked.program)
+        all.push_back(&linked);
 
-    // One unmeasured start of each warms the file cache; then the two alternate.
-    Sample warmUp;
-    if (!runOnce(kelvora.program, warmUp) || !runOnce(bare.program, warmUp))
-        return 1;
+    // One unmeasured start of each warms the file cache; then they take turns.
+    for (Series *series : all) {
+        Sample warmUp;
+        if (!runOnce(series->program, warmUp))
+            return 1;
+    }
     for (int i = 0; i < runs; ++i) {
-        for (Series *series : {&kelvora, &bare}) {
+        for (Series *series : all) {
             Sample sample;
             if (!runOnce(series->program, sample))
                 return 1;
@@ -163,7 +172,7 @@ int main(int argc, char **argv) {
     }
 
     std::printf("runs: %d each, alternating\n", runs);
-    for (const Series *series : {&kelvora, &bare}) {
+    for (const Series *series : all) {
         const double total = series->medianOf(&Sample::milliseconds);
         const double inProcess = series->medianPhase("first-frame");
         std::printf("%-15s first frame median %7.1f ms   peak RSS median %6.1f MiB\n", series->name,
@@ -195,5 +204,17 @@ int main(int argc, char **argv) {
     figure("peak memory at first frame: bare Qt window", bare.medianPeakMegabytes(), "MiB");
     figure("peak memory at first frame: kelvora / bare Qt window",
            kelvora.medianPeakMegabytes() / bare.medianPeakMegabytes(), "x", 1.5);
+    if (linked.program) {
+        const double linkedMs = linked.medianOf(&Sample::milliseconds);
+        std::printf("ratio bare + libs / bare: time %.2fx; kelvora / bare + libs: time %.2fx\n",
+                    linkedMs / bareMs, kelvoraMs / linkedMs);
+        figure("start-up to first frame: bare window linked with kelvora's libraries", linkedMs,
+               "ms");
+        figure("start-up to first frame: bare window linked with kelvora's libraries / bare Qt "
+               "window",
+               linkedMs / bareMs, "x");
+        figure("start-up to first frame: kelvora / bare window linked with kelvora's libraries",
+               kelvoraMs / linkedMs, "x");
+    }
     return 0;
 }
