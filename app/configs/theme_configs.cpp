@@ -34,27 +34,45 @@ qreal hueOf(const QColor &color) {
     return hue < 0 ? 0 : hue;
 }
 
+// Qt's vectorised fills (painting, and already the application's start-up) can leave the upper
+// halves of the AVX registers in use; until they are cleared, the plain SSE arithmetic this
+// file is made of runs several times slower on many x86 processors (the generator took ~200 us
+// instead of ~25 us). Clearing them changes no value: code built without AVX never uses those
+// halves.
+void clearUpperVectorState() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (__builtin_cpu_supports("avx"))
+        __asm__ volatile("vzeroupper");
+#endif
+}
+
 // The colour of the given hue and saturation whose L* is `tone`.
 QColor tone(qreal hue, qreal saturation, qreal tone) {
     if (tone <= 0)
         return QColor(0, 0, 0);
     if (tone >= 100)
         return QColor(255, 255, 255);
+    clearUpperVectorState();
+    auto colorAt = [&](qreal lightness) {
+        return QColor::fromHslF(hue, saturation, lightness).toRgb();
+    };
     // Each 8-bit channel grows with HSL lightness, so once both ends of the interval give the
     // same 8-bit colour, every lightness between them does too: that colour is the answer, and
     // further halving (up to the 30 steps that bound the search) could not change it.
     qreal low = 0, high = 1;
-    for (int i = 0; i < 30; ++i) {
+    QRgb lowRgb = colorAt(low).rgb(), highRgb = colorAt(high).rgb();
+    for (int i = 0; i < 30 && lowRgb != highRgb; ++i) {
         const qreal mid = (low + high) / 2;
-        if (lstar(QColor::fromHslF(hue, saturation, mid)) < tone)
+        const QColor color = colorAt(mid);
+        if (lstar(color) < tone) {
             low = mid;
-        else
+            lowRgb = color.rgb();
+        } else {
             high = mid;
-        if (i >= 7 && QColor::fromHslF(hue, saturation, low).rgb() ==
-                          QColor::fromHslF(hue, saturation, high).rgb())
-            break;
+            highRgb = color.rgb();
+        }
     }
-    return QColor::fromRgb(QColor::fromHslF(hue, saturation, (low + high) / 2).rgb());
+    return QColor::fromRgb(colorAt((low + high) / 2).rgb());
 }
 
 QColor toneOf(const QColor &color, qreal saturation, qreal t) {
@@ -80,6 +98,7 @@ QColor onColor(const QColor &background) {
 }
 
 ColorScheme generate(const KeyColors &keys, bool dark) {
+    clearUpperVectorState();
     ColorScheme s;
     s.dark = dark;
     s.primary = keys.primary;
