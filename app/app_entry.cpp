@@ -4,6 +4,7 @@
 #include "my_app.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
+#include "utils/vector_state.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ void prepareProcess() {
 
 void main(QWidget *window, const QStringList &arguments) {
     Q_UNUSED(arguments);
+    // Creating the application object leaves them in use; everything up to the first frame is
+    // arithmetic of the kind they slow down.
+    VectorState::clearUpperHalves();
     Diagnostics::configure();
     // The display name stays on MyApp: setting it would change the window title on some
     // platforms, and the host names the window.

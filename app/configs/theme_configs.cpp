@@ -1,5 +1,6 @@
 #include "configs/theme_configs.h"
 
+#include "utils/vector_state.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QtMath>
@@ -34,25 +35,13 @@ qreal hueOf(const QColor &color) {
     return hue < 0 ? 0 : hue;
 }
 
-// Qt's vectorised fills (painting, and already the application's start-up) can leave the upper
-// halves of the AVX registers in use; until they are cleared, the plain SSE arithmetic this
-// file is made of runs several times slower on many x86 processors (the generator took ~200 us
-// instead of ~25 us). Clearing them changes no value: code built without AVX never uses those
-// halves.
-void clearUpperVectorState() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (__builtin_cpu_supports("avx"))
-        __asm__ volatile("vzeroupper");
-#endif
-}
-
 // The colour of the given hue and saturation whose L* is `tone`.
 QColor tone(qreal hue, qreal saturation, qreal tone) {
     if (tone <= 0)
         return QColor(0, 0, 0);
     if (tone >= 100)
         return QColor(255, 255, 255);
-    clearUpperVectorState();
+    VectorState::clearUpperHalves();
     auto colorAt = [&](qreal lightness) {
         return QColor::fromHslF(hue, saturation, lightness).toRgb();
     };
@@ -98,7 +87,7 @@ QColor onColor(const QColor &background) {
 }
 
 ColorScheme generate(const KeyColors &keys, bool dark) {
-    clearUpperVectorState();
+    VectorState::clearUpperHalves();
     ColorScheme s;
     s.dark = dark;
     s.primary = keys.primary;
