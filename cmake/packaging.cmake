@@ -46,11 +46,10 @@ if(WIN32)
             message(FATAL_ERROR \"windeployqt failed: \${result}\")
         endif()")
 else()
-    # Linux: the program finds its library through a relative run path, so the installed tree
-    # works wherever it is unpacked.
+    # Linux: the program finds its library through its relative run path ($ORIGIN/../lib, set
+    # with the program), so the installed tree works wherever it is unpacked.
     set(KELVORA_INSTALL_BINDIR bin)
     set(KELVORA_INSTALL_LIBDIR lib)
-    set_target_properties(kelvora PROPERTIES INSTALL_RPATH "$ORIGIN/../${KELVORA_INSTALL_LIBDIR}")
     install(TARGETS kelvora RUNTIME DESTINATION ${KELVORA_INSTALL_BINDIR})
     install(TARGETS app LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
     # Loaded from beside the library when a photo is taken.
