@@ -41,7 +41,6 @@ QColor tone(qreal hue, qreal saturation, qreal tone) {
         return QColor(0, 0, 0);
     if (tone >= 100)
         return QColor(255, 255, 255);
-    VectorState::clearUpperHalves();
     auto colorAt = [&](qreal lightness) {
         return QColor::fromHslF(hue, saturation, lightness).toRgb();
     };
