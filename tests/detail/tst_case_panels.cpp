@@ -194,14 +194,7 @@ void TestCasePanels::longFactsWrapAtNarrowWidths() {
                        "رئیس شعبهٔ سوم دادگاه تجدیدنظر استان");
     project.nextSessionDate = QDateTime(QDate(2024, 3, 20), QTime(15, 0));
     QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *header = new CaseOverviewHeader(project, {}, &window);
-    column->addWidget(header);
-    column->addStretch(1);
-    window.resize(width, 600);
-    window.show();
+    CaseOverviewHeader *header = showHeader(window, project, width);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.width(), width); // nothing in the header forces the window wider
     QCOMPARE(header->width(), width);
