@@ -13,7 +13,7 @@ set(KELVORA_ICON_SVG ${CMAKE_SOURCE_DIR}/tools/icon/kelvora_icon.svg)
 
 if(WIN32)
     # Everything sits beside kelvora.exe: the library, Qt (windeployqt) and the other DLLs.
-    install(TARGETS kelvora app kelvora-camera
+    install(TARGETS kelvora app kelvora-camera kelvora-network
         RUNTIME_DEPENDENCY_SET kelvora_runtime
         RUNTIME DESTINATION .
         LIBRARY DESTINATION .
@@ -41,6 +41,7 @@ if(WIN32)
         execute_process(
             COMMAND \"${KELVORA_WINDEPLOYQT}\" --verbose 0 --dir \"\${prefix}\"
                 \"\${prefix}/$<TARGET_FILE_NAME:kelvora>\" \"\${prefix}/$<TARGET_FILE_NAME:app>\"
+                \"\${prefix}/$<TARGET_FILE_NAME:kelvora-network>\"
             RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR \"windeployqt failed: \${result}\")
@@ -52,8 +53,8 @@ else()
     set(KELVORA_INSTALL_LIBDIR lib)
     install(TARGETS kelvora RUNTIME DESTINATION ${KELVORA_INSTALL_BINDIR})
     install(TARGETS app LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
-    # Loaded from beside the library when a photo is taken.
-    install(TARGETS kelvora-camera LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
+    # Loaded from beside the library when a photo is taken, and on the first request.
+    install(TARGETS kelvora-camera kelvora-network LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
 
     install(FILES ${KELVORA_PACKAGING_DIR}/${KELVORA_APP_ID}.desktop
         DESTINATION share/applications)

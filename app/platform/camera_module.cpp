@@ -1,16 +1,9 @@
 #include "platform/camera_module.h"
 
+#include "platform/module_library.h"
 #include "utils/diagnostics.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
-#include <QStringList>
-
-#ifdef Q_OS_UNIX
-#include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -22,31 +15,11 @@ struct Module {
     CreateFunction create = nullptr;
 };
 
-// Folders that may hold the module: the one of the application library itself (build trees
-// and installs keep them together), then the program's folder and its sibling "lib".
-QStringList candidateFolders() {
-    QStringList folders;
-#ifdef Q_OS_UNIX
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&CameraModule::cameraAvailable), &info) && info.dli_fname)
-        folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-#endif
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    folders << programFolder << QDir(programFolder).filePath(QStringLiteral("../lib"));
-    folders.removeDuplicates();
-    return folders;
-}
-
 const Module &module() {
     static const Module loaded = [] {
         Module result;
-        for (const QString &folder : candidateFolders()) {
-            auto *library = new QLibrary(QDir(folder).filePath(QStringLiteral("kelvora-camera")));
-            if (!library->load()) {
-                delete library;
-                continue;
-            }
-            // Kept loaded for the rest of the run: dialogs made by it may still be open.
+        // Kept loaded for the rest of the run: dialogs made by it may still be open.
+        if (QLibrary *library = ModuleLibrary::load(QStringLiteral("kelvora-camera"))) {
             result.available =
                 reinterpret_cast<AvailableFunction>(library->resolve("kelvoraCameraAvailable"));
             result.create =
@@ -54,7 +27,7 @@ const Module &module() {
             if (result.available && result.create)
                 return result;
             qCDebug(lcApp) << "Camera module without its entry points:" << library->fileName();
-            result = Module();
+            return Module();
         }
         qCDebug(lcApp) << "Camera module not found";
         return result;

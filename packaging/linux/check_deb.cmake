@@ -64,7 +64,7 @@ endif()
 if(NOT version STREQUAL PACKAGE_VERSION)
     fail("Version is '${version}', expected ${PACKAGE_VERSION}")
 endif()
-foreach(library libqt6widgets6 libqt6svg6 libqt6keychain1 libc6)
+foreach(library libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libc6)
     if(NOT depends MATCHES "(^|, )${library}( |,|$)")
         fail("Depends does not name ${library}: ${depends}")
     endif()
@@ -79,11 +79,13 @@ if(NOT description MATCHES "\n .+")
     fail("Description has no long text: ${description}")
 endif()
 
-# File list: the program, its library, the menu entry, the metainfo and every icon.
+# File list: the program, its library and network module, the menu entry, the metainfo and
+# every icon.
 run(listing ${DPKG_DEB} -c ${deb})
 set(expected
     ./usr/bin/kelvora
     ./usr/lib/libkelvora-app.so
+    ./usr/lib/kelvora-network.so
     ./usr/share/applications/${APP_ID}.desktop
     ./usr/share/metainfo/${APP_ID}.metainfo.xml
     ./usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
@@ -164,6 +166,13 @@ file(REAL_PATH ${CMAKE_MATCH_1} resolved)
 file(REAL_PATH ${root}/usr/lib/libkelvora-app.so packaged)
 if(NOT resolved STREQUAL packaged)
     fail("the unpacked kelvora loads ${resolved} instead of ${packaged}")
+endif()
+
+# The network module, loaded from beside the library on the first request, finds everything
+# it links.
+run(module_libraries ${clean_env} ${LDD} ${root}/usr/lib/kelvora-network.so)
+if(module_libraries MATCHES "not found" OR NOT module_libraries MATCHES "libQt6Network")
+    fail("the unpacked network module does not find its libraries:\n${module_libraries}")
 endif()
 
 # Starts from the unpacked tree, paints its first frame and exits 0. Its data goes to a folder

@@ -61,6 +61,27 @@ private slots:
         QCOMPARE(run.exitCode, 0);
     }
 
+    // The network stack is loaded with the first request, after the first frame: the loader's
+    // own account of the files it maps (on the same stderr, in order) shows none of it before.
+    void networkStackStaysOutOfTheFirstFrame() {
+        const HostRun run = runHost({{"QT_QPA_PLATFORM", "offscreen"},
+                                     {"KELVORA_EXIT_AFTER_FIRST_FRAME", "1"},
+                                     {"KELVORA_DATA_DIR", _data.path()},
+                                     {"LD_DEBUG", "files"}});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        static const QRegularExpression firstFrame(QStringLiteral("^first-frame \\d+$"),
+                                                   QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch frame = firstFrame.match(run.errorOutput);
+        QVERIFY2(frame.hasMatch(), qPrintable(run.errorOutput.right(2000)));
+        const QString beforeFrame = run.errorOutput.left(frame.capturedStart());
+        QVERIFY2(beforeFrame.contains(QStringLiteral("file=libQt6Widgets.so")),
+                 "the loader reported no files");
+        for (const QString &name : {QStringLiteral("libQt6Network"), QStringLiteral("kelvora-network"),
+                                    QStringLiteral("libgssapi_krb5")})
+            QVERIFY2(!beforeFrame.contains(name), qPrintable(name + " loaded before the first frame"));
+    }
+
     void exitsOneWhenNoWindowCanBeCreated_data() {
         QTest::addColumn<QString>("platform");
         QTest::newRow("unknown platform plugin") << QStringLiteral("nonexistent-platform");

@@ -871,7 +871,7 @@ void TestFaultsEndToEnd::_runSeed(int seed) {
                                    .split(QLatin1Char('\n'))
                                    .filter(QRegularExpression(QStringLiteral("^fault \\d+ ")));
     // Kept-alive connections would hold the stopping server until they time out.
-    NetworkAccess::manager().clearConnectionCache();
+    NetworkAccess::clearConnectionCache();
     _server.reset();
     _totalShown += _report.failuresShown;
     _totalExpiries += _report.expiries;

@@ -8,7 +8,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -152,13 +151,11 @@ void TestTransport::untrustedCertificateGetsNothing() {
     QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.putResponse("/api/notes/1", "{}")));
     QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.deleteResponse("/api/notes/1")));
     // An upload: the file's bytes must not leave either.
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"file\"; filename=\"a.pdf\""));
-    part.setBody("confidential file body");
-    multiPart->append(part);
-    QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.postMultipart("/api/files", multiPart)));
+    HttpFormPart part;
+    part.headers = {{"Content-Disposition", R"(form-data; name="file"; filename="a.pdf")"}};
+    part.body = "confidential file body";
+    const QList<HttpFormPart> form = {part};
+    QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(api.postMultipart("/api/files", form)));
 
     RemoteAppConfig &config = RemoteAppConfig::instance();
     QVERIFY(!awaitTask(config._tryLoadFromSource(server.baseUrl() + "/config.json")));
@@ -184,6 +181,14 @@ void TestTransport::plainHttpOnlyForLoopback_data() {
     QTest::newRow("IPv4 loopback") << "http://127.0.0.1:9" << true;
     QTest::newRow("IPv6 loopback") << "http://[::1]:9" << true;
     QTest::newRow("localhost") << "http://localhost:9" << true;
+    // Addresses are judged in the canonical form QUrl gives them.
+    QTest::newRow("IPv4 loopback, other host") << "http://127.0.0.2" << true;
+    QTest::newRow("IPv4 loopback, short form") << "http://127.1" << true;
+    QTest::newRow("IPv6 loopback, long form") << "http://[0:0:0:0:0:0:0:1]" << true;
+    QTest::newRow("IPv4-mapped loopback") << "http://[::ffff:127.0.0.1]" << true;
+    QTest::newRow("IPv4-mapped private address") << "http://[::ffff:10.0.0.1]" << false;
+    QTest::newRow("IPv4 any address") << "http://0.0.0.0" << false;
+    QTest::newRow("IPv6 any address") << "http://[::]" << false;
 }
 
 void TestTransport::plainHttpOnlyForLoopback() {
@@ -209,7 +214,8 @@ void TestTransport::noSourceWeakensPeerVerification() {
                                    QStringLiteral("setPeerVerifyMode")};
     int scanned = 0;
     QStringList findings;
-    for (const QString &folder : {QStringLiteral("/app"), QStringLiteral("/host")}) {
+    for (const QString &folder :
+         {QStringLiteral("/app"), QStringLiteral("/host"), QStringLiteral("/network")}) {
         QDirIterator it(sourceDir() + folder, {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -225,7 +231,7 @@ void TestTransport::noSourceWeakensPeerVerification() {
     }
     // The scan must have seen the tree, the network layer included.
     QVERIFY2(scanned > 100, qPrintable(QString::number(scanned)));
-    QVERIFY(QFile::exists(sourceDir() + "/app/services/api/network_access.cpp"));
+    QVERIFY(QFile::exists(sourceDir() + "/network/qt_http_transport.cpp"));
     QVERIFY2(findings.isEmpty(), qPrintable(findings.join(u'\n')));
 }
 

@@ -156,8 +156,10 @@ QCoro::Task<bool> RemoteAppConfig::_tryLoadFromSource(QString source) {
         const QString requested = url.toString(QUrl::FullyEncoded);
         qCDebug(lcApp).noquote() << "Remote config: fetching " + requested;
 
-        const RawResponse response =
-            co_await NetworkAccess::send(QNetworkRequest(url), "GET", std::nullopt, fetchTimeout());
+        HttpRequest request;
+        request.url = url;
+        request.deadline = fetchTimeout();
+        const RawResponse response = co_await NetworkAccess::send(std::move(request));
         qCDebug(lcApp).noquote() << QStringLiteral("Remote config: status=%1, bytes=%2")
                                         .arg(response.status)
                                         .arg(response.bytes.size());

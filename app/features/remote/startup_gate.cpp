@@ -103,7 +103,8 @@ void StartupGate::_start() {
         return;
     }
     // The first run begins after the spinner's first frame: loading the network stack (the
-    // TLS backend and its libraries) takes longer than that frame, which need not wait for it.
+    // network module, Qt Network, the TLS backend and their libraries) takes longer than that
+    // frame, which need not wait for it.
     FirstFrame::afterFirstPaint(this, [this, generation] {
         if (generation == _generation)
             _startupFuture.emplace(_run(generation));

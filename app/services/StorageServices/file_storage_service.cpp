@@ -7,14 +7,9 @@
 #include "utils/diagnostics.h"
 #include "utils/safe_file_name.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QTimer>
 #include <memory>
 
 namespace {
@@ -85,28 +80,11 @@ QByteArray quotedFileName(const QString &name) {
     return quoted;
 }
 
-QHttpPart formField(const QByteArray &name, const QString &value) {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=\"" + name + '"');
-    part.setBody(value.toUtf8());
+HttpFormPart formField(const QByteArray &name, const QString &value) {
+    HttpFormPart part;
+    part.headers = {{"Content-Disposition", "form-data; name=\"" + name + '"'}};
+    part.body = value.toUtf8();
     return part;
-}
-
-QNetworkRequest requestFor(const QUrl &uri, const HttpHeaders &headers, bool withContentType) {
-    QNetworkRequest request(uri);
-    for (const auto &[name, value] : headers) {
-        if (!withContentType && name == "Content-Type")
-            continue;
-        request.setRawHeader(name, value);
-    }
-    // The same rules as every other request: no weaker scheme, nothing cached or reused.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    return request;
 }
 
 } // namespace
@@ -209,26 +187,26 @@ QCoro::Task<FileRecordModel> FileStorageService::_uploadCloud(qint64 caseId, QSt
     const QUrl uri = buildUri(QStringLiteral("/file/upload-with-text"));
     const HttpHeaders headers = co_await buildHeaders(true);
 
-    auto file = std::make_unique<QFile>(pickedFile.path);
+    auto file = std::make_shared<QFile>(pickedFile.path);
     if (!file->open(QIODevice::ReadOnly))
         throw StateError(QStringLiteral("فایل انتخاب‌شده خوانده نشد"));
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multiPart->append(formField("caseId", QString::number(caseId)));
-    multiPart->append(formField("title", title.trimmed()));
-    QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" +
-                                                     quotedFileName(pickedFile.name) + '"');
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
+    HttpFormPart filePart;
+    filePart.headers = {{"Content-Disposition", "form-data; name=\"file\"; filename=\"" +
+                                                    quotedFileName(pickedFile.name) + '"'},
+                        {"Content-Type", "application/octet-stream"}};
     // Read from disk while sending: the body is never held in memory as a whole.
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
-    multiPart->append(filePart);
+    filePart.device = std::move(file);
 
+    HttpRequest request;
+    request.url = uri;
+    request.method = "POST";
+    request.headers = headers;
+    request.form = QList<HttpFormPart>{formField("caseId", QString::number(caseId)),
+                                       formField("title", title.trimmed()), std::move(filePart)};
     qCDebug(lcApp).noquote() << "API POST -> " + uri.toString() + " (multipart)";
     // Sent directly rather than through the base: no deadline, and a 401 answer to an upload
     // is a refusal of this file, not the end of the session.
-    const RawResponse response = co_await NetworkAccess::send(requestFor(uri, headers, false),
-                                                              "POST", multiPart, std::nullopt);
+    const RawResponse response = co_await NetworkAccess::send(std::move(request));
     qCDebug(lcApp).noquote()
         << QStringLiteral("API POST <- %1 %2").arg(response.status).arg(uri.toString());
     co_return readApiData(response, FileRecordModel::fromJson, uploadErrorMessage());
@@ -255,73 +233,31 @@ QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
         throw StateError(downloadFailedMessage());
 
     qCDebug(lcApp).noquote() << "API GET -> " + uri.toString() + " (to file)";
-    QNetworkReply *reply = NetworkAccess::manager().get(requestFor(uri, headers, true));
-    // Bounded buffering: the bytes wait in the socket until written out below.
-    reply->setReadBufferSize(4 * downloadChunkBytes);
-
-    int status = 0;
+    HttpRequest request;
+    request.url = uri;
+    request.headers = headers;
+    // No weaker scheme on a redirect; nothing cached or reused, as for every other request.
+    request.redirects = HttpRedirects::noLessSafe;
     bool writeFailed = false;
-    bool stalled = false;
-    QByteArray errorBody;
-    const auto drain = [&] {
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (code.isValid())
-            status = code.toInt();
-        const bool success = status >= 200 && status <= 299;
-        while (reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(downloadChunkBytes);
-            if (success) {
-                if (!writeFailed && file.write(chunk) != chunk.size())
-                    writeFailed = true;
-            } else if (errorBody.size() < errorBodyLimit) {
-                errorBody += chunk.left(errorBodyLimit - errorBody.size());
-            }
-        }
+    HttpDownloadSink sink;
+    sink.write = [&file, &writeFailed](const QByteArray &chunk) {
+        if (!writeFailed && file.write(chunk) != chunk.size())
+            writeFailed = true;
     };
-    QTimer stallTimer;
-    stallTimer.setSingleShot(true);
-    stallTimer.setInterval(stallTimeoutOverride ? *stallTimeoutOverride
-                                                : std::chrono::milliseconds(downloadStallTimeout));
-    QObject::connect(&stallTimer, &QTimer::timeout, reply, [reply, &stalled] {
-        stalled = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        stallTimer.start();
-        drain();
-    });
-    stallTimer.start();
-    if (!reply->isFinished())
-        co_await reply;
-    stallTimer.stop();
-    drain();
-    const auto error = reply->error();
-    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    const QString errorString = reply->errorString();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-    reply->disconnect();
-    reply->deleteLater();
-
-    if (stalled)
-        throw TimeoutError(QStringLiteral("TimeoutException: GET %1 stalled").arg(uri.toString()));
-    const bool connectionFailure =
-        error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
-    if (!hasStatus || connectionFailure || error == QNetworkReply::ProtocolFailure)
-        throw NetworkError(
-            QStringLiteral("NetworkException: %1 (GET %2)").arg(errorString, uri.toString()));
+    sink.chunkBytes = downloadChunkBytes;
+    sink.errorBodyLimit = errorBodyLimit;
+    sink.stallTimeout =
+        stallTimeoutOverride ? *stallTimeoutOverride : std::chrono::milliseconds(downloadStallTimeout);
+    const HttpOutcome outcome = co_await NetworkAccess::download(std::move(request), sink);
+    const int status = outcome.response.status;
     qCDebug(lcApp).noquote() << QStringLiteral("API GET <- %1 %2").arg(status).arg(uri.toString());
     if (status == 401) {
         co_await _storage.clearUser();
         AuthSessionService::instance().expireSession();
     }
-    if (status < 200 || status > 299) {
-        RawResponse refusal;
-        refusal.status = status;
-        refusal.bytes = errorBody;
-        refusal.text = QString::fromUtf8(errorBody);
-        throw StateError(downloadErrorMessage(refusal));
-    }
-    if (writeFailed || isStandInPage(contentType, record) || !file.commit())
+    if (status < 200 || status > 299)
+        throw StateError(downloadErrorMessage(outcome.response));
+    if (writeFailed || isStandInPage(outcome.contentType, record) || !file.commit())
         throw StateError(downloadFailedMessage());
     co_return target;
 }

@@ -5,19 +5,37 @@
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
 
-#include <QHostAddress>
-#include <QHttpMultiPart>
-#include <QNetworkRequest>
 
 namespace {
 
 std::optional<std::chrono::milliseconds> deadlineOverride;
 
+// An IPv4 address in dotted-quad form within 127.0.0.0/8.
+bool isLoopbackIPv4(QStringView host) {
+    const QList<QStringView> parts = host.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (QStringView part : parts) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        if (!number || part.isEmpty() || part.size() > 3 || value < 0 || value > 255 ||
+            !part.front().isDigit())
+            return false;
+    }
+    return parts.front().toInt() == 127;
+}
+
+// `host` as QUrl gives it: lower case, and an address in its canonical form (QUrl rewrites
+// "127.1", "0x7f.0.0.1" and "[0:0:0:0:0:0:0:1]" to "127.0.0.1" and "::1").
 bool isLoopbackHost(const QString &host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    if (host == QLatin1String("::1"))
+        return true;
+    const auto mapped = QLatin1String("::ffff:"); // an IPv4 address in IPv6 form
+    if (host.startsWith(mapped, Qt::CaseInsensitive))
+        return isLoopbackIPv4(QStringView(host).mid(mapped.size()));
+    return isLoopbackIPv4(host);
 }
 
 // Only https reaches a real server; plain http is for a server on this machine.
@@ -79,41 +97,36 @@ QCoro::Task<HttpHeaders> ApiServiceBase::buildHeaders(bool includeAuth,
 }
 
 QCoro::Task<RawResponse> ApiServiceBase::getResponse(QString path, GetOptions options) {
-    co_return co_await _send("GET", path, options.queryParameters, std::nullopt, nullptr,
+    co_return co_await _send("GET", path, options.queryParameters, std::nullopt, std::nullopt,
                              options.includeAuth, options.accessToken, 20);
 }
 
 QCoro::Task<RawResponse> ApiServiceBase::postResponse(QString path, PostOptions options) {
     const QByteArray body = options.body ? options.body->toUtf8() : QByteArray();
-    co_return co_await _send("POST", path, options.queryParameters, body, nullptr,
+    co_return co_await _send("POST", path, options.queryParameters, body, std::nullopt,
                              options.includeAuth, std::nullopt, options.timeoutSeconds);
 }
 
 QCoro::Task<RawResponse> ApiServiceBase::putResponse(QString path, QString body) {
-    co_return co_await _send("PUT", path, {}, body.toUtf8(), nullptr, true, std::nullopt, 20);
+    co_return co_await _send("PUT", path, {}, body.toUtf8(), std::nullopt, true, std::nullopt, 20);
 }
 
 QCoro::Task<RawResponse> ApiServiceBase::deleteResponse(QString path) {
-    co_return co_await _send("DELETE", path, {}, std::nullopt, nullptr, true, std::nullopt, 20);
+    co_return co_await _send("DELETE", path, {}, std::nullopt, std::nullopt, true, std::nullopt, 20);
 }
 
-QCoro::Task<RawResponse> ApiServiceBase::postMultipart(QString path, QHttpMultiPart *multiPart,
+QCoro::Task<RawResponse> ApiServiceBase::postMultipart(QString path, QList<HttpFormPart> parts,
                                                        MultipartOptions options) {
-    co_return co_await _send("POST", path, options.queryParameters, std::nullopt, multiPart,
+    co_return co_await _send("POST", path, options.queryParameters, std::nullopt, std::move(parts),
                              options.includeAuth, std::nullopt, options.timeoutSeconds);
 }
 
 QCoro::Task<RawResponse>
 ApiServiceBase::_send(QByteArray method, QString path, QueryParameters queryParameters,
-                      std::optional<QByteArray> body, QHttpMultiPart *multiPart, bool includeAuth,
-                      std::optional<QString> accessToken, std::optional<int> timeoutSeconds) {
-    QUrl uri;
-    try {
-        uri = buildUri(path, queryParameters);
-    } catch (...) {
-        delete multiPart; // it was handed over to this request, which will not be sent
-        throw;
-    }
+                      std::optional<QByteArray> body, std::optional<QList<HttpFormPart>> form,
+                      bool includeAuth, std::optional<QString> accessToken,
+                      std::optional<int> timeoutSeconds) {
+    const QUrl uri = buildUri(path, queryParameters);
     const QString method16 = QString::fromLatin1(method);
     qCDebug(lcApp).noquote() << QStringLiteral("API %1 -> %2 (auth=%3, base=%4)")
                                     .arg(method16, uri.toString(),
@@ -121,25 +134,17 @@ ApiServiceBase::_send(QByteArray method, QString path, QueryParameters queryPara
                                                      : QStringLiteral("false"),
                                          RemoteAppConfig::instance().baseUrl);
 
-    const HttpHeaders headers = co_await buildHeaders(includeAuth, accessToken);
-    QNetworkRequest request(uri);
-    for (const auto &[name, value] : headers) {
-        // A multipart body carries its own Content-Type with the boundary.
-        if (multiPart && name == "Content-Type")
-            continue;
-        request.setRawHeader(name, value);
-    }
-
-    std::optional<std::chrono::milliseconds> deadline;
+    HttpRequest request;
+    request.url = uri;
+    request.method = method;
+    request.headers = co_await buildHeaders(includeAuth, accessToken);
+    request.body = std::move(body);
+    request.form = std::move(form); // the form sets its own Content-Type, with the boundary
     if (timeoutSeconds)
-        deadline = deadlineOverride ? *deadlineOverride : std::chrono::seconds(*timeoutSeconds);
+        request.deadline =
+            deadlineOverride ? *deadlineOverride : std::chrono::seconds(*timeoutSeconds);
 
-    // Kept as two statements: g++ 12 miscompiles co_await inside a conditional expression.
-    RawResponse response;
-    if (multiPart)
-        response = co_await NetworkAccess::send(request, method, multiPart, deadline);
-    else
-        response = co_await NetworkAccess::send(request, method, body, deadline);
+    const RawResponse response = co_await NetworkAccess::send(std::move(request));
 
     co_await _handleAuthFailureIfNeeded(response, includeAuth);
     qCDebug(lcApp).noquote() << QStringLiteral("API %1 <- %2 %3 body=%4")

@@ -2,6 +2,7 @@
 
 #include "services/StorageServices/user_storage_service.h"
 #include "services/api/api_errors.h"
+#include "services/api/http_transport.h"
 #include "services/api/raw_response.h"
 #include "utils/json_read.h"
 
@@ -16,8 +17,6 @@
 #include <type_traits>
 #include <utility>
 
-class QHttpMultiPart;
-
 // A query value: one text, or a list of texts (the key is repeated once per item).
 struct QueryValue {
     QueryValue(const QString &value) : values{value} {}
@@ -28,8 +27,6 @@ struct QueryValue {
 
 // Query parameters in the order they are sent.
 using QueryParameters = QList<std::pair<QString, QueryValue>>;
-// Request headers in the order they are sent.
-using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 // Named options of the requests (designated initializers: {.includeAuth = false}).
 struct ApiGetOptions {
@@ -73,8 +70,8 @@ public:
     QCoro::Task<RawResponse> postResponse(QString path, PostOptions options = {});
     QCoro::Task<RawResponse> putResponse(QString path, QString body);
     QCoro::Task<RawResponse> deleteResponse(QString path);
-    // POST of a multipart form (file uploads); the request takes ownership of `multiPart`.
-    QCoro::Task<RawResponse> postMultipart(QString path, QHttpMultiPart *multiPart,
+    // POST of a multipart form (file uploads) made of `parts`.
+    QCoro::Task<RawResponse> postMultipart(QString path, QList<HttpFormPart> parts,
                                            MultipartOptions options = {});
 
     static QString defaultApiErrorMessage() { return QStringLiteral("پاسخ معتبر نیست"); }
@@ -107,8 +104,8 @@ protected:
 private:
     static Json _envelopeData(const RawResponse &response, const QString &defaultErrorMessage);
     QCoro::Task<RawResponse> _send(QByteArray method, QString path, QueryParameters queryParameters,
-                                   std::optional<QByteArray> body, QHttpMultiPart *multiPart,
-                                   bool includeAuth, std::optional<QString> accessToken,
+                                   std::optional<QByteArray> body,
+                                   std::optional<QList<HttpFormPart>> form, bool includeAuth, std::optional<QString> accessToken,
                                    std::optional<int> timeoutSeconds);
     QCoro::Task<> _handleAuthFailureIfNeeded(const RawResponse &response, bool includeAuth);
 };

@@ -1,0 +1,45 @@
+#include "platform/module_library.h"
+
+#include "utils/diagnostics.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringList>
+
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+QStringList candidateFolders() {
+    QStringList folders;
+#ifdef Q_OS_UNIX
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void *>(&ModuleLibrary::load), &info) && info.dli_fname)
+        folders << QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    folders << programFolder << QDir(programFolder).filePath(QStringLiteral("../lib"));
+    folders.removeDuplicates();
+    return folders;
+}
+
+} // namespace
+
+namespace ModuleLibrary {
+
+QLibrary *load(const QString &baseName) {
+    for (const QString &folder : candidateFolders()) {
+        auto *library = new QLibrary(QDir(folder).filePath(baseName));
+        if (library->load())
+            return library; // never unloaded: objects and code of it may still be in use
+        qCDebug(lcApp).noquote() << "Module not loaded: " + library->errorString();
+        delete library;
+    }
+    return nullptr;
+}
+
+} // namespace ModuleLibrary
