@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <dlfcn.h>
@@ -32,12 +33,15 @@ QStringList candidateFolders() {
 namespace ModuleLibrary {
 
 QLibrary *load(const QString &baseName) {
+    // Never unloaded: objects and code of a module may be in use until the process ends.
+    static QList<std::shared_ptr<QLibrary>> loaded;
     for (const QString &folder : candidateFolders()) {
-        auto *library = new QLibrary(QDir(folder).filePath(baseName));
-        if (library->load())
-            return library; // never unloaded: objects and code of it may still be in use
+        auto library = std::make_shared<QLibrary>(QDir(folder).filePath(baseName));
+        if (library->load()) {
+            loaded.append(library);
+            return library.get();
+        }
         qCDebug(lcApp).noquote() << "Module not loaded: " + library->errorString();
-        delete library;
     }
     return nullptr;
 }
