@@ -166,9 +166,9 @@ public:
             co_return failure(HttpOutcome::Kind::timeout,
                               QStringLiteral("TimeoutException: GET %1 stalled").arg(target));
         if (transportFailure)
-            co_return failure(HttpOutcome::Kind::networkFailure,
-                              QStringLiteral("NetworkException: %1 (GET %2)")
-                                  .arg(errorString, target));
+            co_return failure(
+                HttpOutcome::Kind::networkFailure,
+                QStringLiteral("NetworkException: %1 (GET %2)").arg(errorString, target));
         HttpOutcome outcome;
         outcome.response.status = status;
         outcome.response.bytes = errorBody;
@@ -224,11 +224,12 @@ private:
                 QStringLiteral("NetworkException: redirect to another scheme refused (%1)")
                     .arg(target));
         if (isTransportFailure(reply))
-            co_return failure(HttpOutcome::Kind::networkFailure,
-                              QStringLiteral("NetworkException: %1 (%2)")
-                                  .arg(reply->errorString(), target));
+            co_return failure(
+                HttpOutcome::Kind::networkFailure,
+                QStringLiteral("NetworkException: %1 (%2)").arg(reply->errorString(), target));
         HttpOutcome outcome;
-        outcome.response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        outcome.response.status =
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         outcome.response.bytes = reply->readAll();
         outcome.response.text = QString::fromUtf8(outcome.response.bytes);
         outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();

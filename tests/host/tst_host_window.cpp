@@ -77,9 +77,11 @@ private slots:
         const QString beforeFrame = run.errorOutput.left(frame.capturedStart());
         QVERIFY2(beforeFrame.contains(QStringLiteral("file=libQt6Widgets.so")),
                  "the loader reported no files");
-        for (const QString &name : {QStringLiteral("libQt6Network"), QStringLiteral("kelvora-network"),
-                                    QStringLiteral("libgssapi_krb5")})
-            QVERIFY2(!beforeFrame.contains(name), qPrintable(name + " loaded before the first frame"));
+        for (const QString &name :
+             {QStringLiteral("libQt6Network"), QStringLiteral("kelvora-network"),
+              QStringLiteral("libgssapi_krb5")})
+            QVERIFY2(!beforeFrame.contains(name),
+                     qPrintable(name + " loaded before the first frame"));
     }
 
     void exitsOneWhenNoWindowCanBeCreated_data() {

@@ -246,8 +246,8 @@ QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
     };
     sink.chunkBytes = downloadChunkBytes;
     sink.errorBodyLimit = errorBodyLimit;
-    sink.stallTimeout =
-        stallTimeoutOverride ? *stallTimeoutOverride : std::chrono::milliseconds(downloadStallTimeout);
+    sink.stallTimeout = stallTimeoutOverride ? *stallTimeoutOverride
+                                             : std::chrono::milliseconds(downloadStallTimeout);
     const HttpOutcome outcome = co_await NetworkAccess::download(std::move(request), sink);
     const int status = outcome.response.status;
     qCDebug(lcApp).noquote() << QStringLiteral("API GET <- %1 %2").arg(status).arg(uri.toString());

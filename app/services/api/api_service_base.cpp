@@ -5,7 +5,6 @@
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
 
-
 namespace {
 
 std::optional<std::chrono::milliseconds> deadlineOverride;
@@ -112,7 +111,8 @@ QCoro::Task<RawResponse> ApiServiceBase::putResponse(QString path, QString body)
 }
 
 QCoro::Task<RawResponse> ApiServiceBase::deleteResponse(QString path) {
-    co_return co_await _send("DELETE", path, {}, std::nullopt, std::nullopt, true, std::nullopt, 20);
+    co_return co_await _send("DELETE", path, {}, std::nullopt, std::nullopt, true, std::nullopt,
+                             20);
 }
 
 QCoro::Task<RawResponse> ApiServiceBase::postMultipart(QString path, QList<HttpFormPart> parts,
@@ -121,11 +121,12 @@ QCoro::Task<RawResponse> ApiServiceBase::postMultipart(QString path, QList<HttpF
                              options.includeAuth, std::nullopt, options.timeoutSeconds);
 }
 
-QCoro::Task<RawResponse>
-ApiServiceBase::_send(QByteArray method, QString path, QueryParameters queryParameters,
-                      std::optional<QByteArray> body, std::optional<QList<HttpFormPart>> form,
-                      bool includeAuth, std::optional<QString> accessToken,
-                      std::optional<int> timeoutSeconds) {
+QCoro::Task<RawResponse> ApiServiceBase::_send(QByteArray method, QString path,
+                                               QueryParameters queryParameters,
+                                               std::optional<QByteArray> body,
+                                               std::optional<QList<HttpFormPart>> form,
+                                               bool includeAuth, std::optional<QString> accessToken,
+                                               std::optional<int> timeoutSeconds) {
     const QUrl uri = buildUri(path, queryParameters);
     const QString method16 = QString::fromLatin1(method);
     qCDebug(lcApp).noquote() << QStringLiteral("API %1 -> %2 (auth=%3, base=%4)")

@@ -105,7 +105,8 @@ private:
     static Json _envelopeData(const RawResponse &response, const QString &defaultErrorMessage);
     QCoro::Task<RawResponse> _send(QByteArray method, QString path, QueryParameters queryParameters,
                                    std::optional<QByteArray> body,
-                                   std::optional<QList<HttpFormPart>> form, bool includeAuth, std::optional<QString> accessToken,
+                                   std::optional<QList<HttpFormPart>> form, bool includeAuth,
+                                   std::optional<QString> accessToken,
                                    std::optional<int> timeoutSeconds);
     QCoro::Task<> _handleAuthFailureIfNeeded(const RawResponse &response, bool includeAuth);
 };

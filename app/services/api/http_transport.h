@@ -40,8 +40,8 @@ struct HttpRequest {
     QUrl url;
     QByteArray method = "GET";
     HttpHeaders headers;
-    std::optional<QByteArray> body;             // none: no body
-    std::optional<QList<HttpFormPart>> form;    // a multipart form instead of `body`
+    std::optional<QByteArray> body;                    // none: no body
+    std::optional<QList<HttpFormPart>> form;           // a multipart form instead of `body`
     std::optional<std::chrono::milliseconds> deadline; // on the whole exchange; none: no limit
     HttpRedirects redirects = HttpRedirects::sameScheme;
 };

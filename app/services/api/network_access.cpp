@@ -24,8 +24,8 @@ HttpTransport *transport() {
         const auto create =
             reinterpret_cast<HttpTransportFactory>(library->resolve(httpTransportFactoryName));
         if (!create) {
-            qCWarning(lcApp).noquote() << "Network module without its entry point: " +
-                                              library->fileName();
+            qCWarning(lcApp).noquote()
+                << "Network module without its entry point: " + library->fileName();
             return nullptr;
         }
         return create();
