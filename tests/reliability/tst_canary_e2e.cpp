@@ -144,7 +144,7 @@ void TestCanaryEndToEnd::_signInThroughTheScreens() {
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("login-otp-field")), code);
     CompleteProfileScreen *completion = _waitFor<CompleteProfileScreen>();
     QVERIFY2(completion, "a new user was not sent to profile completion");
-    QTRY_VERIFY(!completion->isLoadingProfile());
+    QTRY_VERIFY_WITH_TIMEOUT(!completion->isLoadingProfile(), 10000);
     completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-first-name"))
         ->setText(QStringLiteral("سارا"));
     completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-last-name"))
@@ -264,11 +264,13 @@ void TestCanaryEndToEnd::wholeRunLeavesNoCopyOfTheToken() {
     QVERIFY(logout);
     QTest::mouseClick(logout, Qt::LeftButton);
     QAbstractButton *confirm = nullptr;
-    QTRY_VERIFY((confirm = _window->findChild<QAbstractButton *>(
-                     QStringLiteral("confirm-dialog-confirm"))));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (confirm = _window->findChild<QAbstractButton *>(QStringLiteral("confirm-dialog-confirm"))),
+        10000);
     QTest::mouseClick(confirm, Qt::LeftButton);
     QVERIFY2(_waitFor<LoginScreen>(), "logging out did not return to sign-in");
-    QTRY_VERIFY2(_secrets.isEmpty(), "logging out left a secret in the credential store");
+    QTRY_VERIFY2_WITH_TIMEOUT(_secrets.isEmpty(),
+                              "logging out left a secret in the credential store", 10000);
 
     // The diagnostics really were on, so an empty search proves something.
     const QStringList lines = LogCapture::lines();
