@@ -10,13 +10,10 @@ namespace {
 
 const QString moduleName = QStringLiteral("kelvora-network");
 
-bool loaded = false;
-
 HttpTransport *transport() {
     // Deliberately never destroyed: an exchange awaited at shutdown must not see it gone.
     static HttpTransport *instance = []() -> HttpTransport * {
         QLibrary *library = ModuleLibrary::load(moduleName);
-        loaded = library != nullptr;
         if (!library) {
             qCWarning(lcApp).noquote() << "Network module not found: " + moduleName;
             return nullptr;
@@ -68,8 +65,4 @@ QCoro::Task<HttpOutcome> NetworkAccess::download(HttpRequest request, HttpDownlo
 void NetworkAccess::clearConnectionCache() {
     if (HttpTransport *found = transport())
         found->clearConnectionCache();
-}
-
-bool NetworkAccess::isLoaded() {
-    return loaded;
 }

@@ -19,6 +19,4 @@ public:
     static QCoro::Task<HttpOutcome> download(HttpRequest request, HttpDownloadSink sink);
     // Closes idle connections (tests that restart a server on the same port).
     static void clearConnectionCache();
-    // True once the module has been loaded.
-    static bool isLoaded();
 };
