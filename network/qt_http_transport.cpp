@@ -8,7 +8,6 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
