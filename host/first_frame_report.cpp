@@ -53,10 +53,11 @@ void FirstFrameReport::_report() {
     QCoreApplication::instance()->removeEventFilter(this);
     if (!_window)
         return;
-    const QRect geometry = _window->geometry();
-    std::fprintf(stderr, "window title=%s x=%d y=%d width=%d height=%d\n",
-                 qUtf8Printable(_window->windowTitle()), geometry.x(), geometry.y(),
-                 geometry.width(), geometry.height());
+    const QRect frame = _window->frameGeometry();
+    const QRect client = _window->geometry();
+    std::fprintf(stderr, "window title=%s frame-x=%d frame-y=%d x=%d y=%d width=%d height=%d\n",
+                 qUtf8Printable(_window->windowTitle()), frame.x(), frame.y(), client.x(),
+                 client.y(), client.width(), client.height());
     std::fprintf(stderr, "startup-phases application=%.2f entry=%.2f first-frame=%.2f\n",
                  _applicationCreated, _entryDone, firstFrame);
     std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(firstFrame));

@@ -62,7 +62,10 @@ int main(int argc, char **argv) {
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Kelvora"));
-    window.setGeometry(10, 10, 1280, 720);
+    // The client area is 1280 x 720 and the outer frame's corner sits at (10, 10): moving a
+    // top-level widget places its frame, so the title bar is never above the screen's edge.
+    window.resize(1280, 720);
+    window.move(10, 10);
     std::unique_ptr<FirstFrameReport> report;
     if (FirstFrameReport::requested()) {
         report = std::make_unique<FirstFrameReport>(&window, sinceStart);
