@@ -5,8 +5,20 @@
 #include <cstdio>
 #include <iostream>
 
+namespace {
+
+// AttachConsole fails with ERROR_ACCESS_DENIED when the process already has a console (a
+// console build, or a parent that passed its console on): the streams reach it all the same.
+bool attachToParentConsole() {
+    if (AttachConsole(ATTACH_PARENT_PROCESS))
+        return true;
+    return GetLastError() == ERROR_ACCESS_DENIED && GetConsoleWindow() != nullptr;
+}
+
+} // namespace
+
 bool Win32Console::attach() {
-    bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+    bool attached = attachToParentConsole();
     if (!attached && IsDebuggerPresent())
         attached = AllocConsole() != 0;
     if (!attached)

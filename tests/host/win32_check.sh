@@ -1,20 +1,23 @@
 #!/bin/sh
-# Builds the host's Qt-free Win32 sources and a driver with the Windows cross compiler, and,
-# for "run", executes the driver under Wine in a throw-away prefix.
+# Builds the host's Qt-free Win32 sources into a driver (and a windowed console probe) with the
+# Windows cross compiler, and, for "run", executes the driver under Wine in a throw-away prefix.
 #   win32_check.sh compile|run SOURCE_DIR BUILD_DIR GENERATED_INCLUDE_DIR
-# Exit code 77 means skipped (CTest SKIP_RETURN_CODE).
+# A missing tool is a failure, never a skip: scripts/setup installs every one of them.
 set -eu
 mode=$1 src=$2 out=$3 generated=$4
 cxx=x86_64-w64-mingw32-g++
 windres=x86_64-w64-mingw32-windres
 exe=$out/win32_driver.exe
+probe=$out/win32_console_probe.exe
 
-if ! command -v $cxx >/dev/null || ! command -v $windres >/dev/null; then
-    echo "SKIPPED: $cxx / $windres not installed (Debian: g++-mingw-w64-x86-64)"
-    exit 77
-fi
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
 
 if [ "$mode" = compile ]; then
+    command -v $cxx >/dev/null && command -v $windres >/dev/null ||
+        fail "$cxx / $windres not installed (Debian: g++-mingw-w64-x86-64; run scripts/setup)"
     mkdir -p "$out"
     $windres -I "$src/host/win32" -I "$generated" "$src/host/win32/kelvora.rc" \
         -O coff -o "$out/kelvora_res.o"
@@ -25,32 +28,55 @@ if [ "$mode" = compile ]; then
         'VALUE "ProductVersion", "1.4.3+24"' 'VALUE "FileVersion", "1.4.3+24"' \
         'VALUE "CompanyName", "com.tarnesk"' 'VALUE "OriginalFilename", "kelvora.exe"' \
         'VALUE "FileDescription", "Kelvora"' 'VALUE "ProductName", "Kelvora"' \
-        'VALUE "InternalName", "kelvora"' '101 14 /* RT_GROUP_ICON */' '1 24 /* RT_MANIFEST */' \
-        'level=""asInvoker""' '>PerMonitorV2<' '>true/pm<' \
+        'VALUE "InternalName", "kelvora"' '"IDI_ICON1" 14 /* RT_GROUP_ICON */' \
+        '1 24 /* RT_MANIFEST */' 'level=""asInvoker""' '>PerMonitorV2<' '>true/pm<' \
         '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a'; do
-        if ! grep -q -F -- "$expected" "$out/kelvora_resolved.rc"; then
-            echo "FAIL: resources lack: $expected"
-            exit 1
-        fi
+        grep -q -F -- "$expected" "$out/kelvora_resolved.rc" || fail "resources lack: $expected"
     done
-    $cxx -std=c++20 -Wall -Wextra -Wpedantic -Werror -static \
-        -I "$src/host" -I "$src/app" \
-        "$src/host/win32/com_apartment.cpp" "$src/host/win32/dpi_scaling.cpp" \
-        "$src/host/win32/title_bar_theme.cpp" "$src/host/win32/win32_console.cpp" \
+    # Qt's window class loads the icon group by that name only: no other group may exist.
+    groups=$(grep -c -F '14 /* RT_GROUP_ICON */' "$out/kelvora_resolved.rc")
+    [ "$groups" -eq 1 ] || fail "resources hold $groups icon groups, expected only IDI_ICON1"
+    flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror -static -I $src/host -I $src/app"
+    # shellcheck disable=SC2086
+    $cxx $flags \
+        "$src/host/win32/com_apartment.cpp" "$src/host/win32/title_bar_theme.cpp" \
+        "$src/host/win32/win32_console.cpp" "$src/app/configs/windows_app_mode.cpp" \
         "$src/app/platform/win32_version_block.cpp" "$src/tests/host/win32_driver.cpp" \
         "$out/kelvora_res.o" -o "$exe" -ldwmapi -lversion -lole32 -luser32 -ladvapi32
-    echo "built $exe"
+    # shellcheck disable=SC2086
+    $cxx $flags -mwindows "$src/host/win32/win32_console.cpp" \
+        "$src/tests/host/win32_console_probe.cpp" -o "$probe"
+    echo "built $exe and $probe"
     exit 0
 fi
 
-if ! command -v wine >/dev/null; then
-    echo "SKIPPED: wine not installed; the registry rule and the version block run only under Wine or Windows"
-    exit 77
-fi
-if [ ! -f "$exe" ]; then
-    echo "SKIPPED: $exe was not built"
-    exit 77
-fi
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-WINEPREFIX=$prefix WINEDEBUG=-all wine "$exe"
+command -v wine >/dev/null && command -v wineboot >/dev/null && command -v wineserver >/dev/null ||
+    fail "wine not installed (Debian packages wine and wine64; run scripts/setup)"
+[ -f "$exe" ] && [ -f "$probe" ] || fail "$exe or $probe was not built (host.win32_mingw_build)"
+
+# A private prefix: nothing of the user's (or root's) own Wine set-up is read or changed, and
+# its wineserver is this run's alone.
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/kelvora-wine.XXXXXX")
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+
+started=$(now)
+timeout 240 wineboot --init >"$prefix/wineboot.log" 2>&1 || {
+    tail -20 "$prefix/wineboot.log"
+    fail "wineboot could not set up a Wine prefix in $prefix (see above)"
+}
+# No display in CI: windows go to Wine's null graphics driver, which needs none.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 ||
+    fail "could not select Wine's null graphics driver"
+# The desktop process that wineboot started keeps the driver it found; start afresh.
+wineserver -w
+booted=$(now)
+echo "wine: $(wine --version), prefix ready in $(elapsed "$started" "$booted") s"
+
+status=0
+timeout 120 wine "$exe" || status=$?
+finished=$(now)
+echo "wine: driver ran in $(elapsed "$booted" "$finished") s (total $(elapsed "$started" "$finished") s)"
+[ "$status" -eq 0 ] || fail "the Win32 driver under Wine exited with $status"
