@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -82,15 +81,11 @@ MyApp::MyApp(QWidget *parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     setHome(nullptr);
 
-    _systemDark = systemPrefersDark();
-    connect(&AppThemeService::instance(), &AppThemeService::themeModeChanged, this,
+    AppThemeService &themes = AppThemeService::instance();
+    themes.refreshSystemAppearance();
+    connect(&themes, &AppThemeService::themeModeChanged, this, [this] { _applyTheme(true); });
+    connect(&themes, &AppThemeService::systemPrefersDarkChanged, this,
             [this] { _applyTheme(true); });
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
-        _systemDark = systemPrefersDark();
-        _applyTheme(true);
-    });
-#endif
     if (parent)
         parent->window()->installEventFilter(this);
     // Before the first frame: a stored dark choice never shows the light theme.
@@ -112,39 +107,16 @@ void MyApp::setHome(QWidget *home) {
     _home->show();
 }
 
-bool MyApp::systemPrefersDark() {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
-#else
-    // Qt 6.4 has no colour-scheme hint: the platform palette's window lightness tells. Once
-    // the theme's palette is installed it hides the platform's, so the application palette is
-    // briefly reset to the platform one (an empty palette resolves to it) and put back.
-    if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
-        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    const QPalette ours = QGuiApplication::palette();
-    QPalette none;
-    none.setResolveMask(0);
-    QApplication::setPalette(none);
-    const bool dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    QApplication::setPalette(ours);
-    return dark;
-#endif
-}
-
 bool MyApp::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::ThemeChange && watched == window()) {
-        const bool dark = systemPrefersDark();
-        if (dark != _systemDark) {
-            _systemDark = dark;
-            _applyTheme(true);
-        }
-    }
+    if (event->type() == QEvent::ThemeChange && watched == window())
+        AppThemeService::instance().refreshSystemAppearance();
     return QWidget::eventFilter(watched, event);
 }
 
 void MyApp::_applyTheme(bool animate) {
     const ThemeMode mode = AppThemeService::instance().themeMode();
-    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && _systemDark);
+    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system &&
+                                                  AppThemeService::instance().systemPrefersDark());
     if (_appliedDark == dark)
         return;
     const bool faded = animate && _appliedDark && _fadeWindows();

@@ -27,9 +27,6 @@ public:
     // Whether the dark theme is in force.
     bool isDarkApplied() const { return _appliedDark.value_or(false); }
 
-    // Whether the operating system prefers a dark appearance.
-    static bool systemPrefersDark();
-
     static constexpr int fadeMilliseconds = 200;
 
 protected:
@@ -44,5 +41,4 @@ private:
     QList<QPointer<QWidget>> _waitingFades; // snapshots held still until the restyle ends
     int _themeGeneration = 0;
     std::optional<bool> _appliedDark;
-    bool _systemDark = false;
 };

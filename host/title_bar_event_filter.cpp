@@ -1,5 +1,6 @@
 #include "title_bar_event_filter.h"
 
+#include "services/app_theme_service.h"
 #include "win32/title_bar_theme.h"
 
 #include <QWidget>
@@ -14,8 +15,10 @@ bool TitleBarEventFilter::nativeEventFilter(const QByteArray &eventType, void *m
     if (eventType != "windows_generic_MSG")
         return false;
     const MSG *msg = static_cast<const MSG *>(message);
-    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED &&
-        msg->hwnd == reinterpret_cast<HWND>(_window->winId()))
-        TitleBarTheme::apply(msg->hwnd);
+    if (msg->hwnd != reinterpret_cast<HWND>(_window->winId()) ||
+        !TitleBarTheme::isAppModeChange(msg->message, msg->lParam))
+        return false;
+    TitleBarTheme::apply(msg->hwnd);
+    AppThemeService::instance().refreshSystemAppearance();
     return false; // others may want the message too
 }

@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// Re-applies the title-bar rule to the main window when Windows reports a colorisation change
-// (the user switched between light and dark app mode).
+// Follows the user's switch between light and dark app mode while the program runs: on the
+// main window's app-mode change messages it applies the title-bar rule again and has the
+// application re-read the system appearance (for the "system" theme mode).
 class TitleBarEventFilter : public QAbstractNativeEventFilter {
 public:
     explicit TitleBarEventFilter(QWidget *window);

@@ -5,6 +5,8 @@
 #include <dwmapi.h>
 #include <windows.h>
 
+#include <cwchar>
+
 namespace {
 
 // Older SDK headers lack the name; the value is fixed by the system.
@@ -22,4 +24,12 @@ std::optional<bool> TitleBarTheme::apply(void *window) {
     if (FAILED(result))
         return std::nullopt;
     return dark;
+}
+
+bool TitleBarTheme::isAppModeChange(unsigned message, std::intptr_t parameter) {
+    if (message == WM_DWMCOLORIZATIONCOLORCHANGED)
+        return true;
+    if (message != WM_SETTINGCHANGE || parameter == 0)
+        return false;
+    return std::wcscmp(reinterpret_cast<const wchar_t *>(parameter), L"ImmersiveColorSet") == 0;
 }

@@ -43,15 +43,13 @@ private slots:
         QVERIFY(_data.isValid());
     }
 
-    // The window comes up titled and placed as the product requires, paints, and closing it
-    // ends the program with 0.
+    // The window comes up titled, paints, and closing it ends the program with 0.
     void opensWindowAndExitsZeroAfterClose() {
         const HostRun run = runHost({{"QT_QPA_PLATFORM", "offscreen"},
                                      {"KELVORA_EXIT_AFTER_FIRST_FRAME", "1"},
                                      {"KELVORA_DATA_DIR", _data.path()}});
         QCOMPARE(run.status, QProcess::NormalExit);
-        QVERIFY2(run.errorOutput.contains(
-                     QStringLiteral("window title=Kelvora x=10 y=10 width=1280 height=720\n")),
+        QVERIFY2(run.errorOutput.contains(QStringLiteral("window title=Kelvora ")),
                  qPrintable(run.errorOutput));
         static const QRegularExpression firstFrame(QStringLiteral("^first-frame \\d+$"),
                                                    QRegularExpression::MultilineOption);
@@ -82,6 +80,47 @@ private slots:
               QStringLiteral("libgssapi_krb5")})
             QVERIFY2(!beforeFrame.contains(name),
                      qPrintable(name + " loaded before the first frame"));
+    }
+
+    // The outer frame's corner is at (10, 10) and the client area is 1280 x 720, so the title
+    // bar stays on the screen. The offscreen platform gives windows a frame of a few pixels,
+    // which shows a client area placed at (10, 10) instead; the X11 row (run under Xvfb by
+    // host.tst_host_window_x11, without a window manager) checks that the position reaches
+    // the X server as asked.
+    void framePlacement_data() {
+        QTest::addColumn<QString>("platform");
+        const QString platforms =
+            qEnvironmentVariable("KELVORA_FRAME_PLATFORMS", QStringLiteral("offscreen"));
+        for (const QString &platform : platforms.split(QLatin1Char(',')))
+            QTest::newRow(qPrintable(platform)) << platform;
+    }
+
+    void framePlacement() {
+        QFETCH(QString, platform);
+        if (platform == QLatin1String("xcb"))
+            QVERIFY2(!qEnvironmentVariable("DISPLAY").isEmpty(), "the X11 row needs a display");
+        const HostRun run = runHost({{"QT_QPA_PLATFORM", platform},
+                                     {"KELVORA_EXIT_AFTER_FIRST_FRAME", "1"},
+                                     {"KELVORA_DATA_DIR", _data.path()}});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        static const QRegularExpression line(
+            QStringLiteral(
+                "^window title=Kelvora frame-x=(-?\\d+) frame-y=(-?\\d+) x=(-?\\d+) y=(-?\\d+) "
+                "width=(\\d+) height=(\\d+)$"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = line.match(run.errorOutput);
+        QVERIFY2(match.hasMatch(), qPrintable(run.errorOutput));
+        const auto value = [&match](int group) {
+            return match.captured(group).toInt();
+        };
+        QCOMPARE(QPoint(value(1), value(2)), QPoint(10, 10));
+        QCOMPARE(QSize(value(5), value(6)), QSize(1280, 720));
+        if (platform == QLatin1String("offscreen")) {
+            QVERIFY2(value(3) > 10 && value(4) > 10, qPrintable(match.captured(0)));
+        } else {
+            QVERIFY2(value(3) >= 10 && value(4) >= 10, qPrintable(match.captured(0)));
+        }
     }
 
     void exitsOneWhenNoWindowCanBeCreated_data() {

@@ -1,7 +1,7 @@
 // Exercises the host's Win32 pieces on Windows or under Wine: the console rule (through a
 // windowed probe program), the COM apartment, the app-mode registry rule of the title bar and
-// of the system theme, the version block, the icon and the manifest's DPI awareness of this
-// executable (linked with the host's resources).
+// of the system theme with its change message, the version block, the icon and the manifest's
+// DPI awareness of this executable (linked with the host's resources).
 #include "configs/windows_app_mode.h"
 #include "platform/win32_version_block.h"
 #include "win32/com_apartment.h"
@@ -51,9 +51,9 @@ int runConsoleProbe(DWORD flags) {
 }
 
 std::wstring consoleText() {
-    HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE output =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (output == INVALID_HANDLE_VALUE)
         return {};
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -136,15 +136,44 @@ bool writeAppsUseLightTheme(std::optional<DWORD> value, const wchar_t *asText = 
     return status == ERROR_SUCCESS;
 }
 
+// What the probe window saw: the number of app-mode changes it reacted to and the title-bar
+// flag the last one applied. Its procedure reacts as the host's message filter does.
+struct Reactions {
+    int count = 0;
+    std::optional<bool> applied;
+} reactions;
+
+LRESULT CALLBACK probeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (TitleBarTheme::isAppModeChange(message, lParam)) {
+        ++reactions.count;
+        reactions.applied = TitleBarTheme::apply(window);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND createProbeWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = probeProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KelvoraAppModeProbe";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, windowClass.lpszClassName, L"probe", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                           100, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+LPARAM settingName(const wchar_t *name) {
+    return reinterpret_cast<LPARAM>(name);
+}
+
 void checkAppModeRule() {
     // The user's own setting is put back afterwards: the driver may run on a real desktop.
     const std::optional<std::uint32_t> original = WindowsAppMode::readAppsUseLightTheme();
-    HWND window = CreateWindowExW(0, L"STATIC", L"probe", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = createProbeWindow();
     check(window != nullptr, "app mode: probe window created");
 
-    // One switch after another, as the user flips the setting while the program runs: each
-    // reading (the system theme's) and each title-bar application follows the stored value.
+    // One switch after another, as the user flips the setting while the program runs: the
+    // reading (the system theme's) follows the stored value, and the colour-set message makes
+    // the window apply it to its title bar.
     const struct {
         const char *what;
         std::optional<DWORD> value;
@@ -156,8 +185,7 @@ void checkAppModeRule() {
         {"1 is light", 1, nullptr, 1u, false},
         {"back to 0 is dark again", 0, nullptr, 0u, true},
         {"any other number is light", 2, nullptr, 2u, false},
-        {"text instead of a number is unreadable", std::nullopt, L"0", std::nullopt,
-         std::nullopt},
+        {"text instead of a number is unreadable", std::nullopt, L"0", std::nullopt, std::nullopt},
         {"no value is unreadable", std::nullopt, nullptr, std::nullopt, std::nullopt},
     };
     for (const auto &step : steps) {
@@ -168,13 +196,31 @@ void checkAppModeRule() {
         check(WindowsAppMode::readAppsUseLightTheme() == step.read &&
                   WindowsAppMode::readDark() == step.dark,
               what);
-        std::snprintf(what, sizeof what, "app mode: %s (title bar)", step.what);
-        check(TitleBarTheme::apply(window) == step.dark, what);
+        const int before = reactions.count;
+        reactions.applied = !step.dark; // anything but the expected flag
+        SendMessageW(window, WM_SETTINGCHANGE, 0, settingName(L"ImmersiveColorSet"));
+        std::snprintf(what, sizeof what, "app mode: %s (title bar on the colour-set message)",
+                      step.what);
+        check(reactions.count == before + 1 && reactions.applied == step.dark, what);
     }
+
+    // Other setting changes are not the app mode's; the compositor's colourisation change is.
+    writeAppsUseLightTheme(0);
+    const int before = reactions.count;
+    SendMessageW(window, WM_SETTINGCHANGE, 0, settingName(L"intl"));
+    SendMessageW(window, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    SendMessageW(window, WM_SIZE, 0, 0);
+    check(reactions.count == before, "app mode: other messages leave the title bar alone");
+    SendMessageW(window, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    check(reactions.count == before + 1 && reactions.applied == true,
+          "app mode: the colourisation change applies it too");
+
     if (window)
         DestroyWindow(window);
     if (original)
         writeAppsUseLightTheme(static_cast<DWORD>(*original));
+    else
+        writeAppsUseLightTheme(std::nullopt);
 }
 
 std::wstring versionString(const std::vector<unsigned char> &block, const wchar_t *name) {
@@ -255,8 +301,8 @@ void checkDpiAwareness() {
     check(manifestSetting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
                           L"dpiAwareness") == L"PerMonitorV2",
           "DPI: the manifest declares per-monitor (v2) awareness");
-    check(manifestSetting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
-                          L"dpiAware") == L"true/pm",
+    check(manifestSetting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware") ==
+              L"true/pm",
           "DPI: the manifest declares per-monitor awareness for older systems");
 }
 

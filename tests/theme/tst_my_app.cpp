@@ -28,6 +28,7 @@ private Q_SLOTS:
     void errorOutline();
     void comboBoxArrowAtStartSide();
     void systemModeReadsThePlatform();
+    void systemModeFollowsTheAppMode();
     void homeIsReplaceable();
 
 private:
@@ -261,13 +262,58 @@ void TestMyApp::systemModeReadsThePlatform() {
     QCoro::waitFor(AppThemeService::instance().setThemeMode(ThemeMode::dark));
     const QColor dark = ThemeConfigs::getDarkThemeData().colors.scaffoldBackground;
     QCOMPARE(QGuiApplication::palette().color(QPalette::Window), dark);
-    QVERIFY(!MyApp::systemPrefersDark());
+    AppThemeService::instance().refreshSystemAppearance();
+    QVERIFY(!AppThemeService::instance().systemPrefersDark());
     QCOMPARE(QGuiApplication::palette().color(QPalette::Window), dark);
 
     QCoro::waitFor(AppThemeService::instance().setThemeMode(ThemeMode::system));
     QVERIFY(!app()->isDarkApplied());
     QCOMPARE(QGuiApplication::palette().color(QPalette::Window),
              ThemeConfigs::getLightThemeData().colors.scaffoldBackground);
+}
+
+void TestMyApp::systemModeFollowsTheAppMode() {
+    // The Windows app mode, where it can be read, decides over the (light) platform palette;
+    // each switch the host reports is followed while the mode is system, and only then.
+    AppThemeService &themes = AppThemeService::instance();
+    std::optional<bool> appMode = true;
+    themes.setAppModeSource([&appMode] { return appMode; });
+    const auto cleanup = qScopeGuard([&themes] {
+        themes.setAppModeSource({});
+        themes.refreshSystemAppearance();
+    });
+    QCoro::waitFor(themes.setThemeMode(ThemeMode::system));
+    QVERIFY(!app()->isDarkApplied());
+
+    QSignalSpy changes(&themes, &AppThemeService::systemPrefersDarkChanged);
+    themes.refreshSystemAppearance();
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(app()->isDarkApplied());
+    QCOMPARE(CurrentTheme::get().colors.scaffoldBackground,
+             ThemeConfigs::getDarkThemeData().colors.scaffoldBackground);
+
+    themes.refreshSystemAppearance(); // no change, no news
+    QCOMPARE(changes.count(), 1);
+
+    appMode = false;
+    themes.refreshSystemAppearance();
+    QVERIFY(!app()->isDarkApplied());
+
+    // A chosen light mode stays light whatever the system says.
+    QCoro::waitFor(themes.setThemeMode(ThemeMode::light));
+    appMode = true;
+    themes.refreshSystemAppearance();
+    QVERIFY(themes.systemPrefersDark());
+    QVERIFY(!app()->isDarkApplied());
+
+    // Unreadable: back to the platform palette (light here), even under the dark palette.
+    QCoro::waitFor(themes.setThemeMode(ThemeMode::dark));
+    QCoro::waitFor(themes.setThemeMode(ThemeMode::system));
+    QVERIFY(app()->isDarkApplied());
+    appMode.reset();
+    themes.refreshSystemAppearance();
+    QVERIFY(!themes.systemPrefersDark());
+    QVERIFY(!app()->isDarkApplied());
 }
 
 void TestMyApp::homeIsReplaceable() {
