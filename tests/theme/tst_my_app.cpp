@@ -295,8 +295,11 @@ void TestMyApp::systemModeFollowsTheAppMode() {
     themes.refreshSystemAppearance(); // no change, no news
     QCOMPARE(changes.count(), 1);
 
+    // The platform's theme change on the window has the system read again.
     appMode = false;
-    themes.refreshSystemAppearance();
+    QEvent themeChange(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(_window.get(), &themeChange);
+    QCOMPARE(changes.count(), 2);
     QVERIFY(!app()->isDarkApplied());
 
     // A chosen light mode stays light whatever the system says.
