@@ -55,9 +55,10 @@ void FirstFrameReport::_report() {
         return;
     const QRect frame = _window->frameGeometry();
     const QRect client = _window->geometry();
-    std::fprintf(stderr, "window title=%s frame-x=%d frame-y=%d x=%d y=%d width=%d height=%d\n",
+    std::fprintf(stderr,
+                 "window title=%s frame-x=%d frame-y=%d x=%d y=%d width=%d height=%d scale=%.2f\n",
                  qUtf8Printable(_window->windowTitle()), frame.x(), frame.y(), client.x(),
-                 client.y(), client.width(), client.height());
+                 client.y(), client.width(), client.height(), _window->devicePixelRatioF());
     std::fprintf(stderr, "startup-phases application=%.2f entry=%.2f first-frame=%.2f\n",
                  _applicationCreated, _entryDone, firstFrame);
     std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(firstFrame));
