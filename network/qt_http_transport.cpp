@@ -77,7 +77,7 @@ QHttpMultiPart *multiPartOf(const QList<HttpFormPart> &parts) {
 
 int defaultPort(const QUrl &url) {
     return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
-                                                                                            : 80);
+                                                                                           : 80);
 }
 
 bool sameOrigin(const QUrl &a, const QUrl &b) {
@@ -298,8 +298,8 @@ private:
                 return;
             body += reply->readAll();
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (limit && (body.size() > *limit ||
-                          (length.isValid() && length.toLongLong() > *limit))) {
+            if (limit &&
+                (body.size() > *limit || (length.isValid() && length.toLongLong() > *limit))) {
                 tooLarge = true;
                 body.clear();
                 reply->abort();
@@ -333,8 +333,9 @@ private:
                               QStringLiteral("TimeoutException after %1: %2 did not complete")
                                   .arg(durationText(*deadline), target));
         if (!redirectRefused.isEmpty())
-            co_return failure(HttpOutcome::Kind::networkFailure,
-                              QStringLiteral("NetworkException: %1 (%2)").arg(redirectRefused, target));
+            co_return failure(
+                HttpOutcome::Kind::networkFailure,
+                QStringLiteral("NetworkException: %1 (%2)").arg(redirectRefused, target));
         if (isTransportFailure(reply))
             co_return failure(
                 HttpOutcome::Kind::networkFailure,
