@@ -292,16 +292,22 @@ private:
         QString redirectRefused;
         guardRedirects(reply, request, redirectRefused);
         // The body is taken off the reply as it arrives, so its size is known at every step.
-        QByteArray body;
+        // Kept in the pieces it came in until it is complete: one growing array would copy
+        // itself on the way and hold twice the body at times.
+        QList<QByteArray> pieces;
+        qint64 received = 0;
         const auto take = [&] {
-            if (tooLarge)
+            if (tooLarge || !reply->isOpen())
                 return;
-            body += reply->readAll();
+            if (const qint64 available = reply->bytesAvailable(); available > 0) {
+                pieces.append(reply->read(available));
+                received += pieces.constLast().size();
+            }
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (limit &&
-                (body.size() > *limit || (length.isValid() && length.toLongLong() > *limit))) {
+                (received > *limit || (length.isValid() && length.toLongLong() > *limit))) {
                 tooLarge = true;
-                body.clear();
+                pieces.clear();
                 reply->abort();
             }
         };
@@ -343,7 +349,13 @@ private:
         HttpOutcome outcome;
         outcome.response.status =
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        outcome.response.bytes = std::move(body);
+        if (pieces.size() == 1) {
+            outcome.response.bytes = std::move(pieces.front());
+        } else {
+            outcome.response.bytes.reserve(received);
+            for (const QByteArray &piece : std::as_const(pieces))
+                outcome.response.bytes += piece;
+        }
         outcome.response.text = QString::fromUtf8(outcome.response.bytes);
         outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         co_return outcome;
