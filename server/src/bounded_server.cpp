@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace kelvora::server {
 
@@ -80,6 +82,7 @@ public:
     }
 
     ssize_t write(const char *ptr, size_t size) override {
+        _watchAnswerHead(ptr, size);
         if (!is_writable())
             return -1;
         ssize_t sent = 0;
@@ -105,7 +108,27 @@ public:
 
     socket_t socket() const override { return _sock; }
 
+    // Whether the answer said "Connection: close" (a refusal that left the body unread does):
+    // the connection must not be read on as if a next request followed.
+    bool answerClosesConnection() const { return _answerCloses; }
+
 private:
+    void _watchAnswerHead(const char *ptr, size_t size) {
+        if (_answerHeadDone)
+            return;
+        _answerHead.append(
+            ptr, std::min(size, size_t(16384) - std::min(size_t(16384), _answerHead.size())));
+        const size_t end = _answerHead.find("\r\n\r\n");
+        if (end == std::string::npos && _answerHead.size() < 16384)
+            return;
+        _answerHeadDone = true;
+        std::string head = _answerHead.substr(0, end);
+        for (char &c : head)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        _answerCloses = head.find("\r\nconnection: close") != std::string::npos;
+        _answerHead.clear();
+    }
+
     std::chrono::milliseconds _readWait() const {
         if (_headDone)
             return _readTimeout;
@@ -136,6 +159,9 @@ private:
     size_t _filled = 0;
     size_t _lineLength = 0;
     bool _headDone = false;
+    std::string _answerHead;
+    bool _answerHeadDone = false;
+    bool _answerCloses = false;
 };
 
 } // namespace
@@ -157,7 +183,7 @@ bool BoundedServer::process_and_close_socket(socket_t sock) {
         HeadDeadlineStream stream(sock, Clock::now() + _headDeadline, readTimeout, writeTimeout);
         bool closed = false;
         result = process_request(stream, left == 1, closed, nullptr);
-        if (!result || closed)
+        if (!result || closed || stream.answerClosesConnection())
             break;
     }
     ::shutdown(sock, SHUT_RDWR);
