@@ -108,7 +108,7 @@ QString redirectRefusal(HttpRedirects policy, const std::function<bool(const QUr
         break;
     }
     if (accepted && !accepted(to))
-        return QStringLiteral("redirect to an address that is not accepted refused");
+        return QStringLiteral("redirect refused: target address not accepted");
     return {};
 }
 
