@@ -35,7 +35,10 @@
 #include "utils/json_read.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,26 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     return 0;
 }
 
+namespace {
+
+// How deeply lists and maps nest in `value` (a scalar is 0), walked without recursion.
+int depthOf(const Json &value) {
+    int deepest = 0;
+    std::vector<std::pair<const Json *, int>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [at, depth] = pending.back();
+        pending.pop_back();
+        if (!at->is_structured())
+            continue;
+        deepest = std::max(deepest, depth + 1);
+        for (const Json &item : *at)
+            pending.emplace_back(&item, depth + 1);
+    }
+    return deepest;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Json json;
     try {
@@ -156,6 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const FormatError &) {
         return 0;
     }
+    if (depthOf(json) > JsonRead::maxDepth)
+        FuzzInput::fail("a value nested deeper than the parse limit was accepted");
     readAll(json);
     // Lists arrive item by item in the services, and the interesting records sit in "data".
     if (json.is_array()) {

@@ -45,10 +45,9 @@ QNetworkRequest networkRequest(const HttpRequest &request) {
             continue;
         prepared.setRawHeader(name, value);
     }
+    // Every redirect is checked by guardRedirects() before it is followed.
     prepared.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          request.redirects == HttpRedirects::sameScheme
-                              ? QNetworkRequest::UserVerifiedRedirectPolicy
-                              : QNetworkRequest::NoLessSafeRedirectPolicy);
+                          QNetworkRequest::UserVerifiedRedirectPolicy);
     // Never answer an authentication challenge from a cache, and never store one.
     prepared.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     prepared.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -74,6 +73,64 @@ QHttpMultiPart *multiPartOf(const QList<HttpFormPart> &parts) {
     }
     new PartDevices(std::move(devices), multiPart);
     return multiPart;
+}
+
+int defaultPort(const QUrl &url) {
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443
+                                                                                           : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
+// Why a redirect from the request's own address `from` to `to` is not followed; empty when it
+// is.
+QString redirectRefusal(HttpRedirects policy, const std::function<bool(const QUrl &)> &accepted,
+                        const QUrl &from, const QUrl &to) {
+    const QString fromScheme = from.scheme().toLower();
+    const QString toScheme = to.scheme().toLower();
+    const auto https = QLatin1String("https");
+    switch (policy) {
+    case HttpRedirects::sameScheme:
+        if (toScheme != fromScheme)
+            return QStringLiteral("redirect to another scheme refused");
+        break;
+    case HttpRedirects::noLessSafe:
+        if ((toScheme != https && toScheme != QLatin1String("http")) ||
+            (fromScheme == https && toScheme != https))
+            return QStringLiteral("redirect to another scheme refused");
+        break;
+    case HttpRedirects::sameOrigin:
+        if (!sameOrigin(from, to))
+            return QStringLiteral("redirect to another origin refused");
+        break;
+    }
+    if (accepted && !accepted(to))
+        return QStringLiteral("redirect refused: target address not accepted");
+    return {};
+}
+
+// Follows only the redirects the request allows; a refused one aborts the reply and leaves its
+// reason in `refusal`.
+void guardRedirects(QNetworkReply *reply, const HttpRequest &request, QString &refusal) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, policy = request.redirects, accepted = request.redirectTargetAccepted,
+                      from = request.url, &refusal](const QUrl &to) {
+                         const QString reason =
+                             redirectRefusal(policy, accepted, from, from.resolved(to));
+                         if (reason.isEmpty()) {
+                             Q_EMIT reply->redirectAllowed();
+                             return;
+                         }
+                         refusal = reason;
+                         reply->abort();
+                     });
+}
+
+QString bytesText(qint64 bytes) {
+    return QStringLiteral("%1 bytes").arg(bytes);
 }
 
 HttpOutcome failure(HttpOutcome::Kind kind, QString text) {
@@ -114,7 +171,7 @@ public:
         } else {
             reply = _manager.sendCustomRequest(prepared, request.method);
         }
-        co_return co_await awaitAnswer(reply, request.method, request.deadline, request.redirects);
+        co_return co_await awaitAnswer(reply, std::move(request));
     }
 
     QCoro::Task<HttpOutcome> download(HttpRequest request, HttpDownloadSink sink) override {
@@ -125,18 +182,33 @@ public:
 
         int status = 0;
         bool stalled = false;
+        bool timedOut = false;
+        bool tooLarge = false;
+        qint64 written = 0;
+        QString redirectRefused;
         QByteArray errorBody;
-        const auto drain = [&] {
+        guardRedirects(reply, request, redirectRefused);
+        const auto success = [&] {
             const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (code.isValid())
                 status = code.toInt();
-            const bool success = status >= 200 && status <= 299;
-            while (reply->bytesAvailable() > 0) {
+            return status >= 200 && status <= 299;
+        };
+        const auto drain = [&] {
+            const bool isSuccess = success();
+            while (!tooLarge && reply->bytesAvailable() > 0) {
                 const QByteArray chunk = reply->read(sink.chunkBytes);
-                if (success)
+                if (isSuccess) {
+                    written += chunk.size();
+                    if (sink.maxBytes && written > *sink.maxBytes) {
+                        tooLarge = true;
+                        reply->abort();
+                        return;
+                    }
                     sink.write(chunk);
-                else if (errorBody.size() < sink.errorBodyLimit)
+                } else if (errorBody.size() < sink.errorBodyLimit) {
                     errorBody += chunk.left(sink.errorBodyLimit - errorBody.size());
+                }
             }
         };
         QTimer stallTimer;
@@ -146,6 +218,25 @@ public:
             stalled = true;
             reply->abort();
         });
+        QTimer deadlineTimer;
+        if (sink.deadline) {
+            deadlineTimer.setSingleShot(true);
+            QObject::connect(&deadlineTimer, &QTimer::timeout, reply, [reply, &timedOut] {
+                timedOut = true;
+                reply->abort();
+            });
+            deadlineTimer.start(*sink.deadline);
+        }
+        if (sink.maxBytes) {
+            // A body announced larger than the limit is refused before any of it is read.
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+                const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                if (success() && length.isValid() && length.toLongLong() > *sink.maxBytes) {
+                    tooLarge = true;
+                    reply->abort();
+                }
+            });
+        }
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
             stallTimer.start();
             drain();
@@ -154,6 +245,7 @@ public:
         if (!reply->isFinished())
             co_await reply;
         stallTimer.stop();
+        deadlineTimer.stop();
         drain();
         const bool transportFailure = isTransportFailure(reply);
         const QString errorString = reply->errorString();
@@ -161,9 +253,21 @@ public:
         reply->disconnect();
         reply->deleteLater();
 
+        if (tooLarge)
+            co_return failure(HttpOutcome::Kind::tooLarge,
+                              QStringLiteral("FormatException: GET %1: body larger than %2")
+                                  .arg(target, bytesText(*sink.maxBytes)));
+        if (timedOut)
+            co_return failure(HttpOutcome::Kind::timeout,
+                              QStringLiteral("TimeoutException after %1: GET %2 did not complete")
+                                  .arg(durationText(*sink.deadline), target));
         if (stalled)
             co_return failure(HttpOutcome::Kind::timeout,
                               QStringLiteral("TimeoutException: GET %1 stalled").arg(target));
+        if (!redirectRefused.isEmpty())
+            co_return failure(
+                HttpOutcome::Kind::networkFailure,
+                QStringLiteral("NetworkException: %1 (GET %2)").arg(redirectRefused, target));
         if (transportFailure)
             co_return failure(
                 HttpOutcome::Kind::networkFailure,
@@ -179,25 +283,36 @@ public:
     void clearConnectionCache() override { _manager.clearConnectionCache(); }
 
 private:
-    static QCoro::Task<HttpOutcome> awaitAnswer(QNetworkReply *reply, QByteArray method,
-                                                std::optional<std::chrono::milliseconds> deadline,
-                                                HttpRedirects redirects) {
-        const QString target = QString::fromLatin1(method) + u' ' + reply->url().toString();
+    static QCoro::Task<HttpOutcome> awaitAnswer(QNetworkReply *reply, HttpRequest request) {
+        const QString target = QString::fromLatin1(request.method) + u' ' + request.url.toString();
+        const std::optional<std::chrono::milliseconds> deadline = request.deadline;
+        const std::optional<qint64> limit = request.maxBodyBytes;
         bool timedOut = false;
-        bool redirectRefused = false;
-        if (redirects == HttpRedirects::sameScheme) {
-            // Redirects are followed only within the scheme of the request.
-            const QString scheme = reply->url().scheme();
-            QObject::connect(reply, &QNetworkReply::redirected, reply,
-                             [reply, scheme, &redirectRefused](const QUrl &to) {
-                                 if (to.scheme() == scheme) {
-                                     Q_EMIT reply->redirectAllowed();
-                                     return;
-                                 }
-                                 redirectRefused = true;
-                                 reply->abort();
-                             });
-        }
+        bool tooLarge = false;
+        QString redirectRefused;
+        guardRedirects(reply, request, redirectRefused);
+        // The body is taken off the reply as it arrives, so its size is known at every step.
+        // Kept in the pieces it came in until it is complete: one growing array would copy
+        // itself on the way and hold twice the body at times.
+        QList<QByteArray> pieces;
+        qint64 received = 0;
+        const auto take = [&] {
+            if (tooLarge || !reply->isOpen())
+                return;
+            if (const qint64 available = reply->bytesAvailable(); available > 0) {
+                pieces.append(reply->read(available));
+                received += pieces.constLast().size();
+            }
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (limit &&
+                (received > *limit || (length.isValid() && length.toLongLong() > *limit))) {
+                tooLarge = true;
+                pieces.clear();
+                reply->abort();
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
         QTimer timer;
         if (deadline) {
             // A deadline on the whole exchange: a transfer time-out would restart on every byte.
@@ -211,17 +326,22 @@ private:
         if (!reply->isFinished())
             co_await reply;
         timer.stop();
+        take();
+        reply->disconnect();
         reply->deleteLater();
 
+        if (tooLarge)
+            co_return failure(HttpOutcome::Kind::tooLarge,
+                              QStringLiteral("FormatException: %1: body larger than %2")
+                                  .arg(target, bytesText(*limit)));
         if (timedOut)
             co_return failure(HttpOutcome::Kind::timeout,
                               QStringLiteral("TimeoutException after %1: %2 did not complete")
                                   .arg(durationText(*deadline), target));
-        if (redirectRefused)
+        if (!redirectRefused.isEmpty())
             co_return failure(
                 HttpOutcome::Kind::networkFailure,
-                QStringLiteral("NetworkException: redirect to another scheme refused (%1)")
-                    .arg(target));
+                QStringLiteral("NetworkException: %1 (%2)").arg(redirectRefused, target));
         if (isTransportFailure(reply))
             co_return failure(
                 HttpOutcome::Kind::networkFailure,
@@ -229,7 +349,13 @@ private:
         HttpOutcome outcome;
         outcome.response.status =
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        outcome.response.bytes = reply->readAll();
+        if (pieces.size() == 1) {
+            outcome.response.bytes = std::move(pieces.front());
+        } else {
+            outcome.response.bytes.reserve(received);
+            for (const QByteArray &piece : std::as_const(pieces))
+                outcome.response.bytes += piece;
+        }
         outcome.response.text = QString::fromUtf8(outcome.response.bytes);
         outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         co_return outcome;

@@ -16,6 +16,13 @@ QString setting(const char *variable, const char *builtIn) {
     return QString::fromLatin1(builtIn);
 }
 
+// A positive byte count from the environment variable, else the built-in value.
+qint64 byteSetting(const char *variable, qint64 builtIn) {
+    bool ok = false;
+    const qint64 value = qEnvironmentVariable(variable).trimmed().toLongLong(&ok);
+    return ok && value > 0 ? value : builtIn;
+}
+
 } // namespace
 
 QString AppConfigs::remoteConfigUrl() {
@@ -28,4 +35,12 @@ QString AppConfigs::remoteConfigUrl2() {
 
 QString AppConfigs::defaultSupportMobileNumber() {
     return setting("KELVORA_SUPPORT_NUMBER", defaultSupportNumber);
+}
+
+qint64 AppConfigs::remoteConfigMaxBytes() {
+    return byteSetting("KELVORA_CONFIG_MAX_BYTES", 1024 * 1024);
+}
+
+qint64 AppConfigs::answerMaxBytes() {
+    return byteSetting("KELVORA_ANSWER_MAX_BYTES", 64 * 1024 * 1024);
 }

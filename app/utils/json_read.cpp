@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace JsonRead {
 
@@ -121,7 +122,10 @@ const Json *list(const Json &object, std::string_view key) {
     wrongKind(key, "List", *value);
 }
 
-QString textOf(const Json &value) {
+namespace {
+
+// The text form of a value that holds no other value.
+QString scalarText(const Json &value) {
     switch (value.type()) {
     case Json::value_t::null:
         return QStringLiteral("null");
@@ -135,20 +139,49 @@ QString textOf(const Json &value) {
         return QString::number(value.get<quint64>());
     case Json::value_t::number_float:
         return realText(value.get<double>());
-    case Json::value_t::array: {
-        QStringList items;
-        for (const auto &item : value)
-            items << textOf(item);
-        return u'[' + items.join(QStringLiteral(", ")) + u']';
-    }
-    case Json::value_t::object: {
-        QStringList items;
-        for (const auto &[k, v] : value.items())
-            items << QString::fromStdString(k) + QStringLiteral(": ") + textOf(v);
-        return u'{' + items.join(QStringLiteral(", ")) + u'}';
-    }
     default:
         return QString::fromStdString(value.dump());
+    }
+}
+
+} // namespace
+
+QString textOf(const Json &value) {
+    // Walked with a stack of its own: the depth of a value from the network must not decide
+    // the depth of this thread's stack.
+    struct Level {
+        const Json *container;
+        Json::const_iterator next;
+        bool first = true;
+    };
+    std::vector<Level> levels;
+    QString text;
+    const Json *pending = &value;
+    for (;;) {
+        if (pending) {
+            if (pending->is_array() || pending->is_object()) {
+                text += pending->is_array() ? u'[' : u'{';
+                levels.push_back({pending, pending->cbegin()});
+            } else {
+                text += scalarText(*pending);
+            }
+            pending = nullptr;
+        }
+        if (levels.empty())
+            return text;
+        Level &level = levels.back();
+        if (level.next == level.container->cend()) {
+            text += level.container->is_array() ? u']' : u'}';
+            levels.pop_back();
+            continue;
+        }
+        if (!level.first)
+            text += QStringLiteral(", ");
+        level.first = false;
+        if (level.container->is_object())
+            text += QString::fromStdString(level.next.key()) + QStringLiteral(": ");
+        pending = &*level.next;
+        ++level.next;
     }
 }
 
@@ -302,10 +335,44 @@ QString formatDateTime(const QDateTime &value) {
     return text;
 }
 
+namespace {
+
+// Offset of the first bracket that opens a level deeper than `limit`, or -1. Brackets inside
+// strings do not count; for text that is not JSON the answer does not matter, as the parser
+// refuses it anyway.
+qsizetype tooDeepAt(const QByteArray &bytes, int limit) {
+    int depth = 0;
+    bool inString = false;
+    const char *data = bytes.constData();
+    for (qsizetype i = 0, size = bytes.size(); i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 Json parse(const QByteArray &bytes) {
     // Checked without decoding: the parser reads the bytes as they are.
     if (!QByteArrayView(bytes).isValidUtf8())
         throw FormatError(QStringLiteral("Invalid UTF-8 byte sequence"));
+    if (const qsizetype at = tooDeepAt(bytes, maxDepth); at >= 0)
+        throw FormatError(QStringLiteral("JSON nested deeper than %1 levels at byte %2")
+                              .arg(maxDepth)
+                              .arg(at + 1));
     try {
         return Json::parse(bytes.constBegin(), bytes.constEnd());
     } catch (const Json::exception &error) {

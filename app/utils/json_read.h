@@ -50,7 +50,10 @@ std::optional<QDateTime> parseDateTime(const QString &text);
 // ISO 8601 text of a date-time as the reader above accepts it back.
 QString formatDateTime(const QDateTime &value);
 
-// Decodes UTF-8 JSON bytes; throws FormatError when the bytes are not UTF-8 or not JSON.
+// Deepest nesting of lists and maps that parse() accepts.
+inline constexpr int maxDepth = 256;
+// Decodes UTF-8 JSON bytes; throws FormatError when the bytes are not UTF-8, not JSON, or
+// nested deeper than maxDepth.
 Json parse(const QByteArray &bytes);
 // Compact JSON text of a value, as UTF-8 QString.
 QString dump(const Json &value);

@@ -62,6 +62,8 @@ private:
 };
 
 inline const char *kApiPrefix = "/api";
+// The one route whose body is a file (a multipart form up to the quota).
+inline const char *kUploadRoute = "/file/upload-with-text";
 inline const char *kUnauthorizedMessage = "نشست شما معتبر نیست؛ لطفاً دوباره وارد شوید";
 
 void registerAuthRoutes(ApiRouter &router);

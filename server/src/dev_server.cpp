@@ -5,6 +5,7 @@
 #include "sample_data.h"
 #include "schema.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <regex>
 
@@ -72,7 +73,10 @@ DevServer::DevServer(ServerConfig config) {
     _http.set_tcp_nodelay(true);
     _http.set_keep_alive_max_count(10000);
     _http.set_keep_alive_timeout(10);
+    // Only the upload takes a body of the file quota; every other body is bounded in the
+    // pre-routing handler.
     _http.set_payload_max_length(static_cast<size_t>(cfg.quotaBytes) + 2 * 1024 * 1024);
+    _http.setHeadDeadline(std::chrono::milliseconds(cfg.headDeadlineMs));
     _registerRoutes();
 }
 
@@ -166,6 +170,19 @@ httplib::Server::HandlerResponse DevServer::_injectFault(const httplib::Request 
 
 void DevServer::_registerRoutes() {
     _http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        // Runs before the body is read: a body announced larger than a JSON body may be is
+        // refused unread (a chunked one is measured once read, in parseJsonBody).
+        if (req.path != std::string(kApiPrefix) + kUploadRoute &&
+            req.has_header("Content-Length")) {
+            const std::string length = req.get_header_value("Content-Length");
+            char *end = nullptr;
+            const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
+            if (end == length.c_str() || *end != '\0' || announced > kJsonBodyMaxBytes) {
+                res.set_header("Connection", "close");
+                writeJson(res, 413, errorEnvelope(kBodyTooLargeMessage, "HTTP_413"));
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         return _injectFault(req, res);
     });
 
@@ -215,7 +232,7 @@ void DevServer::_registerRoutes() {
         if (res.status == 404)
             message = "مسیر درخواستی وجود ندارد";
         if (res.status == 413)
-            message = "حجم درخواست بیش از حد مجاز است";
+            message = kBodyTooLargeMessage;
         if (res.status == 405)
             message = "این روش درخواست پشتیبانی نمی‌شود";
         writeJson(res, res.status, errorEnvelope(message, "HTTP_" + std::to_string(res.status)));

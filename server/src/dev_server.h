@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api_context.h"
+#include "bounded_server.h"
 #include "fault_injector.h"
 #include "server_options.h"
 
@@ -42,7 +43,7 @@ private:
                                                   httplib::Response &res);
 
     ApiContext _context;
-    httplib::Server _http;
+    BoundedServer _http;
     std::unique_ptr<FaultInjector> _faults;
     std::thread _thread;
     int _port = 0;

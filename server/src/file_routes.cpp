@@ -290,7 +290,7 @@ Json fileConfig(RequestContext &ctx) {
 void registerFileRoutes(ApiRouter &router) {
     router.get(R"(/file/case/(\d+))", listFiles);
     router.get(R"(/file/case/(\d+)/upload-permission)", uploadPermission);
-    router.post("/file/upload-with-text", upload);
+    router.post(kUploadRoute, upload);
     router.get(R"(/file/(\d+)/download)", download);
     router.del(R"(/file/(\d+))", deleteFile);
     // Read before sign-in by the file picker, so it carries no token.

@@ -37,7 +37,39 @@ void writeJson(httplib::Response &res, int status, const Json &body) {
                     "application/json; charset=utf-8");
 }
 
+namespace {
+
+// Whether a bracket outside strings opens a level deeper than `limit`. For text that is not
+// JSON the answer does not matter: the parser refuses it anyway.
+bool nestedDeeperThan(const std::string &text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parseJsonBody(const httplib::Request &req) {
+    if (req.body.size() > kJsonBodyMaxBytes)
+        throw ApiError(413, kBodyTooLargeMessage, "HTTP_413");
+    if (nestedDeeperThan(req.body, kJsonMaxDepth))
+        throw badRequest("بدنه درخواست قالب JSON معتبری ندارد");
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded()) {
         throw badRequest("بدنه درخواست قالب JSON معتبری ندارد");

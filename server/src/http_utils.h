@@ -30,7 +30,14 @@ Json envelope(Json data, const std::optional<std::string> &message = std::nullop
 Json errorEnvelope(const std::string &message, const std::string &code);
 void writeJson(httplib::Response &res, int status, const Json &body);
 
-// The request body as a JSON value; anything unparsable is a 400.
+// The largest JSON body taken (only the upload route, which reads a form, takes more).
+inline constexpr unsigned long long kJsonBodyMaxBytes = 1024 * 1024;
+// The deepest nesting of lists and objects in a JSON body.
+inline constexpr int kJsonMaxDepth = 256;
+inline const char *kBodyTooLargeMessage = "حجم درخواست بیش از حد مجاز است";
+
+// The request body as a JSON value; a body larger than kJsonBodyMaxBytes is a 413, one nested
+// deeper than kJsonMaxDepth or unparsable a 400.
 Json parseJsonBody(const httplib::Request &req);
 // The body as a JSON object; anything else is a 400.
 Json parseJsonObject(const httplib::Request &req);

@@ -1,5 +1,9 @@
 #include "server_options.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -57,7 +61,27 @@ std::vector<std::string> splitList(const std::string &text) {
 } // namespace
 
 bool isLoopbackHost(const std::string &host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host == "localhost")
+        return true;
+    // Read as a numeric address only: a name (such as "127.example.org") is never resolved
+    // here and is not loopback, whatever its first label.
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    bool loopback = false;
+    if (found->ai_family == AF_INET) {
+        const auto *address = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
+        loopback = (ntohl(address->sin_addr.s_addr) >> 24) == 127;
+    } else if (found->ai_family == AF_INET6) {
+        const in6_addr &address = reinterpret_cast<const sockaddr_in6 *>(found->ai_addr)->sin6_addr;
+        loopback = IN6_IS_ADDR_LOOPBACK(&address) ||
+                   (IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127);
+    }
+    ::freeaddrinfo(found);
+    return loopback;
 }
 
 std::string usageText() {

@@ -46,6 +46,8 @@ struct ServerConfig {
     int llmTimeoutSeconds = 60;
 
     int threads = 0; // 0: chosen from the number of processors
+    // From its first byte, a request's line and headers must arrive within this time.
+    int headDeadlineMs = 10000;
 
     // Where each one-time code goes (the stand-in for SMS); default prints "otp PHONE CODE".
     std::function<void(const std::string &phone, const std::string &code)> otpSink;
@@ -67,6 +69,7 @@ ParseResult parseCommandLine(const std::vector<std::string> &args);
 // Applies the KELVORA_* environment settings to a configuration.
 void applyEnvironment(ServerConfig &config);
 
+// "localhost", or an address (not a name) within 127.0.0.0/8 or ::1, also in IPv4-mapped form.
 bool isLoopbackHost(const std::string &host);
 
 } // namespace kelvora::server

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void dateTimes_data();
     void dateTimes();
     void parseRejectsBadBytes();
+    void parseLimitsDepth();
+    void textOfDeepValue();
 };
 
 void TestJsonRead::textOfValues_data() {
@@ -37,6 +39,8 @@ void TestJsonRead::textOfValues_data() {
                           << "[1, a]";
     QTest::newRow("map") << R"({"k": 1})"
                          << "{k: 1}";
+    QTest::newRow("nested") << R"({"a": [1, {"b": []}, {}], "c": {"d": [null, "x"]}})"
+                            << "{a: [1, {b: []}, {}], c: {d: [null, x]}}";
 }
 
 void TestJsonRead::textOfValues() {
@@ -133,6 +137,39 @@ void TestJsonRead::parseRejectsBadBytes() {
     QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse(QByteArray("\xff\xfe{}", 4)));
     QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse("{not json"));
     QCOMPARE(JsonRead::parse(R"({"a":"ب"})").at("a").get<std::string>(), std::string("ب"));
+}
+
+void TestJsonRead::parseLimitsDepth() {
+    // `depth` levels of lists, or of objects around a number.
+    const auto nested = [](int depth, const QByteArray &open, const QByteArray &close) {
+        return open.repeated(depth) + (open == "[" ? "" : "1") + close.repeated(depth);
+    };
+    const int limit = JsonRead::maxDepth;
+    QVERIFY(JsonRead::parse(nested(limit, "[", "]")).is_array());
+    QVERIFY(JsonRead::parse(nested(limit, "{\"a\":", "}")).is_object());
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse(nested(limit + 1, "[", "]")));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse(nested(limit + 1, "{\"a\":", "}")));
+    // 20,000 levels of a value under a key (what a hostile configuration sends), and a list
+    // that never closes.
+    QVERIFY_THROWS_EXCEPTION(FormatError,
+                             JsonRead::parse("{\"message\":" + nested(20000, "[", "]") + "}"));
+    QVERIFY_THROWS_EXCEPTION(FormatError, JsonRead::parse(QByteArray(1000000, '[')));
+    // Brackets inside strings, escaped quotes included, are text, not levels; siblings do not
+    // add up.
+    const QByteArray inString =
+        "[\"" + QByteArray(1000, '[') + "\\\"" + QByteArray(1000, '{') + "\"]";
+    QCOMPARE(JsonRead::parse(inString).at(0).get<std::string>().size(), size_t(2001));
+    QVERIFY(
+        JsonRead::parse("[" + (nested(limit - 1, "[", "]") + ",").repeated(3) + "1]").is_array());
+}
+
+void TestJsonRead::textOfDeepValue() {
+    // A value deeper than any stack allows for one call per level (parsed without the limit).
+    const int depth = 200000;
+    const Json deep = Json::parse(QByteArray(depth, '[') + QByteArray(depth, ']'));
+    const QString text = JsonRead::textOf(deep);
+    QCOMPARE(text.size(), qsizetype(2 * depth));
+    QVERIFY(text.startsWith(QStringLiteral("[[[")) && text.endsWith(QStringLiteral("]]]")));
 }
 
 QTEST_GUILESS_MAIN(TestJsonRead)

@@ -229,9 +229,17 @@ private:
         }
         if (!hasType && !response.body.isEmpty())
             head += "Content-Type: application/json; charset=utf-8\r\n";
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        head += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+        if (response.contentLength)
+            head += "Content-Length: " + QByteArray::number(*response.contentLength) + "\r\n";
+        else if (!response.endless)
+            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += close || response.endless ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
         head += "\r\n";
+        if (response.endless) {
+            _socket->write(head + response.body);
+            _sendEndless(response);
+            return;
+        }
         if (response.dripMs <= 0 || response.body.isEmpty()) {
             _socket->write(head + response.body);
             _finish(close);
@@ -255,6 +263,30 @@ private:
             }
         });
         timer->start();
+    }
+
+    // Filler after the body until the peer goes away: whenever the socket's buffer drains, or
+    // one byte per tick when dripping.
+    void _sendEndless(const ScriptedResponse &response) {
+        const QByteArray block(response.dripMs > 0 ? 1 : 64 * 1024, response.filler);
+        const auto more = [this, block] {
+            if (_socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            while (_socket->bytesToWrite() < 256 * 1024) {
+                _socket->write(block);
+                _server->_endlessBytes += block.size();
+                if (block.size() == 1)
+                    break;
+            }
+        };
+        if (response.dripMs > 0) {
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, more);
+            timer->start(response.dripMs);
+            return;
+        }
+        connect(_socket, &QTcpSocket::bytesWritten, this, more);
+        more();
     }
 
     void _finish(bool close) {
@@ -286,8 +318,8 @@ ScriptableServer::~ScriptableServer() {
     _server.close();
 }
 
-bool ScriptableServer::start() {
-    return _server.isListening() || _server.listen(QHostAddress::LocalHost, 0);
+bool ScriptableServer::start(const QHostAddress &address) {
+    return _server.isListening() || _server.listen(address, 0);
 }
 
 quint16 ScriptableServer::port() const {
@@ -299,7 +331,7 @@ QUrl ScriptableServer::url(const QString &path) const {
 }
 
 QString ScriptableServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("http://%1:%2").arg(_server.serverAddress().toString()).arg(port());
 }
 
 void ScriptableServer::enqueue(const ScriptedResponse &response) {

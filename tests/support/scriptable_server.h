@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
@@ -52,6 +54,12 @@ struct ScriptedResponse {
     int delayMs = 0;    // wait before sending anything
     int dripMs = 0;     // > 0: send the body one byte every dripMs milliseconds
     bool closeAfter = false;
+    // After `body`, filler bytes without end (one every dripMs when dripping, else as fast as
+    // the peer reads); no Content-Length unless `contentLength` claims one.
+    bool endless = false;
+    char filler = ' ';
+    // Sent as Content-Length instead of the body's true size (a claim that may be false).
+    std::optional<qint64> contentLength;
 
     static ScriptedResponse json(int status, const QByteArray &body) { return {status, body}; }
 };
@@ -68,10 +76,11 @@ public:
     explicit ScriptableServer(QObject *parent = nullptr);
     ~ScriptableServer() override;
 
-    // Listens on 127.0.0.1 with a free port; false when that fails.
-    bool start();
+    // Listens on `address` (127.0.0.1 unless named, e.g. 127.0.0.2 for a second host) with a
+    // free port; false when that fails.
+    bool start(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by `path` (which may carry a query).
+    // "http://<address>:<port>" followed by `path` (which may carry a query).
     QUrl url(const QString &path = QString()) const;
     QString baseUrl() const;
 
@@ -87,6 +96,8 @@ public:
     void clearRequests() { _requests.clear(); }
     // Number of TCP connections accepted so far (shows whether keep-alive was used).
     int connectionCount() const { return _connections; }
+    // Body bytes written by endless answers so far.
+    qint64 endlessBytesSent() const { return _endlessBytes; }
     // Spins the event loop until `count` requests were received or `timeoutMs` passed.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
@@ -104,4 +115,5 @@ private:
     ScriptedResponse _default{404, QByteArray()};
     QList<RecordedRequest> _requests;
     int _connections = 0;
+    qint64 _endlessBytes = 0;
 };

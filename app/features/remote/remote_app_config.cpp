@@ -159,6 +159,7 @@ QCoro::Task<bool> RemoteAppConfig::_tryLoadFromSource(QString source) {
         HttpRequest request;
         request.url = url;
         request.deadline = fetchTimeout();
+        request.maxBodyBytes = AppConfigs::remoteConfigMaxBytes();
         const RawResponse response = co_await NetworkAccess::send(std::move(request));
         qCDebug(lcApp).noquote() << QStringLiteral("Remote config: status=%1, bytes=%2")
                                         .arg(response.status)

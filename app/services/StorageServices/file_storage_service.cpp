@@ -1,5 +1,6 @@
 #include "services/StorageServices/file_storage_service.h"
 
+#include "configs/app_configs.h"
 #include "platform/file_picker.h"
 #include "services/StorageServices/preference_store.h"
 #include "services/api/network_access.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -24,10 +26,21 @@ bool isStandInPage(const QString &contentType, const FileRecordModel &record) {
 
 QStringList extensionCache;
 std::optional<std::chrono::milliseconds> stallTimeoutOverride;
+std::optional<std::chrono::milliseconds> deadlineOverride;
 
 constexpr std::chrono::seconds downloadStallTimeout{20};
 constexpr qint64 downloadChunkBytes = 64 * 1024;
 constexpr qint64 errorBodyLimit = 64 * 1024; // a refusal's JSON, never a whole file
+constexpr qint64 downloadMarginBytes = 64 * 1024;
+// A whole download may take this long, or longer for a large file at the slowest rate a
+// download is expected to keep.
+constexpr std::chrono::minutes downloadMinimumDeadline{10};
+constexpr qint64 downloadSlowestBytesPerSecond = 32 * 1024;
+
+std::chrono::milliseconds downloadDeadline(qint64 limitBytes) {
+    const std::chrono::milliseconds slowest{limitBytes * 1000 / downloadSlowestBytesPerSecond};
+    return std::max<std::chrono::milliseconds>(downloadMinimumDeadline, slowest);
+}
 
 // An id travels as one path segment whatever it holds.
 QString filePath(const FileRecordModel &record, const QString &suffix = QString()) {
@@ -114,6 +127,18 @@ void FileStorageService::clearExtensionCacheForTesting() {
 void FileStorageService::setDownloadStallTimeoutForTesting(
     std::optional<std::chrono::milliseconds> timeout) {
     stallTimeoutOverride = timeout;
+}
+
+void FileStorageService::setDownloadDeadlineForTesting(
+    std::optional<std::chrono::milliseconds> deadline) {
+    deadlineOverride = deadline;
+}
+
+qint64 FileStorageService::downloadLimit(const FileRecordModel &record) {
+    if (!record.sizeInKb || *record.sizeInKb < 0)
+        return AppConfigs::answerMaxBytes();
+    constexpr qint64 largestKb = qint64(1) << 32; // 4 TB: no overflow below
+    return std::min(*record.sizeInKb, largestKb) * 1024 + downloadMarginBytes;
 }
 
 bool FileStorageService::isCancellation(const FilePickerError &error) {
@@ -248,6 +273,8 @@ QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
     sink.errorBodyLimit = errorBodyLimit;
     sink.stallTimeout = stallTimeoutOverride ? *stallTimeoutOverride
                                              : std::chrono::milliseconds(downloadStallTimeout);
+    sink.maxBytes = downloadLimit(record);
+    sink.deadline = deadlineOverride ? *deadlineOverride : downloadDeadline(*sink.maxBytes);
     const HttpOutcome outcome = co_await NetworkAccess::download(std::move(request), sink);
     const int status = outcome.response.status;
     qCDebug(lcApp).noquote() << QStringLiteral("API GET <- %1 %2").arg(status).arg(uri.toString());

@@ -50,6 +50,11 @@ public:
     static QString downloadErrorMessage(const RawResponse &response);
     // Without bytes for this long a download is abandoned (tests shorten it).
     static void setDownloadStallTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
+    // The longest a whole download may take (tests shorten it).
+    static void setDownloadDeadlineForTesting(std::optional<std::chrono::milliseconds> deadline);
+    // The most bytes taken for `record`: its recorded size and a margin for the rounding to
+    // kilobytes, or the answer limit of the settings when it names no size.
+    static qint64 downloadLimit(const FileRecordModel &record);
 
     static QString listErrorMessage() { return QStringLiteral("خطا در دریافت فایلها"); }
     static QString permissionErrorMessage() {

@@ -4,47 +4,11 @@
 #include "services/api/network_access.h"
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
+#include "utils/server_address.h"
 
 namespace {
 
 std::optional<std::chrono::milliseconds> deadlineOverride;
-
-// An IPv4 address in dotted-quad form within 127.0.0.0/8.
-bool isLoopbackIPv4(QStringView host) {
-    const QList<QStringView> parts = host.split(u'.');
-    if (parts.size() != 4)
-        return false;
-    for (QStringView part : parts) {
-        bool number = false;
-        const int value = part.toInt(&number);
-        if (!number || part.isEmpty() || part.size() > 3 || value < 0 || value > 255 ||
-            !part.front().isDigit())
-            return false;
-    }
-    return parts.front().toInt() == 127;
-}
-
-// `host` as QUrl gives it: lower case, and an address in its canonical form (QUrl rewrites
-// "127.1", "0x7f.0.0.1" and "[0:0:0:0:0:0:0:1]" to "127.0.0.1" and "::1").
-bool isLoopbackHost(const QString &host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (host == QLatin1String("::1"))
-        return true;
-    const auto mapped = QLatin1String("::ffff:"); // an IPv4 address in IPv6 form
-    if (host.startsWith(mapped, Qt::CaseInsensitive))
-        return isLoopbackIPv4(QStringView(host).mid(mapped.size()));
-    return isLoopbackIPv4(host);
-}
-
-// Only https reaches a real server; plain http is for a server on this machine.
-bool isAcceptedServerUri(const QUrl &uri) {
-    const QString scheme = uri.scheme().toLower();
-    if (!uri.isValid() || uri.host().isEmpty())
-        return false;
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && isLoopbackHost(uri.host()));
-}
 
 QString percentEncoded(const QString &text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -73,7 +37,7 @@ QUrl ApiServiceBase::buildUri(const QString &path, const QueryParameters &queryP
     }
     qCDebug(lcApp).noquote() << "base: " + base;
     qCDebug(lcApp).noquote() << "uri: " + uri.toString();
-    if (!isAcceptedServerUri(uri))
+    if (!ServerAddress::isAccepted(uri))
         throw StateError(QStringLiteral("آدرس سرور امن نیست؛ فقط آدرس https پذیرفته "
                                         "می‌شود: ") +
                          (base.isEmpty() ? QStringLiteral("(خالی)") : base));
@@ -172,9 +136,10 @@ std::optional<Json> ApiServiceBase::decodeMap(const RawResponse &response) {
     return json;
 }
 
-QString ApiServiceBase::getServerErrorMessage(const RawResponse &response,
-                                              const QString &fallback) {
-    const std::optional<Json> object = decodeMap(response);
+namespace {
+
+// The trimmed "message" of an envelope, when present and not blank; else `fallback`.
+QString messageOf(const std::optional<Json> &object, const QString &fallback) {
     if (object) {
         const QString message = JsonRead::textFormOrEmpty(*object, "message").trimmed();
         if (!message.isEmpty())
@@ -183,16 +148,24 @@ QString ApiServiceBase::getServerErrorMessage(const RawResponse &response,
     return fallback;
 }
 
+} // namespace
+
+QString ApiServiceBase::getServerErrorMessage(const RawResponse &response,
+                                              const QString &fallback) {
+    return messageOf(decodeMap(response), fallback);
+}
+
 Json ApiServiceBase::_envelopeData(const RawResponse &response,
                                    const QString &defaultErrorMessage) {
-    const std::optional<Json> object = decodeMap(response);
+    std::optional<Json> object = decodeMap(response);
     if (response.status < 200 || response.status > 299)
-        throw StateError(getServerErrorMessage(response, defaultErrorMessage));
+        throw StateError(messageOf(object, defaultErrorMessage));
     if (!object)
         throw StateError(defaultErrorMessage);
     const Json *success = JsonRead::member(*object, "isSuccess");
     if (success && success->is_boolean() && !success->get<bool>())
-        throw StateError(getServerErrorMessage(response, defaultErrorMessage));
-    const Json *data = JsonRead::member(*object, "data");
-    return data ? *data : Json();
+        throw StateError(messageOf(object, defaultErrorMessage));
+    // Taken out of the envelope, not copied: the envelope is not needed any more.
+    const auto data = object->find("data");
+    return data == object->end() ? Json() : std::move(*data);
 }

@@ -34,6 +34,7 @@ struct HttpFormPart {
 enum class HttpRedirects {
     sameScheme, // only to a target with the scheme of the request
     noLessSafe, // https never to http (Qt's no-less-safe rule)
+    sameOrigin, // only to the scheme, host and port of the request (requests with a token)
 };
 
 struct HttpRequest {
@@ -44,25 +45,34 @@ struct HttpRequest {
     std::optional<QList<HttpFormPart>> form;           // a multipart form instead of `body`
     std::optional<std::chrono::milliseconds> deadline; // on the whole exchange; none: no limit
     HttpRedirects redirects = HttpRedirects::sameScheme;
+    // Every redirect target must pass this check as well (when set).
+    std::function<bool(const QUrl &target)> redirectTargetAccepted;
+    // The most body bytes taken, checked against Content-Length and while reading (for a
+    // download see HttpDownloadSink::maxBytes); none: no limit.
+    std::optional<qint64> maxBodyBytes;
 };
 
 // How an exchange ended: an answer of any status, or a failure with its whole error text.
 struct HttpOutcome {
-    enum class Kind { answer, timeout, networkFailure };
+    enum class Kind { answer, timeout, networkFailure, tooLarge };
     Kind kind = Kind::answer;
-    QString failure;      // for timeout and networkFailure
+    QString failure;      // for timeout, networkFailure and tooLarge
     RawResponse response; // for answer (a download: the refusal's body only, see below)
     QString contentType;  // the answer's Content-Type header
 };
 
 // Where a download's body goes. A success body (2xx) is handed to `write` in chunks of at most
 // `chunkBytes` as it arrives, never buffered whole; any other answer's body is kept, up to
-// `errorBodyLimit` bytes, in the outcome. No byte for `stallTimeout` ends it as a timeout.
+// `errorBodyLimit` bytes, in the outcome. No byte for `stallTimeout` ends it as a timeout, and
+// so does a transfer still going at `deadline`. A success body announced or grown past
+// `maxBytes` ends it as too large (the bytes handed on so far are to be thrown away).
 struct HttpDownloadSink {
     std::function<void(const QByteArray &chunk)> write;
     qint64 chunkBytes = 64 * 1024;
     qint64 errorBodyLimit = 64 * 1024;
     std::chrono::milliseconds stallTimeout{20000};
+    std::optional<std::chrono::milliseconds> deadline; // none: no limit on the whole transfer
+    std::optional<qint64> maxBytes;                    // none: no limit
 };
 
 // Implemented by the network module. Cookies are never kept or sent, authentication is never

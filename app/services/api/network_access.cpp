@@ -1,8 +1,10 @@
 #include "services/api/network_access.h"
 
+#include "configs/app_configs.h"
 #include "platform/module_library.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/server_address.h"
 
 #include <QLibrary>
 
@@ -39,7 +41,29 @@ HttpTransport &requireTransport() {
     return *found;
 }
 
+bool carriesToken(const HttpRequest &request) {
+    for (const auto &[name, value] : request.headers)
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The rules every request leaves with: each redirect target meets the address rule, a
+// request that carries the token is never redirected to another origin, and no answer is
+// taken past its size limit.
+void applyRules(HttpRequest &request) {
+    if (carriesToken(request))
+        request.redirects = HttpRedirects::sameOrigin;
+    request.redirectTargetAccepted = [](const QUrl &target) {
+        return ServerAddress::isAccepted(target);
+    };
+    if (!request.maxBodyBytes)
+        request.maxBodyBytes = AppConfigs::answerMaxBytes();
+}
+
 void raiseFailure(const HttpOutcome &outcome) {
+    if (outcome.kind == HttpOutcome::Kind::tooLarge)
+        throw FormatError(outcome.failure);
     if (outcome.kind == HttpOutcome::Kind::timeout)
         throw TimeoutError(outcome.failure);
     if (outcome.kind == HttpOutcome::Kind::networkFailure)
@@ -50,6 +74,7 @@ void raiseFailure(const HttpOutcome &outcome) {
 
 QCoro::Task<RawResponse> NetworkAccess::send(HttpRequest request) {
     HttpTransport &sender = requireTransport();
+    applyRules(request);
     HttpOutcome outcome = co_await sender.send(std::move(request));
     raiseFailure(outcome);
     co_return std::move(outcome.response);
@@ -57,6 +82,7 @@ QCoro::Task<RawResponse> NetworkAccess::send(HttpRequest request) {
 
 QCoro::Task<HttpOutcome> NetworkAccess::download(HttpRequest request, HttpDownloadSink sink) {
     HttpTransport &sender = requireTransport();
+    applyRules(request);
     HttpOutcome outcome = co_await sender.download(std::move(request), std::move(sink));
     raiseFailure(outcome);
     co_return outcome;

@@ -12,7 +12,10 @@ public:
     // Sends `request` and waits for the complete answer. When its deadline passes the request
     // is aborted and TimeoutError is raised; a failure before any HTTP status arrives, or of
     // the transfer, raises NetworkError (also when the network module cannot be loaded).
-    // Answers of any status are returned.
+    // Answers of any status are returned. Every redirect target must meet the address rule
+    // (https, or http to this machine), a request with an Authorization header follows no
+    // redirect to another origin, and a body past the request's size limit (the answer limit
+    // of the settings when it names none) raises FormatError.
     static QCoro::Task<RawResponse> send(HttpRequest request);
     // A GET streamed to `sink`, with the same errors (a stall raises TimeoutError). Returns
     // the answer's outcome: its status and Content-Type, and a refusal's body.
