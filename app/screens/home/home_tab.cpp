@@ -127,7 +127,10 @@ protected:
 };
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *result = new QLabel(text, parent);
+    // Case titles and figures come from the server: shown as written, never as markup.
+    auto *result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     result->setFont(font);
     QPalette palette = result->palette();
     palette.setColor(QPalette::WindowText, color);

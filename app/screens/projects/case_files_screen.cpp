@@ -9,6 +9,7 @@
 #include "screens/projects/widgets/file_tile_delegate.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/safe_file_name.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -666,6 +667,19 @@ QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
         const QString path = co_await _service.downloadCloud(_withCase(file));
         if (!QFileInfo::exists(path))
             throw StateError(QStringLiteral("فایل محلی روی گوشی پیدا نشد"));
+        if (SafeFileName::isExecutable(path)) {
+            // Opening it would run it: the user may look at it in the file manager instead.
+            qCDebug(lcApp) << "Case file not opened: its extension is executable";
+            if (!self)
+                co_return;
+            const bool show = co_await CaseFileDialogs::warnExecutable(this, file.title);
+            if (!self)
+                co_return;
+            if (show && !FileOpener::instance().showInFolder(path))
+                throw StateError(QStringLiteral("نمایش فایل در پوشه انجام نشد"));
+            Q_EMIT operationFinished();
+            co_return;
+        }
         if (!FileOpener::instance().open(path))
             throw StateError(QStringLiteral(
                 "برنامه‌ای برای باز کردن این فایل پیدا نشد"));

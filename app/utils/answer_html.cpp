@@ -1,0 +1,449 @@
+#include "utils/answer_html.h"
+
+#include <QHash>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+bool isAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isNameChar(char16_t c) {
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u':';
+}
+
+bool isSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+template <size_t N>
+bool isOneOf(const QString &name, const std::array<std::string_view, N> &names) {
+    for (std::string_view candidate : names)
+        if (name == QLatin1String(candidate.data(), qsizetype(candidate.size())))
+            return true;
+    return false;
+}
+
+constexpr std::array<std::string_view, 15> voidNames = {
+    "area",   "base", "br",   "col",   "embed",  "hr",    "img", "input",
+    "keygen", "link", "meta", "param", "source", "track", "wbr"};
+// Dropped with what they hold: nothing in them is text to read.
+constexpr std::array<std::string_view, 7> droppedWithContent = {
+    "script", "title", "noscript", "template", "iframe", "object", "xmp"};
+// Dropped alone: head-only tags that the document would keep open, or follow.
+constexpr std::array<std::string_view, 6> droppedTags = {"link", "meta", "base",
+                                                         "html", "head", "body"};
+constexpr std::array<std::string_view, 9> tableParts = {
+    "tr", "td", "th", "tbody", "thead", "tfoot", "caption", "colgroup", "col"};
+// Starting one of these closes an open paragraph.
+constexpr std::array<std::string_view, 30> closesParagraph = {
+    "address",    "article", "aside",   "blockquote", "details", "div",  "dl",  "fieldset",
+    "figcaption", "figure",  "footer",  "form",       "h1",      "h2",   "h3",  "h4",
+    "h5",         "h6",      "header",  "hr",         "main",    "menu", "nav", "ol",
+    "p",          "pre",     "section", "summary",    "table",   "ul"};
+// Where the search for an open paragraph stops.
+constexpr std::array<std::string_view, 6> paragraphScope = {"td",     "th",     "table",
+                                                            "button", "object", "caption"};
+// Blocks whose text, once their tags are dropped, still starts a new line.
+constexpr std::array<std::string_view, 24> lineBlocks = {
+    "p",          "div", "li",      "tr",      "table",  "ul",     "ol",    "dl",
+    "dt",         "dd",  "h1",      "h2",      "h3",     "h4",     "h5",    "h6",
+    "blockquote", "pre", "section", "article", "header", "footer", "aside", "figure"};
+
+struct OpenElement {
+    QString name;
+    QString startTag; // as written, to open it again in the next piece
+    bool kept = false;
+};
+
+class Preparer {
+public:
+    Preparer(const QString &html, const AnswerHtmlLimits &limits) : _in(html), _limits(limits) {}
+
+    QStringList run() {
+        while (_pos < _in.size()) {
+            if (_in[_pos] == u'<')
+                _markup();
+            else
+                _text();
+        }
+        _closeAll();
+        if (!_piece.isEmpty())
+            _pieces.append(_piece);
+        return _pieces;
+    }
+
+private:
+    // ---- output ------------------------------------------------------------------------
+
+    void _emit(QStringView text) {
+        if (text.isEmpty())
+            return;
+        _piece += text;
+        _lastWasBreak = false;
+    }
+
+    void _emit(QLatin1String text) {
+        _piece += text;
+        _lastWasBreak = false;
+    }
+
+    void _emitBreak() {
+        if (_lastWasBreak)
+            return;
+        _piece += QLatin1String("<br>");
+        _lastWasBreak = true;
+    }
+
+    // Ends the piece once it is long enough: at once where no kept element is open, else, past
+    // twice the length, by closing the open elements here and opening them again after.
+    void _maybeEndPiece() {
+        if (_piece.size() < _limits.chunkLength)
+            return;
+        if (_keptDepth > 0 && _piece.size() < 2 * _limits.chunkLength)
+            return;
+        _endPiece();
+    }
+
+    // Ends the piece here; false when the open elements are too long to open again.
+    bool _endPiece() {
+        QString reopen;
+        QString close;
+        for (const OpenElement &element : _stack) {
+            if (element.kept) {
+                reopen += element.startTag;
+                close.prepend(QLatin1String("</") + element.name + QLatin1Char('>'));
+            }
+        }
+        // Opening long tags again in every piece would multiply them: such a piece goes on.
+        if (reopen.size() > _limits.chunkLength / 2)
+            return false;
+        _piece += close;
+        _pieces.append(_piece);
+        _piece = reopen;
+        _lastWasBreak = false;
+        return true;
+    }
+
+    // ---- elements ----------------------------------------------------------------------
+
+    void _popTo(size_t index) {
+        while (_stack.size() > index) {
+            const OpenElement &top = _stack.back();
+            if (top.kept) {
+                _emit(QLatin1String("</") + top.name + QLatin1Char('>'));
+                --_keptDepth;
+                if (top.name == QLatin1String("table"))
+                    --_keptTables;
+            } else if (isOneOf(top.name, lineBlocks)) {
+                _emitBreak();
+            }
+            if (top.name == QLatin1String("table"))
+                _tables.pop_back();
+            if (--_openCount[top.name] == 0)
+                _openCount.remove(top.name);
+            _stack.pop_back();
+        }
+    }
+
+    void _closeAll() { _popTo(0); }
+
+    // The index of the nearest open element named one of `names`, searching down from the top
+    // and stopping at any of `scope`; -1 when there is none. The search goes no further than
+    // the depth that is kept anyway, so deep input costs no more per tag than shallow.
+    template <size_t N, size_t M>
+    qsizetype _nearest(const std::array<std::string_view, N> &names,
+                       const std::array<std::string_view, M> &scope) const {
+        bool anyOpen = false;
+        for (std::string_view name : names)
+            anyOpen = anyOpen ||
+                      _openCount.contains(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        if (!anyOpen)
+            return -1;
+        const qsizetype last = qMax<qsizetype>(0, qsizetype(_stack.size()) - searchLimit);
+        for (qsizetype i = qsizetype(_stack.size()) - 1; i >= last; --i) {
+            if (isOneOf(_stack[size_t(i)].name, names))
+                return i;
+            if (isOneOf(_stack[size_t(i)].name, scope))
+                return -1;
+        }
+        return -1;
+    }
+
+    // The end tags HTML leaves out: a new item ends the open one, a block ends a paragraph.
+    void _closeImplied(const QString &name) {
+        qsizetype at = -1;
+        if (name == QLatin1String("li"))
+            at = _nearest(std::array<std::string_view, 1>{"li"},
+                          std::array<std::string_view, 3>{"ul", "ol", "table"});
+        else if (name == QLatin1String("dt") || name == QLatin1String("dd"))
+            at = _nearest(std::array<std::string_view, 2>{"dt", "dd"},
+                          std::array<std::string_view, 2>{"dl", "table"});
+        else if (name == QLatin1String("td") || name == QLatin1String("th"))
+            at = _nearest(std::array<std::string_view, 2>{"td", "th"},
+                          std::array<std::string_view, 2>{"tr", "table"});
+        else if (name == QLatin1String("tr"))
+            at = _nearest(std::array<std::string_view, 1>{"tr"},
+                          std::array<std::string_view, 4>{"tbody", "thead", "tfoot", "table"});
+        else if (name == QLatin1String("tbody") || name == QLatin1String("thead") ||
+                 name == QLatin1String("tfoot"))
+            at = _nearest(std::array<std::string_view, 3>{"tbody", "thead", "tfoot"},
+                          std::array<std::string_view, 1>{"table"});
+        else if (name == QLatin1String("option"))
+            at = _nearest(std::array<std::string_view, 1>{"option"},
+                          std::array<std::string_view, 1>{"select"});
+        if (at >= 0)
+            _popTo(size_t(at));
+        if (isOneOf(name, closesParagraph)) {
+            const qsizetype paragraph =
+                _nearest(std::array<std::string_view, 1>{"p"}, paragraphScope);
+            if (paragraph >= 0)
+                _popTo(size_t(paragraph));
+        }
+    }
+
+    // Whether the table an element belongs to was kept (false outside any table).
+    bool _inKeptTable() const { return !_tables.empty() && _tables.back(); }
+
+    void _startTag(const QString &name, QStringView tag, bool tooLong) {
+        _closeImplied(name);
+        if (isOneOf(name, droppedTags))
+            return;
+        const bool isVoid = isOneOf(name, voidNames);
+        bool keep = !tooLong;
+        if (keep) {
+            if (isOneOf(name, tableParts))
+                keep = _inKeptTable(); // the parts of a kept table stay with it
+            else if (name == QLatin1String("table"))
+                keep = _keptDepth < _limits.maxDepth && _keptTables < _limits.maxTableDepth;
+            else
+                keep = isVoid || _keptDepth < _limits.maxDepth;
+        }
+        if (isVoid) {
+            if (keep)
+                _emit(tag);
+            else if (name == QLatin1String("br") || name == QLatin1String("hr"))
+                _emitBreak();
+            return;
+        }
+        OpenElement element{name, keep ? tag.toString() : QString(), keep};
+        if (keep) {
+            _emit(tag);
+            ++_keptDepth;
+            if (name == QLatin1String("table"))
+                ++_keptTables;
+        } else if (isOneOf(name, lineBlocks)) {
+            _emitBreak();
+        } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+            _emit(u" ");
+        }
+        if (name == QLatin1String("table"))
+            _tables.push_back(keep);
+        ++_openCount[name];
+        _stack.push_back(std::move(element));
+    }
+
+    void _endTag(const QString &name) {
+        // Whatever the walk passes is closed, so each element is walked over once.
+        for (qsizetype i = _openCount.contains(name) ? qsizetype(_stack.size()) - 1 : -1; i >= 0;
+             --i) {
+            if (_stack[size_t(i)].name == name) {
+                _popTo(size_t(i));
+                return;
+            }
+        }
+        // An end tag with nothing open to end: dropped, so every piece stays complete.
+        if (name == QLatin1String("br") || name == QLatin1String("p"))
+            _emitBreak();
+    }
+
+    // ---- reading -----------------------------------------------------------------------
+
+    qsizetype _find(QLatin1String needle, qsizetype from) const {
+        return _in.indexOf(needle, from, Qt::CaseInsensitive);
+    }
+
+    // The end of a tag starting at `from` (just past '>'), quotes respected; -1 when unclosed.
+    qsizetype _tagEnd(qsizetype from) const {
+        char16_t quote = 0;
+        for (qsizetype i = from; i < _in.size(); ++i) {
+            const char16_t c = _in[i].unicode();
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                // Only a quote that opens an attribute value counts.
+                qsizetype back = i - 1;
+                while (back > from && isSpace(_in[back].unicode()))
+                    --back;
+                if (back > from && _in[back] == u'=')
+                    quote = c;
+            } else if (c == u'>') {
+                return i + 1;
+            }
+        }
+        return -1;
+    }
+
+    void _markup() {
+        const qsizetype start = _pos;
+        if (_in.mid(start, 4) == QLatin1String("<!--")) {
+            const qsizetype end = _in.indexOf(QLatin1String("-->"), start + 4);
+            _pos = end < 0 ? _in.size() : end + 3;
+            return;
+        }
+        const char16_t next = start + 1 < _in.size() ? _in[start + 1].unicode() : 0;
+        if (next == u'!' || next == u'?') {
+            const qsizetype end = _in.indexOf(u'>', start);
+            _pos = end < 0 ? _in.size() : end + 1;
+            return;
+        }
+        const bool closing = next == u'/';
+        const qsizetype nameStart = start + (closing ? 2 : 1);
+        if (nameStart >= _in.size() || !isAsciiLetter(_in[nameStart].unicode())) {
+            _emit(QLatin1String("&lt;"));
+            _pos = start + 1;
+            _maybeEndPiece();
+            return;
+        }
+        qsizetype nameEnd = nameStart;
+        QString name;
+        while (nameEnd < _in.size() && isNameChar(_in[nameEnd].unicode())) {
+            name += QChar(asciiLower(_in[nameEnd].unicode()));
+            ++nameEnd;
+        }
+        const qsizetype end = _tagEnd(nameEnd);
+        if (end < 0) { // an unclosed tag swallows the rest, as in a browser
+            _pos = _in.size();
+            return;
+        }
+        _pos = end;
+        if (closing) {
+            _endTag(name);
+        } else if (isOneOf(name, droppedWithContent)) {
+            _skipRawText(name);
+        } else if (name == QLatin1String("style")) {
+            _style(end);
+        } else {
+            _startTag(name, QStringView(_in).mid(start, end - start),
+                      end - start > _limits.maxTagLength);
+        }
+        _maybeEndPiece();
+    }
+
+    // Past the end tag of a raw-text element (or to the end when it has none).
+    void _skipRawText(const QString &name) {
+        const QString endTag = QLatin1String("</") + name;
+        qsizetype end = _in.indexOf(endTag, _pos, Qt::CaseInsensitive);
+        while (end >= 0 && end + endTag.size() < _in.size() &&
+               isNameChar(_in[end + endTag.size()].unicode()))
+            end = _in.indexOf(endTag, end + 1, Qt::CaseInsensitive);
+        if (end < 0) {
+            _pos = _in.size();
+            return;
+        }
+        const qsizetype close = _in.indexOf(u'>', end);
+        _pos = close < 0 ? _in.size() : close + 1;
+    }
+
+    // A style sheet is kept without its "@" rules (imports, fonts, media blocks).
+    void _style(qsizetype bodyStart) {
+        _skipRawText(QStringLiteral("style"));
+        qsizetype bodyEnd = _in.lastIndexOf(QLatin1String("</"), _pos - 1);
+        if (bodyEnd < bodyStart)
+            bodyEnd = _pos;
+        const QStringView body = QStringView(_in).mid(bodyStart, bodyEnd - bodyStart);
+        QString kept;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            if (body[i] != u'@' && body[i] != u'\\') {
+                kept += body[i];
+                continue;
+            }
+            // Up to the end of the statement, or past the block it opens.
+            int depth = 0;
+            for (; i < body.size(); ++i) {
+                if (body[i] == u'{') {
+                    ++depth;
+                } else if (body[i] == u'}') {
+                    if (--depth <= 0)
+                        break;
+                } else if (body[i] == u';' && depth == 0) {
+                    break;
+                }
+            }
+        }
+        if (kept.size() > _limits.maxTagLength)
+            return;
+        _emit(QLatin1String("<style>") + kept + QLatin1String("</style>"));
+    }
+
+    void _text() {
+        qsizetype end = _in.indexOf(u'<', _pos);
+        if (end < 0)
+            end = _in.size();
+        while (_pos < end) {
+            // Too little room left for a sensible cut: the piece ends first, if it can.
+            if (2 * _limits.chunkLength - _piece.size() < minimumCut &&
+                _piece.size() >= _limits.chunkLength)
+                _endPiece();
+            const qsizetype left = 2 * _limits.chunkLength - _piece.size();
+            const qsizetype room = left >= minimumCut ? left : _limits.chunkLength;
+            qsizetype cut = qMin(end, _pos + room);
+            if (cut < end) {
+                // At a space near the limit if there is one, never inside a character reference
+                // or a surrogate pair.
+                for (qsizetype back = cut; back > _pos && cut - back < 64; --back) {
+                    if (isSpace(_in[back - 1].unicode())) {
+                        cut = back;
+                        break;
+                    }
+                }
+                const qsizetype tail = qMin<qsizetype>(32, cut - _pos);
+                const QStringView last = QStringView(_in).mid(cut - tail, tail);
+                const qsizetype amp = last.lastIndexOf(u'&');
+                if (amp >= 0 && !last.mid(amp).contains(u';') && cut - tail + amp > _pos)
+                    cut = cut - tail + amp;
+                if (cut > _pos && cut < _in.size() && _in[cut].isLowSurrogate())
+                    --cut;
+                if (cut <= _pos)
+                    cut = qMin(end, _pos + room);
+            }
+            _emit(QStringView(_in).mid(_pos, cut - _pos));
+            _pos = cut;
+            _maybeEndPiece();
+        }
+    }
+
+    const QString &_in;
+    const AnswerHtmlLimits &_limits;
+    qsizetype _pos = 0;
+    static constexpr qsizetype searchLimit = 256;
+    static constexpr qsizetype minimumCut = 256;
+
+    std::vector<OpenElement> _stack;
+    std::vector<bool> _tables;      // kept or not, per open table
+    QHash<QString, int> _openCount; // open elements by name
+    int _keptDepth = 0;
+    int _keptTables = 0;
+    bool _lastWasBreak = false;
+    QString _piece;
+    QStringList _pieces;
+};
+
+} // namespace
+
+QStringList AnswerHtml::prepare(const QString &html, const AnswerHtmlLimits &limits) {
+    return Preparer(html, limits).run();
+}
+
+QString AnswerHtml::flattened(const QString &html, const AnswerHtmlLimits &limits) {
+    return prepare(html, limits).join(QString());
+}
