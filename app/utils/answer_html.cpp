@@ -220,8 +220,10 @@ private:
         const bool isVoid = isOneOf(name, voidNames);
         bool keep = !tooLong;
         if (keep) {
-            if (isOneOf(name, tableParts))
-                keep = _inKeptTable(); // the parts of a kept table stay with it
+            if (isOneOf(name,
+                        tableParts)) // the parts of a kept table stay with it, up to a ceiling
+                keep = _inKeptTable() &&
+                       _keptDepth < _limits.maxDepth + partsPerTable * _limits.maxTableDepth;
             else if (name == QLatin1String("table"))
                 keep = _keptDepth < _limits.maxDepth && _keptTables < _limits.maxTableDepth;
             else
@@ -427,6 +429,7 @@ private:
     qsizetype _pos = 0;
     static constexpr qsizetype searchLimit = 256;
     static constexpr qsizetype minimumCut = 256;
+    static constexpr int partsPerTable = 4; // section, row, cell and one more
 
     std::vector<OpenElement> _stack;
     std::vector<bool> _tables;      // kept or not, per open table

@@ -12,7 +12,7 @@ struct AnswerHtmlLimits {
     // Characters per piece: one piece is parsed and laid out well within a frame's time.
     qsizetype chunkLength = 8 * 1024;
     // Characters shown before the reader asks for more ("نمایش ادامه").
-    qsizetype shownLength = 24 * 1024;
+    qsizetype shownLength = 16 * 1024;
     // A single tag longer than this (a huge inline image, an endless attribute) is dropped.
     qsizetype maxTagLength = 16 * 1024;
 };

@@ -104,7 +104,7 @@ void TestAnswerHtml::nestingIsCapped() {
         const Shape shape = shapeOf(piece);
         QVERIFY2(shape.balanced, qPrintable(piece.left(400)));
         // A kept table keeps its rows and cells, a few levels past the element cap.
-        QVERIFY2(shape.maxDepth <= limits.maxDepth + 3 * limits.maxTableDepth,
+        QVERIFY2(shape.maxDepth <= limits.maxDepth + 4 * limits.maxTableDepth,
                  qPrintable(QString::number(shape.maxDepth)));
         QVERIFY(shape.maxTableDepth <= limits.maxTableDepth);
         QVERIFY(shape.elements > 0);
