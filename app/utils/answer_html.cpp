@@ -24,14 +24,6 @@ bool isSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
-template <size_t N>
-bool isOneOf(const QString &name, const std::array<std::string_view, N> &names) {
-    for (std::string_view candidate : names)
-        if (name == QLatin1String(candidate.data(), qsizetype(candidate.size())))
-            return true;
-    return false;
-}
-
 constexpr std::array<std::string_view, 15> voidNames = {
     "area",   "base", "br",   "col",   "embed",  "hr",    "img", "input",
     "keygen", "link", "meta", "param", "source", "track", "wbr"};
@@ -58,9 +50,73 @@ constexpr std::array<std::string_view, 24> lineBlocks = {
     "dt",         "dd",  "h1",      "h2",      "h3",     "h4",     "h5",    "h6",
     "blockquote", "pre", "section", "article", "header", "footer", "aside", "figure"};
 
+// What the preparer needs to know of an element, by name.
+enum Kind : unsigned {
+    isVoid = 1u << 0,
+    droppedWithText = 1u << 1,
+    droppedAlone = 1u << 2,
+    tablePart = 1u << 3,
+    endsParagraph = 1u << 4,
+    paragraphLimit = 1u << 5,
+    lineBlock = 1u << 6,
+    // Elements whose end tag may be left out, in groups that end one another...
+    paragraph = 1u << 7,
+    item = 1u << 8,
+    definition = 1u << 9,
+    cell = 1u << 10,
+    row = 1u << 11,
+    section = 1u << 12,
+    option = 1u << 13,
+    // ...and where the search for an open one stops.
+    listLimit = 1u << 14,
+    definitionLimit = 1u << 15,
+    rowLimit = 1u << 16,
+    sectionLimit = 1u << 17,
+    tableLimit = 1u << 18,
+    selectLimit = 1u << 19,
+};
+constexpr unsigned impliedGroups = paragraph | item | definition | cell | row | section | option;
+
+template <size_t N>
+void mark(QHash<QString, unsigned> &kinds, const std::array<std::string_view, N> &names,
+          unsigned kind) {
+    for (std::string_view name : names)
+        kinds[QString::fromLatin1(name.data(), qsizetype(name.size()))] |= kind;
+}
+
+unsigned kindOf(const QString &name) {
+    static const QHash<QString, unsigned> kinds = [] {
+        QHash<QString, unsigned> table;
+        mark(table, voidNames, isVoid);
+        mark(table, droppedWithContent, droppedWithText);
+        mark(table, droppedTags, droppedAlone);
+        mark(table, tableParts, tablePart);
+        mark(table, closesParagraph, endsParagraph);
+        mark(table, paragraphScope, paragraphLimit);
+        mark(table, lineBlocks, lineBlock);
+        mark(table, std::array<std::string_view, 1>{"p"}, paragraph);
+        mark(table, std::array<std::string_view, 1>{"li"}, item);
+        mark(table, std::array<std::string_view, 2>{"dt", "dd"}, definition);
+        mark(table, std::array<std::string_view, 2>{"td", "th"}, cell);
+        mark(table, std::array<std::string_view, 1>{"tr"}, row);
+        mark(table, std::array<std::string_view, 3>{"tbody", "thead", "tfoot"}, section);
+        mark(table, std::array<std::string_view, 1>{"option"}, option);
+        mark(table, std::array<std::string_view, 3>{"ul", "ol", "table"}, listLimit);
+        mark(table, std::array<std::string_view, 2>{"dl", "table"}, definitionLimit);
+        mark(table, std::array<std::string_view, 2>{"tr", "table"}, rowLimit);
+        mark(table, std::array<std::string_view, 4>{"tbody", "thead", "tfoot", "table"},
+             sectionLimit);
+        mark(table, std::array<std::string_view, 1>{"table"}, tableLimit);
+        mark(table, std::array<std::string_view, 1>{"select"}, selectLimit);
+        return table;
+    }();
+    return kinds.value(name);
+}
+
 struct OpenElement {
     QString name;
     QString startTag; // as written, to open it again in the next piece
+    unsigned kind = 0;
     bool kept = false;
 };
 
@@ -139,74 +195,71 @@ private:
         while (_stack.size() > index) {
             const OpenElement &top = _stack.back();
             if (top.kept) {
-                _emit(QLatin1String("</") + top.name + QLatin1Char('>'));
+                _piece += QLatin1String("</");
+                _piece += top.name;
+                _piece += QLatin1Char('>');
+                _lastWasBreak = false;
                 --_keptDepth;
                 if (top.name == QLatin1String("table"))
                     --_keptTables;
-            } else if (isOneOf(top.name, lineBlocks)) {
+            } else if (top.kind & lineBlock) {
                 _emitBreak();
             }
             if (top.name == QLatin1String("table"))
                 _tables.pop_back();
-            if (--_openCount[top.name] == 0)
-                _openCount.remove(top.name);
+            _count(top.kind, -1);
+            --_openCount[top.name]; // kept at zero: the next such element reuses the entry
             _stack.pop_back();
         }
     }
 
     void _closeAll() { _popTo(0); }
 
-    // The index of the nearest open element named one of `names`, searching down from the top
-    // and stopping at any of `scope`; -1 when there is none. The search goes no further than
-    // the depth that is kept anyway, so deep input costs no more per tag than shallow.
-    template <size_t N, size_t M>
-    qsizetype _nearest(const std::array<std::string_view, N> &names,
-                       const std::array<std::string_view, M> &scope) const {
+    void _count(unsigned kind, int change) {
+        for (unsigned bit = 0; bit < 32; ++bit)
+            if (kind & impliedGroups & (1u << bit))
+                _openByGroup[bit] += change;
+    }
+
+    // The index of the nearest open element of the `group`, searching down from the top and
+    // stopping at any element of `limit`; -1 when there is none. The search goes no further
+    // than the depth that is kept anyway, so deep input costs no more per tag than shallow.
+    qsizetype _nearest(unsigned group, unsigned limit) const {
         bool anyOpen = false;
-        for (std::string_view name : names)
-            anyOpen = anyOpen ||
-                      _openCount.contains(QString::fromLatin1(name.data(), qsizetype(name.size())));
+        for (unsigned bit = 0; bit < 32; ++bit)
+            anyOpen = anyOpen || ((group & (1u << bit)) && _openByGroup[bit] > 0);
         if (!anyOpen)
             return -1;
         const qsizetype last = qMax<qsizetype>(0, qsizetype(_stack.size()) - searchLimit);
         for (qsizetype i = qsizetype(_stack.size()) - 1; i >= last; --i) {
-            if (isOneOf(_stack[size_t(i)].name, names))
+            if (_stack[size_t(i)].kind & group)
                 return i;
-            if (isOneOf(_stack[size_t(i)].name, scope))
+            if (_stack[size_t(i)].kind & limit)
                 return -1;
         }
         return -1;
     }
 
     // The end tags HTML leaves out: a new item ends the open one, a block ends a paragraph.
-    void _closeImplied(const QString &name) {
-        qsizetype at = -1;
-        if (name == QLatin1String("li"))
-            at = _nearest(std::array<std::string_view, 1>{"li"},
-                          std::array<std::string_view, 3>{"ul", "ol", "table"});
-        else if (name == QLatin1String("dt") || name == QLatin1String("dd"))
-            at = _nearest(std::array<std::string_view, 2>{"dt", "dd"},
-                          std::array<std::string_view, 2>{"dl", "table"});
-        else if (name == QLatin1String("td") || name == QLatin1String("th"))
-            at = _nearest(std::array<std::string_view, 2>{"td", "th"},
-                          std::array<std::string_view, 2>{"tr", "table"});
-        else if (name == QLatin1String("tr"))
-            at = _nearest(std::array<std::string_view, 1>{"tr"},
-                          std::array<std::string_view, 4>{"tbody", "thead", "tfoot", "table"});
-        else if (name == QLatin1String("tbody") || name == QLatin1String("thead") ||
-                 name == QLatin1String("tfoot"))
-            at = _nearest(std::array<std::string_view, 3>{"tbody", "thead", "tfoot"},
-                          std::array<std::string_view, 1>{"table"});
-        else if (name == QLatin1String("option"))
-            at = _nearest(std::array<std::string_view, 1>{"option"},
-                          std::array<std::string_view, 1>{"select"});
-        if (at >= 0)
-            _popTo(size_t(at));
-        if (isOneOf(name, closesParagraph)) {
-            const qsizetype paragraph =
-                _nearest(std::array<std::string_view, 1>{"p"}, paragraphScope);
-            if (paragraph >= 0)
-                _popTo(size_t(paragraph));
+    void _closeImplied(unsigned kind) {
+        static constexpr std::array<std::pair<unsigned, unsigned>, 6> groups = {
+            {{item, listLimit},
+             {definition, definitionLimit},
+             {cell, rowLimit},
+             {row, sectionLimit},
+             {section, tableLimit},
+             {option, selectLimit}}};
+        for (const auto &[group, limit] : groups) {
+            if (kind & group) {
+                const qsizetype at = _nearest(group, limit);
+                if (at >= 0)
+                    _popTo(size_t(at));
+            }
+        }
+        if (kind & endsParagraph) {
+            const qsizetype at = _nearest(paragraph, paragraphLimit);
+            if (at >= 0)
+                _popTo(size_t(at));
         }
     }
 
@@ -214,48 +267,48 @@ private:
     bool _inKeptTable() const { return !_tables.empty() && _tables.back(); }
 
     void _startTag(const QString &name, QStringView tag, bool tooLong) {
-        _closeImplied(name);
-        if (isOneOf(name, droppedTags))
+        const unsigned kind = kindOf(name);
+        _closeImplied(kind);
+        if (kind & droppedAlone)
             return;
-        const bool isVoid = isOneOf(name, voidNames);
         bool keep = !tooLong;
         if (keep) {
-            if (isOneOf(name,
-                        tableParts)) // the parts of a kept table stay with it, up to a ceiling
+            if (kind & tablePart) // the parts of a kept table stay with it, up to a ceiling
                 keep = _inKeptTable() &&
                        _keptDepth < _limits.maxDepth + partsPerTable * _limits.maxTableDepth;
             else if (name == QLatin1String("table"))
                 keep = _keptDepth < _limits.maxDepth && _keptTables < _limits.maxTableDepth;
             else
-                keep = isVoid || _keptDepth < _limits.maxDepth;
+                keep = (kind & isVoid) || _keptDepth < _limits.maxDepth;
         }
-        if (isVoid) {
+        if (kind & isVoid) {
             if (keep)
                 _emit(tag);
             else if (name == QLatin1String("br") || name == QLatin1String("hr"))
                 _emitBreak();
             return;
         }
-        OpenElement element{name, keep ? tag.toString() : QString(), keep};
+        OpenElement element{name, keep ? tag.toString() : QString(), kind, keep};
         if (keep) {
             _emit(tag);
             ++_keptDepth;
             if (name == QLatin1String("table"))
                 ++_keptTables;
-        } else if (isOneOf(name, lineBlocks)) {
+        } else if (kind & lineBlock) {
             _emitBreak();
-        } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+        } else if (kind & cell) {
             _emit(u" ");
         }
         if (name == QLatin1String("table"))
             _tables.push_back(keep);
+        _count(kind, +1);
         ++_openCount[name];
         _stack.push_back(std::move(element));
     }
 
     void _endTag(const QString &name) {
         // Whatever the walk passes is closed, so each element is walked over once.
-        for (qsizetype i = _openCount.contains(name) ? qsizetype(_stack.size()) - 1 : -1; i >= 0;
+        for (qsizetype i = _openCount.value(name) > 0 ? qsizetype(_stack.size()) - 1 : -1; i >= 0;
              --i) {
             if (_stack[size_t(i)].name == name) {
                 _popTo(size_t(i));
@@ -317,11 +370,11 @@ private:
             return;
         }
         qsizetype nameEnd = nameStart;
-        QString name;
-        while (nameEnd < _in.size() && isNameChar(_in[nameEnd].unicode())) {
-            name += QChar(asciiLower(_in[nameEnd].unicode()));
+        while (nameEnd < _in.size() && isNameChar(_in[nameEnd].unicode()))
             ++nameEnd;
-        }
+        QString name = _in.mid(nameStart, nameEnd - nameStart);
+        for (QChar &c : name)
+            c = QChar(asciiLower(c.unicode()));
         const qsizetype end = _tagEnd(nameEnd);
         if (end < 0) { // an unclosed tag swallows the rest, as in a browser
             _pos = _in.size();
@@ -330,7 +383,7 @@ private:
         _pos = end;
         if (closing) {
             _endTag(name);
-        } else if (isOneOf(name, droppedWithContent)) {
+        } else if (kindOf(name) & droppedWithText) {
             _skipRawText(name);
         } else if (name == QLatin1String("style")) {
             _style(end);
@@ -432,8 +485,9 @@ private:
     static constexpr int partsPerTable = 4; // section, row, cell and one more
 
     std::vector<OpenElement> _stack;
-    std::vector<bool> _tables;      // kept or not, per open table
-    QHash<QString, int> _openCount; // open elements by name
+    std::vector<bool> _tables;          // kept or not, per open table
+    QHash<QString, int> _openCount;     // open elements by name
+    std::array<int, 32> _openByGroup{}; // open elements per group of implied end tags
     int _keptDepth = 0;
     int _keptTables = 0;
     bool _lastWasBreak = false;

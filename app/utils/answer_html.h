@@ -10,7 +10,7 @@ struct AnswerHtmlLimits {
     // Tables inside tables: layout time grows several-fold with each level.
     int maxTableDepth = 3;
     // Characters per piece: one piece is parsed and laid out well within a frame's time.
-    qsizetype chunkLength = 8 * 1024;
+    qsizetype chunkLength = 4 * 1024;
     // Characters shown before the reader asks for more ("نمایش ادامه").
     qsizetype shownLength = 16 * 1024;
     // A single tag longer than this (a huge inline image, an endless attribute) is dropped.

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void longPressSelectsAndTapsToggle();
     void tapOpensTheFileMenuAtThePoint();
     void openAndShareOne();
+    void programNamedAsADocumentOpensAsTheDocument();
     void groupDelete_data();
     void groupDelete();
     void groupShare();
@@ -514,6 +515,24 @@ void TestCaseFilesScreen::uploadSucceeds() {
     QCOMPARE(parts[2].fileName(), QStringLiteral("contract.pdf"));
     QTRY_COMPARE(screen->files().size(), 1);
     QCOMPARE(screen->files().first().title, QStringLiteral("قرارداد"));
+}
+
+// The server calls the file a PDF; the name it gives ends in a program's extension.
+void TestCaseFilesScreen::programNamedAsADocumentOpensAsTheDocument() {
+    _files.append(
+        R"({"id":1,"title":"گزارش","originalName":"report\u0000.pdf.exe","mimeType":"application/pdf","caseId":5})");
+    _server->on(QStringLiteral("/file/1/download"), [](const RecordedRequest &) {
+        return ScriptedResponse{200, "%PDF-1.4"};
+    });
+    CaseFilesScreen *screen = open();
+    tap(screen->grid(), 0);
+    choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
+    QTRY_COMPARE(_opener->opened.size(), 1);
+    QCOMPARE(_opener->opened.first(),
+             FileStorageService::downloadFolder(caseId) + QStringLiteral("/report.pdf"));
+    QVERIFY(QDir(FileStorageService::downloadFolder(caseId))
+                .entryList({QStringLiteral("*.exe")}, QDir::Files)
+                .isEmpty());
 }
 
 void TestCaseFilesScreen::storageFullOpensTheDialog() {

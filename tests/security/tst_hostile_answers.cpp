@@ -233,13 +233,14 @@ void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning_data() {
     const QString paragraphs =
         repeated(QStringLiteral("<p>پاراگرافی از پاسخ با چند واژه، تا پایان خط</p>"), 100000) +
         QStringLiteral("<p>ته</p>");
-    QTest::newRow("tables 25 deep, brief") << tables << true;
-    QTest::newRow("tables 25 deep, sections") << "<h3>تحلیل و استدلال</h3>" + tables << false;
-    QTest::newRow("10000 divs, brief") << divs << true;
-    QTest::newRow("10000 divs, sections") << "<h3>تحلیل و استدلال</h3>" + divs << false;
-    QTest::newRow("100000 paragraphs, brief") << paragraphs << true;
+    const QString heading = QStringLiteral("<h3>تحلیل و استدلال</h3>");
+    QTest::newRow("tables 25 deep, brief") << tables << true << stallBoundMs;
+    QTest::newRow("tables 25 deep, sections") << heading + tables << false << stallBoundMs;
+    QTest::newRow("10000 divs, brief") << divs << true << stallBoundMs;
+    QTest::newRow("10000 divs, sections") << heading + divs << false << stallBoundMs;
+    QTest::newRow("100000 paragraphs, brief") << paragraphs << true << wholeAnswerPassBoundMs;
     QTest::newRow("100000 paragraphs, sections")
-        << "<h3>تحلیل و استدلال</h3>" + paragraphs << false;
+        << heading + paragraphs << false << sectionSplitBoundMs;
 }
 
 void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning() {

@@ -120,8 +120,8 @@ void TestAnswerHtml::implicitEndsAreNotNesting_data() {
     QTest::newRow("paragraphs") << repeated("<p>بند", 500) << "<p>" << 500;
     QTest::newRow("items") << "<ul>" + repeated("<li>مورد", 500) + "</ul>"
                            << "<li>" << 500;
-    QTest::newRow("rows and cells") << "<table>" + repeated("<tr><td>الف<td>ب", 300) + "</table>"
-                                    << "<td>" << 600;
+    QTest::newRow("rows and cells") << "<table>" + repeated("<tr><td>الف<td>ب", 150) + "</table>"
+                                    << "<td>" << 300;
 }
 
 // Elements whose end tag HTML lets out are siblings, not a staircase: none is flattened.

@@ -141,6 +141,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
 QLabel *icon(const QString &name, const QColor &color, int size, QWidget *parent,
              IconVariant variant = IconVariant::outlined) {
     auto *result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
     result->setPixmap(MaterialIcons::pixmap(name, variant, color, size));
     result->setFixedSize(size, size);
     return result;

@@ -191,6 +191,7 @@ QWidget *messageView(const QString &objectName, QWidget *icon, const QString &te
     layout->addStretch(1);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *label = new QLabel(text, view);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(objectName + QStringLiteral("-text"));
     label->setFont(AppFonts::vazir(15, QFont::Medium));
     label->setAlignment(Qt::AlignCenter);
@@ -272,6 +273,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     bannerSpinner->setStrokeWidth(2);
     bannerRow->addWidget(bannerSpinner);
     auto *bannerText = new QLabel(QStringLiteral("در حال آپلود فایل..."));
+    bannerText->setTextFormat(Qt::PlainText);
     bannerText->setFont(AppFonts::vazir(13, QFont::Medium));
     bannerRow->addWidget(bannerText, 1);
     _banner->hide();
@@ -287,6 +289,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     auto *headerText = new QVBoxLayout;
     headerText->setSpacing(2);
     _headerTitle->setObjectName(QStringLiteral("case-files-count"));
+    _headerTitle->setTextFormat(Qt::PlainText);
     _headerTitle->setFont(AppFonts::vazir(15, QFont::Bold));
     headerText->addWidget(_headerTitle);
     auto *caseLine = new ElidedLabel;

@@ -297,6 +297,7 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     auto *icon = new QLabel(body);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(
         MaterialIcons::pixmap(QStringLiteral("science"), IconVariant::filled, colors.primary, 24));
     titleRow->addWidget(icon);
