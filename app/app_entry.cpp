@@ -4,7 +4,6 @@
 #include "my_app.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
-#include "utils/document_resources.h"
 #include "utils/vector_state.h"
 #include "widgets/general/app_fonts.h"
 
@@ -58,8 +57,6 @@ void main(QWidget *window, const QStringList &arguments) {
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     installTranslations();
-    // Before the first label or document: rich text never reads a file or address itself.
-    DocumentResources::installDefault();
 
     // The store is synchronous, so this returns without spinning an event loop.
     QCoro::waitFor(AppThemeService::instance().load());

@@ -85,10 +85,7 @@ QVariant DocumentResources::resource(const QUrl &name) {
     return blankImage();
 }
 
-void DocumentResources::installDefault() {
-    QTextDocument::setDefaultResourceProvider(&DocumentResources::resource);
-}
-
-void DocumentResources::guard(QTextDocument *document) {
-    document->setResourceProvider(&DocumentResources::resource);
+QVariant ProgramResourceDocument::loadResource(int type, const QUrl &name) {
+    Q_UNUSED(type);
+    return DocumentResources::resource(name);
 }

@@ -164,13 +164,19 @@ private:
     HtmlViewer *_body = nullptr;
 };
 
+// Sections are cut from the prepared answer, so deep nesting is flattened before any parser
+// or document sees it. An answer too long to split at once is shown whole, in stretches.
+QList<AnswerSection> sectionsOf(const QString &answer) {
+    if (answer.size() > CollapsibleAnswerView::maxSectionedLength)
+        return {};
+    return AnswerSectionParser::parseSections(AnswerHtml::flattened(answer));
+}
+
 } // namespace
 
 CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, const QColor &background,
                                              QWidget *parent)
-    // Sections are cut from the prepared answer: deep nesting is flattened before any parser
-    // or document sees it.
-    : QWidget(parent), _sections(AnswerSectionParser::parseSections(AnswerHtml::flattened(answer))),
+    : QWidget(parent), _sections(sectionsOf(answer)),
       _initialSectionIndex(AnswerSectionParser::initialSectionIndex(_sections)),
       _background(background) {
     setLayoutDirection(Qt::RightToLeft);

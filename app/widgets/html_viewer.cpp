@@ -32,9 +32,6 @@ HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *p
     : QTextBrowser(parent), _fragment(html), _background(background) {
     _pieces = AnswerHtml::prepare(html);
     _shownPieces = qMin(int(_pieces.size()), piecesPerStretch());
-    // Every image and style sheet the page names is answered by the program (loadResource
-    // below, and the document's own provider behind it), never read from disk.
-    DocumentResources::guard(document());
     setFrameShape(QFrame::NoFrame);
     setReadOnly(true);
     setOpenLinks(false);

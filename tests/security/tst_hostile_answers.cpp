@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include <atomic>
@@ -34,10 +35,10 @@ namespace {
 // to be parsed and laid out in about 10 to 50 ms; the margin covers a loaded build machine.
 // Before pieces and caps one such answer held the loop for 20 s to over a minute.
 constexpr double stallBoundMs = 150;
-// A 5 MB answer is also decoded from its envelope and prepared in one pass each (about 60 ms
-// apiece here), and split into sections by a parser that reads it whole (about 400 ms).
+// A 5 MB answer is also decoded from its envelope and prepared in one pass each, on the
+// window's thread (about 40 to 100 ms apiece here); too long to split into sections, it is
+// shown whole.
 constexpr double wholeAnswerPassBoundMs = 400;
-constexpr double sectionSplitBoundMs = 1500;
 
 QString repeated(const QString &piece, int times) {
     QString out;
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void costlyLayoutsKeepTheWindowTurning_data();
     void costlyLayoutsKeepTheWindowTurning();
     void restComesBehindTheButton();
+    void convertingDocumentReadsNothing();
 
 private:
     QuestionDetailScreen *openServed(const QString &answer, bool brief);
@@ -240,7 +242,7 @@ void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning_data() {
     QTest::newRow("10000 divs, sections") << heading + divs << false << stallBoundMs;
     QTest::newRow("100000 paragraphs, brief") << paragraphs << true << wholeAnswerPassBoundMs;
     QTest::newRow("100000 paragraphs, sections")
-        << heading + paragraphs << false << sectionSplitBoundMs;
+        << heading + paragraphs << false << wholeAnswerPassBoundMs;
 }
 
 void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning() {
@@ -311,6 +313,28 @@ void TestHostileAnswers::restComesBehindTheButton() {
         QVERIFY2(lines[i].startsWith(QStringLiteral("بند %1 ").arg(i + 1)), qPrintable(lines[i]));
     QVERIFY2(watchdog.worst().longestMs < stallBoundMs,
              qPrintable(QString::number(watchdog.worst().longestMs)));
+}
+
+// HTML converted outside a view (the brief review) goes through a document the program
+// answers: a style import or a picture naming the pipe or a local file reads neither.
+void TestHostileAnswers::convertingDocumentReadsNothing() {
+    PipeWatch pipe(_fifo);
+    ProgramResourceDocument resources;
+    // The text first: the document keeps a <link> open, hiding what follows it.
+    const QString html = QStringLiteral("<p>متن</p><style>@import \"%1\"; @import url(%2);</style>"
+                                        "<link rel=\"stylesheet\" href=\"%1\">")
+                             .arg(_fifo, QUrl::fromLocalFile(_fifo).toString());
+    QCOMPARE(QTextDocumentFragment::fromHtml(html, &resources).toPlainText().trimmed(),
+             QStringLiteral("متن"));
+    ProgramResourceDocument document;
+    document.setHtml(QStringLiteral("<img src=\"%1\"><img src=\"%2\">").arg(_png, _fifo));
+    document.setTextWidth(300);
+    QVERIFY(document.size().width() > 0);
+    for (const QString &name : {_png, _fifo})
+        QVERIFY(DocumentResources::isBlank(
+            document.resource(QTextDocument::ImageResource, QUrl(name))));
+    QTest::qWait(100);
+    QVERIFY(!pipe.opened());
 }
 
 QTEST_MAIN(TestHostileAnswers)

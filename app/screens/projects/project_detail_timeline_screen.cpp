@@ -478,8 +478,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
     _reviewRunning = false;
     // Prepared first (no style imports, nesting capped), and converted by a document whose
     // every resource the program answers.
-    QTextDocument resources;
-    DocumentResources::guard(&resources);
+    ProgramResourceDocument resources;
     const QString plain = QTextDocumentFragment::fromHtml(AnswerHtml::flattened(text), &resources)
                               .toPlainText()
                               .trimmed();
