@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -120,21 +121,32 @@ struct OpenElement {
     bool kept = false;
 };
 
-class Preparer {
-public:
-    Preparer(const QString &html, const AnswerHtmlLimits &limits) : _in(html), _limits(limits) {}
+} // namespace
 
-    QStringList run() {
-        while (_pos < _in.size()) {
-            if (_in[_pos] == u'<')
-                _markup();
-            else
-                _text();
+class AnswerHtmlPreparer {
+public:
+    AnswerHtmlPreparer(const QString &html, const AnswerHtmlLimits &limits)
+        : _in(html), _limits(limits) {}
+
+    // Reads on until a piece is complete; none once the input is used up.
+    std::optional<QString> next() {
+        while (_pieces.isEmpty() && !_finished) {
+            if (_pos < _in.size()) {
+                if (_in[_pos] == u'<')
+                    _markup();
+                else
+                    _text();
+                continue;
+            }
+            _closeAll();
+            if (!_piece.isEmpty())
+                _pieces.append(_piece);
+            _piece.clear();
+            _finished = true;
         }
-        _closeAll();
-        if (!_piece.isEmpty())
-            _pieces.append(_piece);
-        return _pieces;
+        if (_pieces.isEmpty())
+            return std::nullopt;
+        return _pieces.takeFirst();
     }
 
 private:
@@ -477,9 +489,10 @@ private:
         }
     }
 
-    const QString &_in;
-    const AnswerHtmlLimits &_limits;
+    const QString _in;
+    const AnswerHtmlLimits _limits;
     qsizetype _pos = 0;
+    bool _finished = false;
     static constexpr qsizetype searchLimit = 256;
     static constexpr qsizetype minimumCut = 256;
     static constexpr int partsPerTable = 4; // section, row, cell and one more
@@ -492,13 +505,24 @@ private:
     int _keptTables = 0;
     bool _lastWasBreak = false;
     QString _piece;
-    QStringList _pieces;
+    QStringList _pieces; // complete, not yet handed out
 };
 
-} // namespace
+AnswerHtmlReader::AnswerHtmlReader(const QString &html, const AnswerHtmlLimits &limits)
+    : _preparer(std::make_unique<AnswerHtmlPreparer>(html, limits)) {}
+
+AnswerHtmlReader::~AnswerHtmlReader() = default;
+
+std::optional<QString> AnswerHtmlReader::next() {
+    return _preparer->next();
+}
 
 QStringList AnswerHtml::prepare(const QString &html, const AnswerHtmlLimits &limits) {
-    return Preparer(html, limits).run();
+    QStringList pieces;
+    AnswerHtmlReader reader(html, limits);
+    while (std::optional<QString> piece = reader.next())
+        pieces.append(std::move(*piece));
+    return pieces;
 }
 
 QString AnswerHtml::flattened(const QString &html, const AnswerHtmlLimits &limits) {

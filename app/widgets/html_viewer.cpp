@@ -30,8 +30,8 @@ int piecesPerStretch() {
 
 HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *parent)
     : QTextBrowser(parent), _fragment(html), _background(background) {
-    _pieces = AnswerHtml::prepare(html);
-    _shownPieces = qMin(int(_pieces.size()), piecesPerStretch());
+    _reader = std::make_unique<AnswerHtmlReader>(html);
+    _shownPieces = piecesPerStretch();
     setFrameShape(QFrame::NoFrame);
     setReadOnly(true);
     setOpenLinks(false);
@@ -69,16 +69,30 @@ void HtmlViewer::setHtmlFragment(const QString &html) {
     if (html == _fragment && _loadCount > 0)
         return;
     _fragment = html;
-    _pieces = AnswerHtml::prepare(html);
-    _shownPieces = qMin(int(_pieces.size()), piecesPerStretch());
+    _pieces.clear();
+    _reader = std::make_unique<AnswerHtmlReader>(html);
+    _shownPieces = piecesPerStretch();
     _load(true);
 }
 
 void HtmlViewer::showMore() {
-    if (_shownPieces >= _pieces.size())
+    if (!_havePiece(_shownPieces))
         return;
-    _shownPieces = qMin(int(_pieces.size()), _shownPieces + piecesPerStretch());
+    _shownPieces += piecesPerStretch();
     _continueLoading();
+}
+
+bool HtmlViewer::_havePiece(int index) {
+    // The answer is prepared only as far as it is shown, and one piece more.
+    while (_pieces.size() <= index && _reader) {
+        std::optional<QString> piece = _reader->next();
+        if (!piece) {
+            _reader.reset();
+            break;
+        }
+        _pieces.append(std::move(*piece));
+    }
+    return index < _pieces.size();
 }
 
 void HtmlViewer::setBackgroundColor(const QColor &color) {
@@ -142,6 +156,7 @@ QString HtmlViewer::pageFor(const QString &content, const ColorScheme &colors) c
 }
 
 void HtmlViewer::_load(bool force) {
+    _havePiece(0);
     const QString page = pageFor(_pieces.value(0), CurrentTheme::get().colors);
     if (!force && _loadCount > 0 && page == _lastPage)
         return;
@@ -156,7 +171,7 @@ void HtmlViewer::_load(bool force) {
 }
 
 void HtmlViewer::_appendNextPiece() {
-    if (_loadedPieces >= _shownPieces)
+    if (_loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
         return;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -172,9 +187,11 @@ void HtmlViewer::_appendNextPiece() {
 
 void HtmlViewer::_continueLoading() {
     // One piece per turn, so the window keeps answering while a long answer comes in.
-    if (_loadedPieces < _shownPieces)
+    if (_loadedPieces < _shownPieces && _havePiece(_loadedPieces))
         _appendTimer.start();
-    const bool more = _loadedPieces >= _shownPieces && _shownPieces < _pieces.size();
+    else
+        _shownPieces = qMax(_loadedPieces, qMin(_shownPieces, int(_pieces.size())));
+    const bool more = _loadedPieces >= _shownPieces && _havePiece(_shownPieces);
     if (more == _more->isVisible())
         return;
     _more->setVisible(more);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "utils/answer_html.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include <memory>
 
 struct ColorScheme;
 class SecondaryButton;
@@ -43,8 +47,8 @@ public:
     const QString &lastLoadedPage() const { return _lastPage; }
     int loadCount() const { return _loadCount; }
 
-    // Pieces of the prepared fragment, how many are in the document, and how many will be
-    // once the ones asked for have been added.
+    // Pieces of the fragment prepared so far (as far as it is shown, and one more), how many
+    // are in the document, and how many will be once the ones asked for have been added.
     int pieceCount() const { return int(_pieces.size()); }
     int loadedPieceCount() const { return _loadedPieces; }
     int shownPieceCount() const { return _shownPieces; }
@@ -65,6 +69,7 @@ protected:
 
 private:
     void _load(bool force);
+    bool _havePiece(int index);
     void _appendNextPiece();
     void _continueLoading();
     void _placeMoreButton();
@@ -74,6 +79,7 @@ private:
 
     QString _fragment;
     QColor _background;
+    std::unique_ptr<AnswerHtmlReader> _reader; // none once the fragment is read to its end
     QStringList _pieces;
     int _loadedPieces = 0;
     int _shownPieces = 0;
