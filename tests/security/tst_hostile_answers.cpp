@@ -301,7 +301,11 @@ void TestHostileAnswers::restComesBehindTheButton() {
         QTRY_COMPARE(viewer->loadedPieceCount(), viewer->shownPieceCount());
         ++presses;
     }
+    // All of it laid out again at another width.
+    _window->resize(520, 800);
+    QTest::qWait(300);
     watchdog.stop();
+    qInfo("longest stall %.1f ms", watchdog.worst().longestMs);
     QVERIFY(presses > 1);
     QVERIFY(!more->isVisible());
     QCOMPARE(viewer->loadedPieceCount(), viewer->pieceCount());
