@@ -53,7 +53,7 @@ QString shapeFault(const QString &piece) {
         QString name;
         while (at < piece.size() && isNameChar(piece[at]))
             name += piece[at++].toLower();
-        // To the end of the tag, quoted values skipped as the preparer reads them.
+        // To the end of the tag, every quote read as opening a value (the most eager reading).
         QChar quote;
         for (; at < piece.size(); ++at) {
             const QChar c = piece[at];
@@ -61,11 +61,7 @@ QString shapeFault(const QString &piece) {
                 if (c == quote)
                     quote = QChar();
             } else if (c == u'"' || c == u'\'') {
-                qsizetype back = at - 1;
-                while (back > i && piece[back].isSpace())
-                    --back;
-                if (piece[back] == u'=')
-                    quote = c;
+                quote = c;
             } else if (c == u'>') {
                 break;
             }

@@ -278,12 +278,12 @@ private:
     // Whether the table an element belongs to was kept (false outside any table).
     bool _inKeptTable() const { return !_tables.empty() && _tables.back(); }
 
-    void _startTag(const QString &name, QStringView tag, bool tooLong) {
+    void _startTag(const QString &name, QStringView tag, bool dropTag) {
         const unsigned kind = kindOf(name);
         _closeImplied(kind);
         if (kind & droppedAlone)
             return;
-        bool keep = !tooLong;
+        bool keep = !dropTag;
         if (keep) {
             if (kind & tablePart) // the parts of a kept table stay with it, up to a ceiling
                 keep = _inKeptTable() &&
@@ -360,6 +360,25 @@ private:
         return -1;
     }
 
+    // True when reading every quote in the tag as opening a value ends the tag at the same
+    // place: a document that reads quotes more eagerly than HTML does ("<b='>") cannot then
+    // take the tags after it for part of this one.
+    bool _quotesAgree(qsizetype from, qsizetype end) const {
+        char16_t quote = 0;
+        for (qsizetype i = from; i < end; ++i) {
+            const char16_t c = _in[i].unicode();
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                return i + 1 == end;
+            }
+        }
+        return false;
+    }
+
     void _markup() {
         const qsizetype start = _pos;
         if (_in.mid(start, 4) == QLatin1String("<!--")) {
@@ -401,7 +420,7 @@ private:
             _style(end);
         } else {
             _startTag(name, QStringView(_in).mid(start, end - start),
-                      end - start > _limits.maxTagLength);
+                      end - start > _limits.maxTagLength || !_quotesAgree(nameEnd, end));
         }
         _maybeEndPiece();
     }

@@ -184,6 +184,9 @@ void TestAnswerHtml::loadingAndRunningPartsAreDropped_data() {
     QTest::newRow("frames and objects")
         << "<iframe src=/a>راه</iframe><object data=/b>راه</object><p>متن</p>"
         << QStringList{"/a", "/b", "راه"};
+    // Read eagerly, the quote would run on over the paragraph's tags.
+    QTest::newRow("quote a document may read as a value")
+        << "<b='>x</b><p>متن</p>" << QStringList{"<b="};
     QTest::newRow("huge tag") << "<img src=\"data:image/png;base64," + QString(40000, u'A') +
                                      "\"><p>متن</p>"
                               << QStringList{"<img", "AAAA"};

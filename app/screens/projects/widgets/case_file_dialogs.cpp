@@ -134,9 +134,11 @@ QCoro::Task<bool> CaseFileDialogs::warnExecutable(QWidget *context, QString file
     dialog->setCornerRadius(16);
     dialog->setTitle(QStringLiteral("این فایل باز نمی‌شود"));
     dialog->setBodyText(QStringLiteral("«") + fileTitle +
-                        QStringLiteral("» یک برنامهٔ اجرایی است و باز کردن آن می‌تواند به رایانهٔ "
+                        QStringLiteral("» یک برنامهٔ اجرایی است و باز کردن آن می‌تواند به "
+                                       "رایانهٔ "
                                        "شما آسیب "
-                                       "بزند. کلورا آن را اجرا نمی‌کند؛ اگر از فرستندهٔ آن مطمئن "
+                                       "بزند. کلورا آن را اجرا نمی‌کند؛ اگر از فرستندهٔ آن "
+                                       "مطمئن "
                                        "هستید، آن را "
                                        "در پوشه ببینید."));
     dialog->addActionButton(textAction(QStringLiteral("انصراف"), name + QStringLiteral("-cancel")),
