@@ -175,10 +175,20 @@ void HtmlViewer::_appendNextPiece() {
         return;
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    // The piece starts a block of its own rather than running on from the last one.
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     const int from = cursor.position();
-    cursor.insertHtml(pageFor(_pieces.at(_loadedPieces), CurrentTheme::get().colors));
+    // Inserted HTML runs its first block into the block at the cursor, in that block's format
+    // (a heading would lose its level). A leading line break takes that place instead and is
+    // then removed, so each block of the piece keeps the format it has in the whole answer.
+    cursor.insertHtml(
+        pageFor(QStringLiteral("<br>") + _pieces.at(_loadedPieces), CurrentTheme::get().colors));
+    QTextCursor join(document());
+    join.setPosition(from);
+    if (document()->characterAt(from) == QChar::LineSeparator)
+        join.deleteChar();
+    // The white space after the last page's body ended up in its last block: gone too, as in
+    // the whole answer, where that block is followed by the next.
+    while (join.position() > 0 && document()->characterAt(join.position() - 1) == u' ')
+        join.deletePreviousChar();
     ++_loadedPieces;
     _justifyParagraphs(from);
     _updateHeight();

@@ -14,13 +14,14 @@ struct ColorScheme;
 class SecondaryButton;
 
 // Shows an HTML fragment from the server as a right-to-left page in the theme's colours and
-// the Vazirmatn face. Nothing outside the page is ever loaded: resources other than inline
-// "data:" ones are refused (no network, no local files), and links open only through the URL
-// launcher, for https and tel. The height follows the content, so the view sits in a
-// scrolling page like a paragraph. The page is rebuilt when the theme changes and reloaded
-// only when its text differs from the one loaded last. The fragment is prepared first (nesting
-// capped, split into pieces): the first piece is loaded at once and each further one in its own
-// turn of the event loop, up to a length, after which "نمایش ادامه" shows the next stretch.
+// the Vazirmatn face. Nothing outside the page is ever loaded: a resource that is not an
+// inline "data:" image or one of the program's own is answered with a blank image (no network,
+// no local files), and links open only through the URL launcher, for https and tel. The height
+// follows the content, so the view sits in a scrolling page like a paragraph. The page is rebuilt
+// when the theme changes and reloaded only when its text differs from the one loaded last. The
+// fragment is prepared first (nesting capped, split into pieces): the first piece is loaded at once
+// and each further one in its own turn of the event loop, up to a length, after which "نمایش ادامه"
+// shows the next stretch.
 class HtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QtTest>
 
@@ -277,8 +278,11 @@ void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning() {
 // per turn, until the end of the answer is there and the button goes.
 void TestHostileAnswers::restComesBehindTheButton() {
     QString answer;
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= 3000; ++i) {
+        if (i % 40 == 1) // headings fall at the start of pieces too
+            answer += QStringLiteral("<h3>بخش %1</h3>").arg(i);
         answer += QStringLiteral("<p>بند %1 از پاسخ، با چند واژهٔ دیگر</p>").arg(i);
+    }
     auto *screen = openServed(answer, true);
     QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
     auto *viewer = screen->findChild<HtmlViewer *>();
@@ -310,11 +314,22 @@ void TestHostileAnswers::restComesBehindTheButton() {
     QVERIFY(!more->isVisible());
     QCOMPARE(viewer->loadedPieceCount(), viewer->pieceCount());
     QVERIFY(viewer->height() > firstHeight);
-    // Every paragraph once, in order, none run into its neighbour.
-    const QStringList lines = viewer->toPlainText().split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3000);
-    for (int i = 0; i < lines.size(); ++i)
-        QVERIFY2(lines[i].startsWith(QStringLiteral("بند %1 ").arg(i + 1)), qPrintable(lines[i]));
+    // Block for block what the whole answer gives in one document: every paragraph once, in
+    // order, none run into its neighbour, each heading still a heading with its spacing.
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    ProgramResourceDocument whole;
+    whole.setHtml(HtmlViewer::buildPage(answer, colors.surface, colors.onSurface, colors.primary));
+    QCOMPARE(viewer->document()->blockCount(), whole.blockCount());
+    int headings = 0;
+    for (QTextBlock shown = viewer->document()->begin(), expected = whole.begin();
+         expected.isValid(); shown = shown.next(), expected = expected.next()) {
+        QCOMPARE(shown.text(), expected.text());
+        QCOMPARE(shown.blockFormat().headingLevel(), expected.blockFormat().headingLevel());
+        QCOMPARE(shown.blockFormat().topMargin(), expected.blockFormat().topMargin());
+        QCOMPARE(shown.blockFormat().bottomMargin(), expected.blockFormat().bottomMargin());
+        headings += shown.blockFormat().headingLevel() == 3 ? 1 : 0;
+    }
+    QCOMPARE(headings, 75);
     QVERIFY2(watchdog.worst().longestMs < stallBoundMs,
              qPrintable(QString::number(watchdog.worst().longestMs)));
 }
