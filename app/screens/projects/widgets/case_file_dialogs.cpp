@@ -133,14 +133,14 @@ QCoro::Task<bool> CaseFileDialogs::warnExecutable(QWidget *context, QString file
     dialog->setObjectName(name);
     dialog->setCornerRadius(16);
     dialog->setTitle(QStringLiteral("این فایل باز نمی‌شود"));
-    dialog->setBodyText(QStringLiteral("«") + fileTitle +
-                        QStringLiteral("» یک برنامهٔ اجرایی است و باز کردن آن می‌تواند به "
-                                       "رایانهٔ "
-                                       "شما آسیب "
-                                       "بزند. کلورا آن را اجرا نمی‌کند؛ اگر از فرستندهٔ آن "
-                                       "مطمئن "
-                                       "هستید، آن را "
-                                       "در پوشه ببینید."));
+    // A program would run if opened with the system's default application.
+    const QString warning =
+        QStringLiteral("یک برنامهٔ اجرایی است و باز کردن آن") +
+        QStringLiteral(" می‌تواند به رایانهٔ شما آسیب بزند.") +
+        QStringLiteral(
+            " کلورا آن را اجرا نمی‌کند؛ اگر از فرستندهٔ") +
+        QStringLiteral(" آن مطمئن هستید، آن را در پوشه ببینید.");
+    dialog->setBodyText(QStringLiteral("«") + fileTitle + QStringLiteral("» ") + warning);
     dialog->addActionButton(textAction(QStringLiteral("انصراف"), name + QStringLiteral("-cancel")),
                             false);
     auto *show = new FilledDialogAction(QStringLiteral("نمایش در پوشه"),
