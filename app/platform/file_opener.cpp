@@ -1,5 +1,7 @@
 #include "platform/file_opener.h"
 
+#include "utils/safe_file_name.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -68,9 +70,16 @@ void FileOpener::setInstance(std::shared_ptr<FileOpener> opener) {
 }
 
 bool DesktopFileOpener::open(const QString &path) {
-    if (!QFileInfo::exists(path))
+    // The default application of a program is the program itself.
+    if (!QFileInfo::exists(path) || SafeFileName::isExecutable(path))
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool DesktopFileOpener::showInFolder(const QString &path) {
+    if (!QFileInfo::exists(path))
+        return false;
+    return reveal({path});
 }
 
 bool DesktopFileOpener::share(const QStringList &paths, const QString &text) {

@@ -11,8 +11,11 @@ class FileOpener {
 public:
     virtual ~FileOpener() = default;
 
-    // False when the system could not open the file.
+    // False when the system could not open the file. A file whose name makes the system run
+    // it (SafeFileName::isExecutable) is never opened.
     virtual bool open(const QString &path) = 0;
+    // Shows the file selected in the file manager, where the user decides what to do with it.
+    virtual bool showInFolder(const QString &path) = 0;
     // `text` goes on the clipboard with the files. False when nothing could be shared.
     virtual bool share(const QStringList &paths, const QString &text) = 0;
 
@@ -25,5 +28,6 @@ public:
 class DesktopFileOpener : public FileOpener {
 public:
     bool open(const QString &path) override;
+    bool showInFolder(const QString &path) override;
     bool share(const QStringList &paths, const QString &text) override;
 };

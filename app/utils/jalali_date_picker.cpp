@@ -59,6 +59,7 @@ JalaliDatePickerDialog::JalaliDatePickerDialog(const QDateTime &firstDate,
         cellLayout->setContentsMargins(0, 0, 0, 0);
         cellLayout->setSpacing(4);
         auto *label = new QLabel(caption, cell);
+        label->setTextFormat(Qt::PlainText);
         label->setFont(AppFonts::vazir(12));
         label->setBuddy(field);
         cellLayout->addWidget(label);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QMimeDatabase>
+#include <QSet>
 
 namespace {
 
@@ -174,4 +176,85 @@ bool SafeFileName::isInside(const QString &folder, const QString &path) {
     if (!full.startsWith(prefix) || full.size() == prefix.size())
         return false;
     return !full.mid(prefix.size()).contains(u'/');
+}
+
+namespace {
+
+// The final extension in lower case, without its dot; empty when there is none.
+QString finalExtension(const QString &fileName) {
+    QString name = fileName;
+    while (!name.isEmpty() && (name.back() == u'.' || name.back().isSpace()))
+        name.chop(1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype slash = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    if (dot < 0 || dot <= slash)
+        return QString();
+    return name.mid(dot + 1).toLower();
+}
+
+QString withoutFinalExtension(const QString &fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+} // namespace
+
+bool SafeFileName::isExecutable(const QString &fileName) {
+    // Windows runs, installs, links or scripts these; the rest are their counterparts on the
+    // other desktops (scripts, launchers, packages, disk images, application bundles).
+    static const QSet<QString> executable = {
+        "exe",         "com",        "bat",         "cmd",        "scr",        "pif",
+        "msi",         "msp",        "mst",         "cpl",        "hta",        "jar",
+        "js",          "jse",        "vbs",         "vbe",        "vb",         "wsf",
+        "wsh",         "ws",         "wsc",         "ps1",        "ps1xml",     "ps2",
+        "ps2xml",      "psc1",       "psc2",        "psm1",       "psd1",       "msh",
+        "msh1",        "msh2",       "mshxml",      "lnk",        "url",        "scf",
+        "reg",         "inf",        "application", "appref-ms",  "gadget",     "msc",
+        "dll",         "sys",        "drv",         "ocx",        "sct",        "chm",
+        "hlp",         "shs",        "shb",         "xbap",       "library-ms", "settingcontent-ms",
+        "appx",        "appxbundle", "msix",        "msixbundle", "diagcab",    "iso",
+        "img",         "vhd",        "vhdx",        "cab",        "xll",        "xlam",
+        "wll",         "ade",        "adp",         "mde",        "mda",        "ins",
+        "isp",         "crt",        "cer",         "der",        "sh",         "bash",
+        "zsh",         "csh",        "ksh",         "fish",       "command",    "desktop",
+        "run",         "bin",        "appimage",    "flatpakref", "snap",       "deb",
+        "rpm",         "py",         "pyw",         "pyc",        "pl",         "rb",
+        "php",         "so",         "elf",         "out",        "app",        "pkg",
+        "mpkg",        "dmg",        "workflow",    "action",     "terminal",   "scpt",
+        "applescript", "tool"};
+    return executable.contains(finalExtension(fileName));
+}
+
+QString SafeFileName::localName(const QString &name, const QString &mimeType,
+                                const QStringList &allowedExtensions) {
+    const QString safe = sanitize(name);
+    const QMimeDatabase mimes;
+    const QMimeType type = mimes.mimeTypeForName(mimeType.trimmed().toLower());
+    const bool typeSaysNothing =
+        !type.isValid() || type.name() == QLatin1String("application/octet-stream");
+    const auto qualifies = [&](const QString &extension) {
+        if (extension.isEmpty() || isExecutable(QStringLiteral("x.") + extension) ||
+            !allowedExtensions.contains(extension, Qt::CaseInsensitive))
+            return false;
+        if (typeSaysNothing)
+            return true;
+        if (type.suffixes().contains(extension, Qt::CaseInsensitive))
+            return true;
+        return mimes
+            .mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension)
+            .inherits(type.name());
+    };
+    if (qualifies(finalExtension(safe)))
+        return safe;
+    const QString base = finalExtension(safe).isEmpty() ? safe : withoutFinalExtension(safe);
+    if (qualifies(finalExtension(base)))
+        return sanitize(base);
+    if (!typeSaysNothing && qualifies(type.preferredSuffix()))
+        return sanitize(base + u'.' + type.preferredSuffix());
+    // No extension at all rather than one that would decide how the system treats the file.
+    QString stem = sanitize(base);
+    while (!finalExtension(stem).isEmpty() && !qualifies(finalExtension(stem)) &&
+           isExecutable(stem))
+        stem = sanitize(withoutFinalExtension(stem));
+    return stem;
 }

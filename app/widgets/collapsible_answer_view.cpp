@@ -1,6 +1,7 @@
 #include "widgets/collapsible_answer_view.h"
 
 #include "configs/theme.h"
+#include "utils/answer_html.h"
 #include "utils/answer_section_parser.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
@@ -41,8 +42,8 @@ public:
     SectionBody(const QString &content, QWidget *parent) : HtmlViewer(content, {}, parent) {}
 
 protected:
-    QString pageFor(const ColorScheme &colors) const override {
-        return CollapsibleAnswerView::buildHtml(htmlFragment(), colors);
+    QString pageFor(const QString &content, const ColorScheme &colors) const override {
+        return CollapsibleAnswerView::buildHtml(content, colors);
     }
     bool justifiesHeadings() const override { return true; }
 };
@@ -163,11 +164,19 @@ private:
     HtmlViewer *_body = nullptr;
 };
 
+// Sections are cut from the prepared answer, so deep nesting is flattened before any parser
+// or document sees it. An answer too long to split at once is shown whole, in stretches.
+QList<AnswerSection> sectionsOf(const QString &answer) {
+    if (answer.size() > CollapsibleAnswerView::maxSectionedLength)
+        return {};
+    return AnswerSectionParser::parseSections(AnswerHtml::flattened(answer));
+}
+
 } // namespace
 
 CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, const QColor &background,
                                              QWidget *parent)
-    : QWidget(parent), _sections(AnswerSectionParser::parseSections(answer)),
+    : QWidget(parent), _sections(sectionsOf(answer)),
       _initialSectionIndex(AnswerSectionParser::initialSectionIndex(_sections)),
       _background(background) {
     setLayoutDirection(Qt::RightToLeft);

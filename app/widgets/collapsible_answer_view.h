@@ -13,7 +13,8 @@ class QVBoxLayout;
 // An AI answer split at its level-3 headings into collapsible panels. The panel titled
 // "تحلیل و استدلال" starts expanded and highlighted; the others start collapsed, and their
 // bodies are built the first time they open, so a long answer shows its first screen fast.
-// Without sections the whole answer is shown by one HtmlViewer.
+// Without sections, or when the answer is longer than maxSectionedLength (splitting reads it
+// whole, about 20 ms per 256 K characters), the whole answer is shown by one HtmlViewer.
 class CollapsibleAnswerView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ public:
     // The page of a section body: the content under the body rules of the answer view.
     static QString buildHtml(const QString &content, const ColorScheme &colors);
 
+    static constexpr qsizetype maxSectionedLength = 256 * 1024;
     static constexpr int panelGap = 8;
     static constexpr int titlePixelSize = 14;
 

@@ -2,8 +2,11 @@
 
 #include "configs/theme.h"
 #include "platform/url_launcher.h"
+#include "utils/answer_html.h"
 #include "utils/diagnostics.h"
+#include "utils/document_resources.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/secondary_button.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -17,23 +20,18 @@
 
 namespace {
 
-// The payload of a "data:" address; none when it is malformed.
-std::optional<QByteArray> dataPayload(const QUrl &url) {
-    const QByteArray encoded = url.toEncoded();
-    const qsizetype comma = encoded.indexOf(',');
-    if (comma < 0)
-        return std::nullopt;
-    const QByteArray header = encoded.mid(5, comma - 5).toLower(); // after "data:"
-    const QByteArray payload = QByteArray::fromPercentEncoding(encoded.mid(comma + 1));
-    if (header.endsWith(";base64"))
-        return QByteArray::fromBase64(payload);
-    return payload;
+// The view holds this many pieces at once before the reader asks for more.
+int piecesPerStretch() {
+    const AnswerHtmlLimits limits;
+    return int(qMax<qsizetype>(1, limits.shownLength / limits.chunkLength));
 }
 
 } // namespace
 
 HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *parent)
     : QTextBrowser(parent), _fragment(html), _background(background) {
+    _reader = std::make_unique<AnswerHtmlReader>(html);
+    _shownPieces = piecesPerStretch();
     setFrameShape(QFrame::NoFrame);
     setReadOnly(true);
     setOpenLinks(false);
@@ -52,6 +50,14 @@ HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *p
     document()->setDefaultFont(font);
     setFixedHeight(_height);
 
+    _appendTimer.setSingleShot(true);
+    _appendTimer.setInterval(0);
+    connect(&_appendTimer, &QTimer::timeout, this, &HtmlViewer::_appendNextPiece);
+    _more = new SecondaryButton(QStringLiteral("نمایش ادامه"), QString(), this);
+    _more->setObjectName(QStringLiteral("html-viewer-more"));
+    _more->setOnPressed([this] { showMore(); });
+    _more->hide();
+
     connect(this, &QTextBrowser::anchorClicked, this, &HtmlViewer::_openLink);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { _load(false); });
     // Loaded once the subclass, if any, is complete: pageFor is virtual.
@@ -63,7 +69,30 @@ void HtmlViewer::setHtmlFragment(const QString &html) {
     if (html == _fragment && _loadCount > 0)
         return;
     _fragment = html;
+    _pieces.clear();
+    _reader = std::make_unique<AnswerHtmlReader>(html);
+    _shownPieces = piecesPerStretch();
     _load(true);
+}
+
+void HtmlViewer::showMore() {
+    if (!_havePiece(_shownPieces))
+        return;
+    _shownPieces += piecesPerStretch();
+    _continueLoading();
+}
+
+bool HtmlViewer::_havePiece(int index) {
+    // The answer is prepared only as far as it is shown, and one piece more.
+    while (_pieces.size() <= index && _reader) {
+        std::optional<QString> piece = _reader->next();
+        if (!piece) {
+            _reader.reset();
+            break;
+        }
+        _pieces.append(std::move(*piece));
+    }
+    return index < _pieces.size();
 }
 
 void HtmlViewer::setBackgroundColor(const QColor &color) {
@@ -121,23 +150,73 @@ QString HtmlViewer::buildPage(const QString &fragment, const QColor &background,
            withoutHeadOnlyTags(fragment) + QStringLiteral("</body>\n</html>\n");
 }
 
-QString HtmlViewer::pageFor(const ColorScheme &colors) const {
+QString HtmlViewer::pageFor(const QString &content, const ColorScheme &colors) const {
     const QColor background = _background.isValid() ? _background : colors.surface;
-    return buildPage(_fragment, background, colors.onSurface, colors.primary);
+    return buildPage(content, background, colors.onSurface, colors.primary);
 }
 
 void HtmlViewer::_load(bool force) {
-    const QString page = pageFor(CurrentTheme::get().colors);
+    _havePiece(0);
+    const QString page = pageFor(_pieces.value(0), CurrentTheme::get().colors);
     if (!force && _loadCount > 0 && page == _lastPage)
         return;
     _lastPage = page;
     ++_loadCount;
+    _appendTimer.stop();
     setHtml(page);
-    _justifyParagraphs();
+    _loadedPieces = qMin(1, int(_pieces.size()));
+    _justifyParagraphs(0);
     _updateHeight();
+    _continueLoading();
 }
 
-void HtmlViewer::_justifyParagraphs() {
+void HtmlViewer::_appendNextPiece() {
+    if (_loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
+        return;
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    const int from = cursor.position();
+    // Inserted HTML runs its first block into the block at the cursor, in that block's format
+    // (a heading would lose its level). A leading line break takes that place instead and is
+    // then removed, so each block of the piece keeps the format it has in the whole answer.
+    cursor.insertHtml(
+        pageFor(QStringLiteral("<br>") + _pieces.at(_loadedPieces), CurrentTheme::get().colors));
+    QTextCursor join(document());
+    join.setPosition(from);
+    if (document()->characterAt(from) == QChar::LineSeparator)
+        join.deleteChar();
+    // The white space after the last page's body ended up in its last block: gone too, as in
+    // the whole answer, where that block is followed by the next.
+    while (join.position() > 0 && document()->characterAt(join.position() - 1) == u' ')
+        join.deletePreviousChar();
+    ++_loadedPieces;
+    _justifyParagraphs(from);
+    _updateHeight();
+    _continueLoading();
+}
+
+void HtmlViewer::_continueLoading() {
+    // One piece per turn, so the window keeps answering while a long answer comes in.
+    if (_loadedPieces < _shownPieces && _havePiece(_loadedPieces))
+        _appendTimer.start();
+    else
+        _shownPieces = qMax(_loadedPieces, qMin(_shownPieces, int(_pieces.size())));
+    const bool more = _loadedPieces >= _shownPieces && _havePiece(_shownPieces);
+    if (more == _more->isVisible())
+        return;
+    _more->setVisible(more);
+    setViewportMargins(0, 0, 0, more ? SecondaryButton::buttonHeight + 8 : 0);
+    _placeMoreButton();
+    _updateHeight(); // the height takes the button in, or no longer
+}
+
+void HtmlViewer::_placeMoreButton() {
+    if (_more->isVisible())
+        _more->setGeometry(0, height() - SecondaryButton::buttonHeight, width(),
+                           SecondaryButton::buttonHeight);
+}
+
+void HtmlViewer::_justifyParagraphs(int fromPosition) {
     // The document's style sheet support knows no "text-align: justify": the blocks the page
     // justifies (all but headings) are set here, unless the fragment aligned them itself.
     const bool headings = justifiesHeadings();
@@ -145,7 +224,8 @@ void HtmlViewer::_justifyParagraphs() {
     cursor.beginEditBlock();
     QTextBlockFormat justified;
     justified.setAlignment(Qt::AlignJustify);
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document()->findBlock(fromPosition); block.isValid();
+         block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
         if (!headings && format.headingLevel() > 0)
             continue;
@@ -160,18 +240,9 @@ void HtmlViewer::_justifyParagraphs() {
 }
 
 QVariant HtmlViewer::loadResource(int type, const QUrl &name) {
-    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
-        if (std::optional<QByteArray> payload = dataPayload(name)) {
-            if (type == QTextDocument::ImageResource)
-                return QImage::fromData(*payload);
-            return *payload;
-        }
-    }
-    qCDebug(lcApp) << "HTML viewer refused a resource with scheme" << name.scheme();
-    // An empty value rather than none: with none the document would read local files itself.
-    if (type == QTextDocument::ImageResource)
-        return QImage();
-    return QByteArray();
+    Q_UNUSED(type);
+    // Never an empty answer: with one, the document would read the name from disk itself.
+    return DocumentResources::resource(name);
 }
 
 void HtmlViewer::_openLink(const QUrl &url) {
@@ -184,6 +255,7 @@ void HtmlViewer::_openLink(const QUrl &url) {
 
 void HtmlViewer::resizeEvent(QResizeEvent *event) {
     QTextBrowser::resizeEvent(event);
+    _placeMoreButton();
     if (event->size().width() != event->oldSize().width())
         _updateHeight();
 }
@@ -197,7 +269,8 @@ void HtmlViewer::_updateHeight() {
     if (document()->textWidth() != width)
         document()->setTextWidth(width);
     const int contentHeight = qCeil(document()->size().height());
-    const int height = contentHeight + frameWidth() * 2;
+    const int button = _more->isVisible() ? SecondaryButton::buttonHeight + 8 : 0;
+    const int height = contentHeight + frameWidth() * 2 + button;
     if (height == _height)
         return;
     _height = height;

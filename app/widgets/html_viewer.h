@@ -1,17 +1,27 @@
 #pragma once
 
+#include "utils/answer_html.h"
+
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QTextBrowser>
+#include <QTimer>
+
+#include <memory>
 
 struct ColorScheme;
+class SecondaryButton;
 
 // Shows an HTML fragment from the server as a right-to-left page in the theme's colours and
-// the Vazirmatn face. Nothing outside the page is ever loaded: resources other than inline
-// "data:" ones are refused (no network, no local files), and links open only through the URL
-// launcher, for https and tel. The height follows the content, so the view sits in a
-// scrolling page like a paragraph. The page is rebuilt when the theme changes and reloaded
-// only when its text differs from the one loaded last.
+// the Vazirmatn face. Nothing outside the page is ever loaded: a resource that is not an
+// inline "data:" image or one of the program's own is answered with a blank image (no network,
+// no local files), and links open only through the URL launcher, for https and tel. The height
+// follows the content, so the view sits in a scrolling page like a paragraph. The page is rebuilt
+// when the theme changes and reloaded only when its text differs from the one loaded last. The
+// fragment is prepared first (nesting capped, split into pieces): the first piece is loaded at once
+// and each further one in its own turn of the event loop, up to a length, after which "نمایش ادامه"
+// shows the next stretch.
 class HtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:
@@ -33,30 +43,49 @@ public:
     // "#rrggbb" in lower case; the alpha channel is dropped.
     static QString toCssColor(const QColor &color);
 
-    // The page loaded last and how many loads there were (rebuilding a screen must not reload).
+    // The page loaded last (its first piece) and how many loads there were (rebuilding a
+    // screen must not reload).
     const QString &lastLoadedPage() const { return _lastPage; }
     int loadCount() const { return _loadCount; }
+
+    // Pieces of the fragment prepared so far (as far as it is shown, and one more), how many
+    // are in the document, and how many will be once the ones asked for have been added.
+    int pieceCount() const { return int(_pieces.size()); }
+    int loadedPieceCount() const { return _loadedPieces; }
+    int shownPieceCount() const { return _shownPieces; }
+    // What "نمایش ادامه" does: the next stretch of pieces is added, one per turn.
+    void showMore();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    // The page for the current fragment in the given colours; section bodies give their own.
-    virtual QString pageFor(const ColorScheme &colors) const;
+    // The page for a piece of the fragment in the given colours; section bodies give their own.
+    virtual QString pageFor(const QString &content, const ColorScheme &colors) const;
     // True when headings are justified like the paragraphs (section bodies justify all).
     virtual bool justifiesHeadings() const { return false; }
-    // Refuses every resource but inline data.
+    // Refuses every resource the program does not hold (see DocumentResources).
     QVariant loadResource(int type, const QUrl &name) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _load(bool force);
-    void _justifyParagraphs();
+    bool _havePiece(int index);
+    void _appendNextPiece();
+    void _continueLoading();
+    void _placeMoreButton();
+    void _justifyParagraphs(int fromPosition);
     void _openLink(const QUrl &url);
     void _updateHeight();
 
     QString _fragment;
     QColor _background;
+    std::unique_ptr<AnswerHtmlReader> _reader; // none once the fragment is read to its end
+    QStringList _pieces;
+    int _loadedPieces = 0;
+    int _shownPieces = 0;
+    QTimer _appendTimer;
+    SecondaryButton *_more = nullptr;
     QString _lastPage;
     int _loadCount = 0;
     int _height = initialHeight;

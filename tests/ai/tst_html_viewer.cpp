@@ -2,6 +2,7 @@
 #include "configs/theme_configs.h"
 #include "support/fake_url_launcher.h"
 #include "support/scriptable_server.h"
+#include "utils/document_resources.h"
 #include "widgets/html_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -139,9 +140,10 @@ void TestHtmlViewer::refusesOutsideResources() {
             ->resource(QTextDocument::ImageResource, QUrl(name))
             .value<QImage>();
     };
-    QVERIFY(image_(fileUrl).isNull());
-    QVERIFY(image_(QStringLiteral("local.png")).isNull());
-    QVERIFY(image_(remoteUrl).isNull());
+    // A blank image, not a null one: given a null one the document loads the name itself.
+    for (const QString &name : {fileUrl, QStringLiteral("local.png"), remoteUrl})
+        QVERIFY(DocumentResources::isBlank(
+            viewer.document()->resource(QTextDocument::ImageResource, QUrl(name))));
     QCOMPARE(image_(dataUrl).pixelColor(0, 0), QColor(Qt::green));
     QCOMPARE(server.requestCount(), 0);
     QCOMPARE(colorOf(viewer.document(), QStringLiteral("متن")).rgb(),

@@ -1,5 +1,6 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/projects/case_files_screen.h"
+#include "screens/projects/widgets/case_file_dialogs.h"
 #include "screens/projects/widgets/case_file_grid.h"
 #include "services/StorageServices/file_storage_service.h"
 #include "services/StorageServices/user_storage_service.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void longPressSelectsAndTapsToggle();
     void tapOpensTheFileMenuAtThePoint();
     void openAndShareOne();
+    void programNamedAsADocumentOpensAsTheDocument();
+    void programWarningOffersTheFolder();
     void groupDelete_data();
     void groupDelete();
     void groupShare();
@@ -514,6 +517,52 @@ void TestCaseFilesScreen::uploadSucceeds() {
     QCOMPARE(parts[2].fileName(), QStringLiteral("contract.pdf"));
     QTRY_COMPARE(screen->files().size(), 1);
     QCOMPARE(screen->files().first().title, QStringLiteral("قرارداد"));
+}
+
+// The server calls the file a PDF; the name it gives ends in a program's extension.
+void TestCaseFilesScreen::programNamedAsADocumentOpensAsTheDocument() {
+    _files.append(
+        R"({"id":1,"title":"گزارش","originalName":"report\u0000.pdf.exe","mimeType":"application/pdf","caseId":5})");
+    _server->on(QStringLiteral("/file/1/download"), [](const RecordedRequest &) {
+        return ScriptedResponse{200, "%PDF-1.4"};
+    });
+    CaseFilesScreen *screen = open();
+    tap(screen->grid(), 0);
+    choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
+    QTRY_COMPARE(_opener->opened.size(), 1);
+    QCOMPARE(_opener->opened.first(),
+             FileStorageService::downloadFolder(caseId) + QStringLiteral("/report.pdf"));
+    QVERIFY(QDir(FileStorageService::downloadFolder(caseId))
+                .entryList({QStringLiteral("*.exe")}, QDir::Files)
+                .isEmpty());
+}
+
+// The warning a program gets instead of being opened: what it says, and which choice shows it.
+void TestCaseFilesScreen::programWarningOffersTheFolder() {
+    CaseFilesScreen *screen = open();
+    for (const bool show : {true, false}) {
+        std::optional<bool> answer;
+        QCoro::connect(
+            CaseFileDialogs::warnExecutable(screen, QStringLiteral("نصب‌کننده")), screen,
+            [&answer](bool result) { answer = result; });
+        Dialog *dialog = waitForDialog(QStringLiteral("file-executable-dialog"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), QStringLiteral("این فایل باز نمی‌شود"));
+        auto *body = qobject_cast<QLabel *>(dialog->body());
+        QVERIFY(body);
+        QVERIFY2(body->text().startsWith(QStringLiteral(
+                     "«نصب‌کننده» یک برنامهٔ اجرایی است")),
+                 qPrintable(body->text()));
+        QCOMPARE(body->textFormat(), Qt::PlainText); // the title is the server's
+        auto *confirm =
+            dialog->findChild<QAbstractButton *>(QStringLiteral("file-executable-dialog-confirm"));
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("نمایش در پوشه"));
+        click(dialog, show ? QStringLiteral("file-executable-dialog-confirm")
+                           : QStringLiteral("file-executable-dialog-cancel"));
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, show);
+    }
 }
 
 void TestCaseFilesScreen::storageFullOpensTheDialog() {

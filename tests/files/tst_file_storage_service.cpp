@@ -406,7 +406,7 @@ void TestFileStorageService::downloadWritesInsideTheCaseFolder() {
 
 void TestFileStorageService::failedDownloadKeepsTheEarlierCopy() {
     _server->enqueue(ScriptedResponse{200, "first copy"});
-    const QString path = awaitTask(_service.downloadCloud(record("5", "a.txt")));
+    const QString path = awaitTask(_service.downloadCloud(record("5", "a.pdf")));
     QCOMPARE(readAll(path), QByteArray("first copy"));
 
     // The answer stops flowing half way: the download is abandoned, the earlier copy stays.
@@ -414,14 +414,14 @@ void TestFileStorageService::failedDownloadKeepsTheEarlierCopy() {
     ScriptedResponse stalling{200, QByteArray("second copy that never ends")};
     stalling.dripMs = 400;
     _server->enqueue(stalling);
-    QVERIFY_THROWS_EXCEPTION(TimeoutError, awaitTask(_service.downloadCloud(record("5", "a.txt"))));
+    QVERIFY_THROWS_EXCEPTION(TimeoutError, awaitTask(_service.downloadCloud(record("5", "a.pdf"))));
     FileStorageService::setDownloadStallTimeoutForTesting(std::nullopt);
     QCOMPARE(readAll(path), QByteArray("first copy"));
     QCOMPARE(QDir(FileStorageService::downloadFolder(9)).entryList(QDir::Files | QDir::Hidden),
-             QStringList{"a.txt"});
+             QStringList{"a.pdf"});
 
     _server->enqueue(ScriptedResponse{200, "second copy"});
-    awaitTask(_service.downloadCloud(record("5", "a.txt")));
+    awaitTask(_service.downloadCloud(record("5", "a.pdf")));
     QCOMPARE(readAll(path), QByteArray("second copy"));
 }
 
@@ -456,10 +456,13 @@ void TestFileStorageService::webPageInPlaceOfTheFileIsNotSaved() {
         QCOMPARE(error.message(), FileStorageService::downloadFailedMessage());
     }
     QCOMPARE(readAll(path), QByteArray("%PDF-1.4 first"));
-    // A stored web page is still downloaded as one.
+    // A stored web page is still downloaded; not being an allowed kind of file, it is kept
+    // without the extension that would open it in a browser.
     FileRecordModel page = record(QStringLiteral("6"), "page.html");
     page.mimeType = QStringLiteral("text/html");
-    QVERIFY(awaitTask(_service.downloadCloud(page)).endsWith(QStringLiteral("/page.html")));
+    const QString pagePath = awaitTask(_service.downloadCloud(page));
+    QVERIFY2(pagePath.endsWith(QStringLiteral("/page")), qPrintable(pagePath));
+    QCOMPARE(readAll(pagePath), QByteArray("<html><body>Bad Gateway</body></html>"));
 }
 
 QTEST_GUILESS_MAIN(TestFileStorageService)

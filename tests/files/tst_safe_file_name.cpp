@@ -1,3 +1,4 @@
+#include "platform/file_opener.h"
 #include "utils/safe_file_name.h"
 
 #include <QDir>
@@ -14,6 +15,11 @@ private Q_SLOTS:
     void hostileNamesLandInsideTheFolder();
     void insideCheck_data();
     void insideCheck();
+    void localName_data();
+    void localName();
+    void executableNames_data();
+    void executableNames();
+    void desktopNeverOpensAProgram();
 };
 
 void TestSafeFileName::sanitize_data() {
@@ -159,6 +165,95 @@ void TestSafeFileName::insideCheck() {
     QFETCH(QString, folder);
     QFETCH(QString, path);
     QTEST(SafeFileName::isInside(folder, path), "inside");
+}
+
+void TestSafeFileName::localName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("expected");
+    const QString pdf = QStringLiteral("application/pdf");
+    const QString unknown = QStringLiteral("application/octet-stream");
+    QTest::newRow("program behind a null")
+        << QString("report") + QChar(0) + ".pdf.exe" << pdf << "report.pdf";
+    QTest::newRow("agrees") << "report.pdf" << pdf << "report.pdf";
+    QTest::newRow("program named as a PDF") << "report.exe" << pdf << "report.pdf";
+    QTest::newRow("override hides the program")
+        << "invoice\u202Efdp.exe" << pdf << "invoicefdp.pdf";
+    QTest::newRow("case kept") << "photo.PNG"
+                               << "image/png"
+                               << "photo.PNG";
+    QTest::newRow("other image type") << "photo.jpg"
+                                      << "image/png"
+                                      << "photo.png";
+    QTest::newRow("alias of the type") << "scan.jpeg"
+                                       << "image/jpeg"
+                                       << "scan.jpeg";
+    QTest::newRow("type in capitals") << "a.pdf"
+                                      << "Application/PDF"
+                                      << "a.pdf";
+    QTest::newRow("type says nothing") << "x.pdf" << unknown << "x.pdf";
+    QTest::newRow("type says nothing, program") << "x.exe" << unknown << "x";
+    QTest::newRow("two programs") << "setup.msi.lnk" << unknown << "setup";
+    QTest::newRow("not allowed, type not allowed") << "notes.txt"
+                                                   << "text/plain"
+                                                   << "notes";
+    QTest::newRow("script as a script") << "x.js"
+                                        << "text/javascript"
+                                        << "x";
+    QTest::newRow("trailing dots") << "a.pdf. . " << pdf << "a.pdf";
+    QTest::newRow("no extension") << "قرارداد" << pdf << "قرارداد.pdf";
+    QTest::newRow("only an extension") << ".exe" << pdf << "exe.pdf";
+    QTest::newRow("program behind a PDF") << "a.exe.bat" << pdf << "a.exe.pdf";
+}
+
+// The final extension of a stored file always agrees with what the record says it is.
+void TestSafeFileName::localName() {
+    QFETCH(QString, name);
+    QFETCH(QString, mimeType);
+    const QStringList allowed = {"jpg", "jpeg", "png", "webp", "gif", "pdf"};
+    const QString local = SafeFileName::localName(name, mimeType, allowed);
+    QTEST(local, "expected");
+    QVERIFY(!SafeFileName::isExecutable(local));
+    // Even a server that allows programs gets no program.
+    QVERIFY(!SafeFileName::isExecutable(
+        SafeFileName::localName(name, mimeType, allowed + QStringList{"exe", "bat", "lnk", "js"})));
+}
+
+void TestSafeFileName::executableNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("executable");
+    for (const char *extension :
+         {"exe", "bat", "cmd", "com", "scr", "msi",     "ps1", "vbs",      "js",  "jar", "lnk",
+          "pif", "hta", "reg", "cpl", "url", "desktop", "sh",  "appimage", "app", "dmg"})
+        QTest::addRow("%s", extension) << QStringLiteral("a.") + QLatin1String(extension) << true;
+    QTest::newRow("capitals") << "REPORT.EXE" << true;
+    QTest::newRow("trailing dot") << "a.exe." << true;
+    QTest::newRow("trailing blanks") << "a.exe  " << true;
+    QTest::newRow("double extension") << "a.pdf.exe" << true;
+    QTest::newRow("only an extension") << ".exe" << true;
+    QTest::newRow("in a folder") << "/tmp/x.y/a.cmd" << true;
+    QTest::newRow("program first") << "a.exe.pdf" << false;
+    QTest::newRow("pdf") << "a.pdf" << false;
+    QTest::newRow("image") << "a.jpeg" << false;
+    QTest::newRow("word alone") << "exe" << false;
+    QTest::newRow("folder with a dot") << "/tmp/x.exe/report" << false;
+    QTest::newRow("near miss") << "a.exe1" << false;
+}
+
+void TestSafeFileName::executableNames() {
+    QFETCH(QString, name);
+    QTEST(SafeFileName::isExecutable(name), "executable");
+}
+
+// The desktop opener refuses a program before it asks the system to open anything.
+void TestSafeFileName::desktopNeverOpensAProgram() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf.exe"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("MZ");
+    file.close();
+    QVERIFY(!DesktopFileOpener().open(path));
 }
 
 QTEST_GUILESS_MAIN(TestSafeFileName)

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void createLabel_data();
     void createLabel();
     void recentShowsFirstThreeObjects();
+    void markupInATitleIsText();
     void layoutFollowsWidths_data();
     void layoutFollowsWidths();
     void failedHistoryShowsDashOnly();
@@ -178,6 +179,24 @@ void TestHomeTab::recentShowsFirstThreeObjects() {
     _tab->findChild<QAbstractButton *>(QStringLiteral("home-recent-case-1"))->click();
     QCOMPARE(_navigator->depth(), 2);
     QCOMPARE(_navigator->currentPage()->accessibleName(), QStringLiteral("Recent 1"));
+}
+
+// A title is shown as the server wrote it: markup in it is text, and nothing it names is read.
+void TestHomeTab::markupInATitleIsText() {
+    const QString title = QStringLiteral("<b>پرونده</b><img src=\"/dev/stdin\"><table><tr><td>x");
+    _dashboard = {200, dashboard(1, 0,
+                                 R"({"id":7,"title":")" +
+                                     QString(title).replace(u'"', QStringLiteral("\\\"")).toUtf8() +
+                                     R"(","status":"InProgress"})")};
+    open(600);
+    auto *row = _tab->findChild<QWidget *>(QStringLiteral("home-recent-case-0"));
+    QVERIFY(row);
+    QLabel *shown = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (label->text() == title)
+            shown = label;
+    QVERIFY(shown);
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
 }
 
 void TestHomeTab::layoutFollowsWidths_data() {

@@ -4,6 +4,7 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "support/scriptable_server.h"
+#include "utils/document_resources.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/html_viewer.h"
 
@@ -53,9 +54,7 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override {
         asked.append(name);
         const QVariant value = HtmlViewer::loadResource(type, name);
-        const bool empty = value.canConvert<QImage>() ? value.value<QImage>().isNull()
-                                                      : value.toByteArray().isEmpty();
-        if (!empty)
+        if (!DocumentResources::isBlank(value))
             given.append(name);
         return value;
     }

@@ -7,6 +7,13 @@ bool FakeFileOpener::open(const QString &path) {
     return true;
 }
 
+bool FakeFileOpener::showInFolder(const QString &path) {
+    if (fails)
+        return false;
+    shownInFolder.append(path);
+    return true;
+}
+
 bool FakeFileOpener::share(const QStringList &paths, const QString &text) {
     if (fails)
         return false;

@@ -10,6 +10,7 @@
 class FakeFileOpener : public FileOpener {
 public:
     bool open(const QString &path) override;
+    bool showInFolder(const QString &path) override;
     bool share(const QStringList &paths, const QString &text) override;
 
     struct Share {
@@ -17,6 +18,7 @@ public:
         QString text;
     };
     QStringList opened;
+    QStringList shownInFolder;
     QList<Share> shares;
     bool fails = false;
 

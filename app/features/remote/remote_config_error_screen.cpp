@@ -24,8 +24,10 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         auto *bullet = new QLabel(QStringLiteral("•"), this);
+        bullet->setTextFormat(Qt::PlainText);
         bullet->setAlignment(Qt::AlignTop);
         auto *label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setFont(AppFonts::vazir(13));
         layout->addWidget(bullet);
@@ -70,6 +72,7 @@ RemoteConfigErrorScreen::RemoteConfigErrorScreen(std::function<void()> onRetry,
     boxLayout->setContentsMargins(14, 12, 14, 12);
     boxLayout->setSpacing(6);
     auto *heading = new QLabel(QStringLiteral("این خطا ممکن است به دلایل زیر رخ داده باشد:"), box);
+    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     heading->setFont(AppFonts::vazir(13, QFont::DemiBold));
     boxLayout->addWidget(heading);
@@ -121,6 +124,7 @@ QCoro::Task<> RemoteConfigErrorScreen::_showDetails() {
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto *text = new QLabel(detailsText(_details), body);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("remote-config-error-details-text"));
     text->setLayoutDirection(Qt::LeftToRight);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

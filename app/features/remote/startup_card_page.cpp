@@ -157,6 +157,7 @@ QWidget *StartupCardPage::errorBadge(const QString &iconName, QWidget *parent) {
 QWidget *StartupCardPage::centredText(const QString &text, int pixelSize, int weight,
                                       QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppFonts::vazir(pixelSize, weight));

@@ -68,12 +68,14 @@ public:
         body->addStretch(1);
         body->addWidget(new ConstructionIcon, 0, Qt::AlignCenter);
         auto *headline = new QLabel(QStringLiteral("کلورا موقتاً در حال بهروزرسانی است"), this);
+        headline->setTextFormat(Qt::PlainText);
         headline->setObjectName(QStringLiteral("under-construction-headline"));
         headline->setAlignment(Qt::AlignCenter);
         headline->setWordWrap(true);
         headline->setFont(AppFonts::vazir(20, QFont::ExtraBold));
         body->addWidget(headline);
         auto *later = new QLabel(QStringLiteral("لطفاً بعداً مراجعه کنید."), this);
+        later->setTextFormat(Qt::PlainText);
         later->setAlignment(Qt::AlignCenter);
         later->setFont(AppFonts::vazir(14));
         body->addWidget(later);

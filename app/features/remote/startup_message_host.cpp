@@ -45,9 +45,11 @@ QCoro::Task<> StartupMessageHost::_announce() {
     column->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(body);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("notifications_active"),
                                           IconVariant::round, colors.primary, 24));
     auto *title = new QLabel(QStringLiteral("اطلاعیه کلورا"), body);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("startup-message-title"));
     title->setFont(AppFonts::vazir(18, QFont::Bold));
     titleRow->addWidget(icon);

@@ -20,6 +20,7 @@ QWidget *StartupTargets::placeholder(const QString &name) {
     page->setObjectName(QStringLiteral("startup-placeholder-") + name);
     auto *layout = new QVBoxLayout(page);
     auto *label = new QLabel(name, page);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppFonts::vazir(16));
     layout->addWidget(label);

@@ -23,8 +23,10 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *name = new QLabel(label, this);
+        name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::vazir(14));
         auto *text = new QLabel(value, this);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(valueName);
         text->setFont(AppFonts::vazir(14, QFont::Bold));
         text->setLayoutDirection(Qt::LeftToRight);
@@ -37,7 +39,9 @@ public:
 // The configuration's message, on a tinted box.
 class MessageBox : public QLabel {
 public:
-    MessageBox(const QString &text, QWidget *parent) : QLabel(text, parent) {
+    MessageBox(const QString &text, QWidget *parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText); // the configuration's text, never markup
+        setText(text);
         setWordWrap(true);
         setMargin(12);
         setFont(AppFonts::vazir(13));

@@ -29,6 +29,7 @@ constexpr int pageMaxWidth = 640;
 
 QLabel *makeLabel(const QString &text, const QFont &font, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
     return label;
@@ -122,6 +123,7 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
     column->setSpacing(10);
 
     auto *icon = new QLabel(columnWidget);
+    icon->setTextFormat(Qt::PlainText);
     const auto paintIcon = [icon] {
         icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("person_add"), IconVariant::filled,
                                               CurrentTheme::get().colors.primary, 52));

@@ -107,6 +107,7 @@ private:
 QLabel *iconLabel(const QString &name, IconVariant variant, const QColor &color, int size,
                   QWidget *parent) {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(MaterialIcons::pixmap(name, variant, color, size));
     label->setFixedSize(size, size);
     return label;
@@ -114,6 +115,7 @@ QLabel *iconLabel(const QString &name, IconVariant variant, const QColor &color,
 
 QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
     return label;

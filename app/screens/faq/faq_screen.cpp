@@ -55,6 +55,7 @@ FaqScreen::FaqScreen(QWidget *parent)
     connect(retry, &QPushButton::clicked, this, [this] { _load(); });
     _states->addWidget(centred(retry, QStringLiteral("faq-error")));
     auto *empty = new QLabel(QStringLiteral("سوال متداولی برای نمایش وجود ندارد"));
+    empty->setTextFormat(Qt::PlainText);
     empty->setObjectName(QStringLiteral("faq-empty-text"));
     empty->setFont(AppFonts::vazir(14));
     empty->setAlignment(Qt::AlignCenter);

@@ -127,7 +127,10 @@ protected:
 };
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *result = new QLabel(text, parent);
+    // Case titles and figures come from the server: shown as written, never as markup.
+    auto *result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     result->setFont(font);
     QPalette palette = result->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -138,6 +141,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
 QLabel *icon(const QString &name, const QColor &color, int size, QWidget *parent,
              IconVariant variant = IconVariant::outlined) {
     auto *result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
     result->setPixmap(MaterialIcons::pixmap(name, variant, color, size));
     result->setFixedSize(size, size);
     return result;

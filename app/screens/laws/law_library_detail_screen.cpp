@@ -310,6 +310,7 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
     } else {
         card->setObjectName(QStringLiteral("law-detail-article-card"));
         auto *bar = new QLabel(QStringLiteral("متن ماده"), card);
+        bar->setTextFormat(Qt::PlainText);
         bar->setObjectName(QStringLiteral("law-detail-article-heading"));
         bar->setFont(AppFonts::vazir(14, QFont::Bold));
         bar->setContentsMargins(12, 6, 12, 6);

@@ -147,6 +147,7 @@ public:
         layout->setSpacing(12);
 
         auto *heading = new QLabel(title, this);
+        heading->setTextFormat(Qt::PlainText);
         heading->setObjectName(QStringLiteral("law-library-picker-title"));
         heading->setFont(AppFonts::vazir(17, QFont::Bold));
         heading->setContentsMargins(20, 0, 20, 0);
@@ -177,6 +178,7 @@ public:
         list->viewport()->setAutoFillBackground(false);
         list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         auto *empty = new QLabel(QStringLiteral("موردی پیدا نشد"), stack);
+        empty->setTextFormat(Qt::PlainText);
         empty->setObjectName(QStringLiteral("law-library-picker-empty"));
         empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         empty->setContentsMargins(20, 24, 20, 0);

@@ -31,6 +31,7 @@ QLabel *bodyText(const QString &body, QWidget *parent) {
 
 QLabel *icon(const QString &name, int size, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round, color, size));
     label->setFixedSize(size, size);
     return label;

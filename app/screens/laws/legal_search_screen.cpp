@@ -423,7 +423,9 @@ void LegalSearchScreen::_renderHistoryRows() {
         for (const LegalSearchHistoryItem &item : _history) {
             auto *row = new QStandardItem(item.queryText);
             row->setEditable(false);
-            row->setToolTip(item.queryText);
+            // A tool tip that looks like markup is shown as rich text: the query stays text.
+            row->setToolTip(QStringLiteral("<p>") + item.queryText.toHtmlEscaped() +
+                            QStringLiteral("</p>"));
             _historyModel->appendRow(row);
         }
     } else {

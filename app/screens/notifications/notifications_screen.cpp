@@ -37,6 +37,7 @@ QWidget *messageView(const QString &objectName, QWidget *icon, const QString &te
     layout->addStretch(1);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *label = new QLabel(text, view);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(objectName + QStringLiteral("-text"));
     label->setFont(AppFonts::vazir(15, QFont::Medium));
     label->setAlignment(Qt::AlignCenter);

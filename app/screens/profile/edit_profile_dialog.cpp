@@ -36,12 +36,14 @@ QLineEdit *nameField(const QString &objectName, const QString &text, QWidget *pa
 
 QLabel *fieldLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::vazir(13, QFont::Medium));
     return label;
 }
 
 QLabel *errorLabel(const QString &objectName, QWidget *parent) {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(objectName);
     label->setFont(AppFonts::vazir(12));
     label->setWordWrap(true);

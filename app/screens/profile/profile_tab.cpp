@@ -150,6 +150,7 @@ ProfileTab::ProfileTab(QWidget *parent)
     auto *unavailable = new QWidget;
     auto *unavailableLayout = new QVBoxLayout(unavailable);
     auto *unavailableText = new QLabel(QStringLiteral("پروفایل در دسترس نیست"));
+    unavailableText->setTextFormat(Qt::PlainText);
     unavailableText->setObjectName(QStringLiteral("profile-unavailable-text"));
     unavailableText->setFont(AppFonts::vazir(15, QFont::Medium));
     unavailableText->setAlignment(Qt::AlignCenter);
@@ -290,6 +291,7 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
     texts->addWidget(title);
     const bool hasPhone = !profile.phoneNumber.isEmpty();
     auto *phone = new QLabel(hasPhone ? profile.phoneNumber : QStringLiteral("اطلاعات حساب شما"));
+    phone->setTextFormat(Qt::PlainText);
     phone->setObjectName(QStringLiteral("profile-phone"));
     phone->setFont(AppFonts::vazir(13));
     phone->setForegroundRole(QPalette::PlaceholderText);

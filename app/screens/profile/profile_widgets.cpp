@@ -258,8 +258,10 @@ QWidget *sectionTitle(const QString &title, const QString &icon, const QString &
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(AppFonts::vazir(15, QFont::ExtraBold));
     auto *subtitleLabel = new QLabel(subtitle);
+    subtitleLabel->setTextFormat(Qt::PlainText);
     subtitleLabel->setFont(AppFonts::vazir(12));
     subtitleLabel->setWordWrap(true);
     subtitleLabel->setForegroundRole(QPalette::PlaceholderText);

@@ -9,6 +9,7 @@
 #include "screens/projects/widgets/file_tile_delegate.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/safe_file_name.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -190,6 +191,7 @@ QWidget *messageView(const QString &objectName, QWidget *icon, const QString &te
     layout->addStretch(1);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     auto *label = new QLabel(text, view);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(objectName + QStringLiteral("-text"));
     label->setFont(AppFonts::vazir(15, QFont::Medium));
     label->setAlignment(Qt::AlignCenter);
@@ -271,6 +273,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     bannerSpinner->setStrokeWidth(2);
     bannerRow->addWidget(bannerSpinner);
     auto *bannerText = new QLabel(QStringLiteral("در حال آپلود فایل..."));
+    bannerText->setTextFormat(Qt::PlainText);
     bannerText->setFont(AppFonts::vazir(13, QFont::Medium));
     bannerRow->addWidget(bannerText, 1);
     _banner->hide();
@@ -286,6 +289,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     auto *headerText = new QVBoxLayout;
     headerText->setSpacing(2);
     _headerTitle->setObjectName(QStringLiteral("case-files-count"));
+    _headerTitle->setTextFormat(Qt::PlainText);
     _headerTitle->setFont(AppFonts::vazir(15, QFont::Bold));
     headerText->addWidget(_headerTitle);
     auto *caseLine = new ElidedLabel;
@@ -666,6 +670,19 @@ QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
         const QString path = co_await _service.downloadCloud(_withCase(file));
         if (!QFileInfo::exists(path))
             throw StateError(QStringLiteral("فایل محلی روی گوشی پیدا نشد"));
+        if (SafeFileName::isExecutable(path)) {
+            // Opening it would run it: the user may look at it in the file manager instead.
+            qCDebug(lcApp) << "Case file not opened: its extension is executable";
+            if (!self)
+                co_return;
+            const bool show = co_await CaseFileDialogs::warnExecutable(this, file.title);
+            if (!self)
+                co_return;
+            if (show && !FileOpener::instance().showInFolder(path))
+                throw StateError(QStringLiteral("نمایش فایل در پوشه انجام نشد"));
+            Q_EMIT operationFinished();
+            co_return;
+        }
         if (!FileOpener::instance().open(path))
             throw StateError(QStringLiteral(
                 "برنامه‌ای برای باز کردن این فایل پیدا نشد"));

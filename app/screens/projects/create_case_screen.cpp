@@ -69,6 +69,7 @@ public:
         inner->setSpacing(12);
         inner->addWidget(new ProgressSpinner(card), 0, Qt::AlignHCenter);
         auto *text = new QLabel(QStringLiteral("در حال ایجاد پرونده..."), card);
+        text->setTextFormat(Qt::PlainText);
         text->setFont(AppFonts::vazir(14));
         inner->addWidget(text, 0, Qt::AlignHCenter);
         column->addWidget(card, 0, Qt::AlignHCenter);

@@ -112,6 +112,7 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
 
 QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round, color, size));
     label->setFixedSize(size, size);
     return label;

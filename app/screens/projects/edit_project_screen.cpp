@@ -123,10 +123,12 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
     auto *icon = new QLabel(card);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(
         MaterialIcons::pixmap(MaterialIcons::info, IconVariant::outlined, colors.primary, 22));
     heading->addWidget(icon);
     auto *headingText = new QLabel(QStringLiteral("اطلاعات تکمیلی پرونده"), card);
+    headingText->setTextFormat(Qt::PlainText);
     headingText->setFont(AppFonts::vazir(16, QFont::Bold));
     heading->addWidget(headingText, 1);
     form->addLayout(heading);
@@ -165,6 +167,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
         new ClickFilter([this] { _selectDate(); }, this));
 
     auto *statusLabel = new QLabel(QStringLiteral("وضعیت پرونده"), card);
+    statusLabel->setTextFormat(Qt::PlainText);
     statusLabel->setFont(AppFonts::vazir(13, QFont::DemiBold));
     form->addWidget(statusLabel);
     _status = new QComboBox(card);

@@ -19,7 +19,9 @@
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "services/StorageServices/file_storage_service.h"
 #include "services/api/api_errors.h"
+#include "utils/answer_html.h"
 #include "utils/diagnostics.h"
+#include "utils/document_resources.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -294,6 +297,7 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     auto *icon = new QLabel(body);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(
         MaterialIcons::pixmap(QStringLiteral("science"), IconVariant::filled, colors.primary, 24));
     titleRow->addWidget(icon);
@@ -472,7 +476,12 @@ QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
     if (!self)
         co_return;
     _reviewRunning = false;
-    const QString plain = QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+    // Prepared first (no style imports, nesting capped), and converted by a document whose
+    // every resource the program answers.
+    ProgramResourceDocument resources;
+    const QString plain = QTextDocumentFragment::fromHtml(AnswerHtml::flattened(text), &resources)
+                              .toPlainText()
+                              .trimmed();
     if (plain.isEmpty()) {
         CustomSnackBar::showError(this, QStringLiteral("دریافت متن لایحهٔ قبلی انجام نشد."));
         co_return;

@@ -55,6 +55,7 @@ protected:
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(MaterialIcons::pixmap(icon, IconVariant::outlined, color, size));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -62,6 +63,7 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
 
 QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -65,6 +65,7 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
 
 QLabel *iconLabel(const QString &name, QWidget *parent) {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round,
                                            CurrentTheme::get().colors.primary, iconSize));
     label->setFixedSize(iconSize, iconSize);

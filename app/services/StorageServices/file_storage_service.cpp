@@ -108,7 +108,12 @@ QString FileStorageService::downloadFolder(qint64 caseId) {
 }
 
 QString FileStorageService::localPathFor(const FileRecordModel &record) {
-    return downloadFolder(record.caseId) + u'/' + SafeFileName::sanitize(record.originalName);
+    // The extension decides what the system does with the file: it must agree with the record.
+    QStringList allowed = builtInExtensions() + cachedExtensions();
+    for (QString &extension : allowed)
+        extension = extension.trimmed().toLower().remove(u'.');
+    return downloadFolder(record.caseId) + u'/' +
+           SafeFileName::localName(record.originalName, record.mimeType, allowed);
 }
 
 QStringList FileStorageService::builtInExtensions() {

@@ -21,6 +21,7 @@ Dialog::Dialog(QWidget *parent)
     _layout->setContentsMargins(padding, padding, padding, padding);
     _layout->setSpacing(0);
     _title->setObjectName(QStringLiteral("dialog-title"));
+    _title->setTextFormat(Qt::PlainText);
     _title->setWordWrap(true);
     _title->hide();
     _layout->addWidget(_title);
@@ -52,6 +53,7 @@ QString Dialog::title() const {
 
 void Dialog::setBodyText(const QString &text) {
     auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("dialog-body"));
     label->setWordWrap(true);
     setBody(label);

@@ -308,6 +308,7 @@ CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent) : QWidget(p
     }
     if (settings.heading) {
         auto *heading = new QLabel(*settings.heading, this);
+        heading->setTextFormat(Qt::PlainText);
         heading->setObjectName(QStringLiteral("timeline-action-heading"));
         heading->setFont(AppFonts::vazir(14, QFont::Bold));
         heading->setContentsMargins(4, 0, 4, 0);

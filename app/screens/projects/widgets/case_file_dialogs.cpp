@@ -127,6 +127,30 @@ QCoro::Task<bool> CaseFileDialogs::confirmGroupDelete(QWidget *context, int coun
                                QStringLiteral("حذف فایلها"));
 }
 
+QCoro::Task<bool> CaseFileDialogs::warnExecutable(QWidget *context, QString fileTitle) {
+    const QString name = QStringLiteral("file-executable-dialog");
+    auto *dialog = new Dialog;
+    dialog->setObjectName(name);
+    dialog->setCornerRadius(16);
+    dialog->setTitle(QStringLiteral("این فایل باز نمی‌شود"));
+    // A program would run if opened with the system's default application.
+    const QString warning =
+        QStringLiteral("یک برنامهٔ اجرایی است و باز کردن آن") +
+        QStringLiteral(" می‌تواند به رایانهٔ شما آسیب بزند.") +
+        QStringLiteral(
+            " کلورا آن را اجرا نمی‌کند؛ اگر از فرستندهٔ") +
+        QStringLiteral(" آن مطمئن هستید، آن را در پوشه ببینید.");
+    dialog->setBodyText(QStringLiteral("«") + fileTitle + QStringLiteral("» ") + warning);
+    dialog->addActionButton(textAction(QStringLiteral("انصراف"), name + QStringLiteral("-cancel")),
+                            false);
+    auto *show = new FilledDialogAction(QStringLiteral("نمایش در پوشه"),
+                                        QStringLiteral("folder_open"), false);
+    show->setObjectName(name + QStringLiteral("-confirm"));
+    dialog->addActionButton(show, true);
+    const QVariant result = co_await Dialog::show(context, dialog);
+    co_return result.isValid() && result.toBool();
+}
+
 QCoro::Task<> CaseFileDialogs::showStorageFull(QWidget *context) {
     auto *dialog = new Dialog;
     dialog->setObjectName(QStringLiteral("storage-full-dialog"));

@@ -17,6 +17,9 @@ public:
     static QCoro::Task<bool> confirmDelete(QWidget *context, QString fileTitle);
     // True only when "حذف فایلها" was pressed.
     static QCoro::Task<bool> confirmGroupDelete(QWidget *context, int count);
+    // The file would run as a program if opened: it is not opened, and "نمایش در پوشه" (true)
+    // shows it in the file manager instead.
+    static QCoro::Task<bool> warnExecutable(QWidget *context, QString fileTitle);
     // The account's storage is full; "تماس با پشتیبانی" dials the support number of the
     // remote configuration (when there is one) and leaves the dialog open.
     static QCoro::Task<> showStorageFull(QWidget *context);

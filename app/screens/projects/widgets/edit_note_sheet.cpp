@@ -58,10 +58,12 @@ QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *con
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *icon = new QLabel(card);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit_note"), IconVariant::filled,
                                           colors.primary, 22));
     row->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("ویرایش یادداشت"), card);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(AppFonts::vazir(16, QFont::Bold));
     row->addWidget(title, 1);
     column->addLayout(row);
