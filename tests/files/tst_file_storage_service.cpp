@@ -58,6 +58,7 @@ private Q_SLOTS:
     void downloadWritesInsideTheCaseFolder();
     void failedDownloadKeepsTheEarlierCopy();
     void webPageInPlaceOfTheFileIsNotSaved();
+    void documentsKeepTheirExtension();
     void deleteUsesTheFilePath();
 
 private:
@@ -463,6 +464,28 @@ void TestFileStorageService::webPageInPlaceOfTheFileIsNotSaved() {
     const QString pagePath = awaitTask(_service.downloadCloud(page));
     QVERIFY2(pagePath.endsWith(QStringLiteral("/page")), qPrintable(pagePath));
     QCOMPARE(readAll(pagePath), QByteArray("<html><body>Bad Gateway</body></html>"));
+}
+
+void TestFileStorageService::documentsKeepTheirExtension() {
+    // The picker never offers Word files, yet a case may hold them: once downloaded they must
+    // still open with the word processor.
+    const struct {
+        const char *name;
+        const char *mime;
+        const char *expected;
+    } rows[] = {
+        {"brief.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+         "/brief.docx"},
+        {"letter.doc", "application/msword", "/letter.doc"},
+        {"notes.txt", "text/plain", "/notes.txt"},
+        {"brief.docx.exe", "application/octet-stream", "/brief.docx"},
+    };
+    for (const auto &row : rows) {
+        FileRecordModel file = record(QStringLiteral("7"), QString::fromUtf8(row.name));
+        file.mimeType = QString::fromLatin1(row.mime);
+        const QString path = FileStorageService::localPathFor(file);
+        QVERIFY2(path.endsWith(QString::fromUtf8(row.expected)), qPrintable(path));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileStorageService)

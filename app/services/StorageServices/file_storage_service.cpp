@@ -109,7 +109,12 @@ QString FileStorageService::downloadFolder(qint64 caseId) {
 
 QString FileStorageService::localPathFor(const FileRecordModel &record) {
     // The extension decides what the system does with the file: it must agree with the record.
-    QStringList allowed = builtInExtensions() + cachedExtensions();
+    // Documents a case keeps (briefs and letters in Word or plain text) are not offered by the
+    // picker but must stay openable once downloaded.
+    QStringList allowed =
+        builtInExtensions() + cachedExtensions() +
+        QStringList{QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("odt"),
+                    QStringLiteral("rtf"), QStringLiteral("txt")};
     for (QString &extension : allowed)
         extension = extension.trimmed().toLower().remove(u'.');
     return downloadFolder(record.caseId) + u'/' +
