@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -57,6 +58,13 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease) {
             _onClick();
             return true;
+        }
+        if (event->type() == QEvent::KeyPress) { // the keyboard opens it as well
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                _onClick();
+                return true;
+            }
         }
         return false;
     }
@@ -136,7 +144,8 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
         auto *field = new CustomTextField(label, card);
         field->setObjectName(QStringLiteral("edit-project-") + name);
         field->setLineCount(1, 1);
-        field->editor()->setPlaceholderText(hint);
+        field->setPlaceholderText(hint);
+        connect(field, &CustomTextField::returnPressed, this, [this] { _saveChanges(); });
         field->setText(value.value_or(QString()));
         form->addWidget(field);
         return field;
@@ -159,9 +168,9 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     _nextSessionDateController =
         makeField(QStringLiteral("next-session"), QStringLiteral("تاریخ جلسه بعدی"),
                   QStringLiteral("انتخاب تاریخ جلسه"), JalaliDateUtils::formatDate(_chosenDate));
-    _nextSessionDateController->editor()->setReadOnly(true);
-    _nextSessionDateController->editor()->viewport()->setCursor(Qt::PointingHandCursor);
-    _nextSessionDateController->editor()->viewport()->installEventFilter(
+    _nextSessionDateController->setReadOnly(true);
+    _nextSessionDateController->editor()->setCursor(Qt::PointingHandCursor);
+    _nextSessionDateController->editor()->installEventFilter(
         new ClickFilter([this] { _selectDate(); }, this));
 
     auto *statusLabel = new QLabel(QStringLiteral("وضعیت پرونده"), card);
@@ -192,7 +201,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     cancel->setOnPressed([this] { close(); });
     buttonRow->addWidget(save, 1);
     buttonRow->addWidget(cancel, 1);
-    column->addWidget(new WebActionWidth(buttons, 440, Qt::AlignRight, body));
+    column->addWidget(new WebActionWidth(buttons, 440, Qt::AlignLeading, body));
     column->addStretch(1);
 
     auto *scroll = new QScrollArea(inner);
