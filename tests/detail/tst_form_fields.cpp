@@ -2,7 +2,6 @@
 // own look: readable, aligned by their text, and driven from the keyboard as forms are.
 #include "detail_fixture.h"
 #include "features/remote/remote_app_config.h"
-#include "program_look.h"
 #include "screens/laws/legal_search_screen.h"
 #include "screens/projects/create_case_screen.h"
 #include "screens/projects/create_question_screen.h"
@@ -13,6 +12,7 @@
 #include "services/api/api_service_base.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/bottom_sheet.h"
