@@ -252,6 +252,8 @@ void TestLoginScreen::codeIsCheckedAndFifthDigitStartsTheCheck() {
     _sendCode(QStringLiteral(" 09121234567 "));
     QTRY_VERIFY(_login->otpSent());
     _toasts.clear();
+    // Typing goes on in the code field.
+    QTRY_COMPARE(QApplication::focusWidget(), _field("login-otp-field"));
 
     QTest::mouseClick(_button("login-verify-button"), Qt::LeftButton);
     QTRY_COMPARE(_toasts.value(0), QStringLiteral("لطفاً کد تایید را وارد کنید"));

@@ -461,6 +461,8 @@ QCoro::Task<> LoginScreen::_sendOtp() {
     _startTimer();
     _setLoading(false);
     CustomSnackBar::showSuccess(this, QStringLiteral("کد تایید ارسال شد"));
+    // The code is typed next: the field that takes it has the focus.
+    _otpController->setFocus(Qt::OtherFocusReason);
     if (_otpController->text().trimmed().size() == codeLength)
         _verifyOtp();
 }

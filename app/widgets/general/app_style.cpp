@@ -3,11 +3,15 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/placeholder_focus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -57,6 +61,31 @@ void drawComboArrow(const QColor &color) {
     painter.end();
     image.save(path);
 }
+
+// Return and Enter press a focused button as Space does (Space is the button's own key).
+// Check boxes and radio buttons keep Return for the form they are in.
+class ReturnPressesButton : public QObject {
+public:
+    static ReturnPressesButton *instance() {
+        static auto *filter = new ReturnPressesButton;
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat() ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+};
 
 QColor comboArrowColor(const ColorScheme &c, bool enabled) {
     return enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38);
@@ -236,6 +265,11 @@ void AppStyle::polish(QWidget *widget) {
     if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QTextEdit *>(widget) ||
         qobject_cast<QPlainTextEdit *>(widget))
         PlaceholderFocus::attachThemed(widget);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget);
+        button && !qobject_cast<QCheckBox *>(widget) && !qobject_cast<QRadioButton *>(widget)) {
+        button->removeEventFilter(ReturnPressesButton::instance()); // polished again on restyle
+        button->installEventFilter(ReturnPressesButton::instance());
+    }
     if (qobject_cast<QComboBox *>(widget)) {
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, true));
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, false));
