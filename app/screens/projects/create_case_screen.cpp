@@ -14,6 +14,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QLabel>
@@ -165,6 +166,7 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     outer->addWidget(scroll, 1);
 
     auto *bar = new BottomBar(inner);
+    ToastHost::addBottomActionArea(bar);
     auto *barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
     _create = new PrimaryButton(QStringLiteral("ایجاد پرونده"), QStringLiteral("add"), bar);

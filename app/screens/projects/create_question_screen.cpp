@@ -18,6 +18,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAbstractButton>
@@ -526,6 +527,7 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     // The action bar under a thin rule; on wide windows the row keeps to the start side.
     auto *bar = new QFrame(pageWidget);
     bar->setObjectName(QStringLiteral("create-question-actions"));
+    ToastHost::addBottomActionArea(bar);
     bar->setStyleSheet(QStringLiteral("#create-question-actions { border-top: 1px solid %1; }")
                            .arg(colors.outlineVariant.name()));
     auto *barLayout = new QVBoxLayout(bar);
