@@ -77,6 +77,8 @@ private Q_SLOTS:
     void cleanup();
     void singleLineFieldsShowAWholeLine_data();
     void singleLineFieldsShowAWholeLine();
+    void numbersStartAtTheRight();
+    void dialogFieldFitsItsLabel();
     void tabMovesOnAndReturnSubmits_data();
     void tabMovesOnAndReturnSubmits();
     void pastedLineBreaksBecomeBlanks();
@@ -202,6 +204,26 @@ void TestFormFields::singleLineFieldsShowAWholeLine() {
                             .arg(ink.right)
                             .arg(area.left())
                             .arg(area.right())));
+}
+
+void TestFormFields::numbersStartAtTheRight() {
+    // A number has no direction of its own: it stays at the start side of the Persian form.
+    CustomTextField *field = openField(QStringLiteral("edit-case-number"));
+    field->setText(QStringLiteral("9909981234"));
+    const QRect area = field->editor()->geometry();
+    const Ink ink = inkIn(field, area);
+    QVERIFY2(ink.right >= area.right() - 8, qPrintable(QString::number(ink.right)));
+    field->setText(QStringLiteral("Case 12")); // a Latin text starts at the left
+    QVERIFY(inkIn(field, area).left <= area.left() + 8);
+}
+
+void TestFormFields::dialogFieldFitsItsLabel() {
+    // The file-title dialog is as wide as its field's long label needs, so it is not cut.
+    CustomTextField *field = openField(QStringLiteral("file-title"));
+    const int label = QFontMetrics(AppFonts::vazir(CustomTextField::labelPixelSize))
+                          .horizontalAdvance(field->labelText());
+    QVERIFY2(field->width() >= label + 4 * CustomTextField::horizontalPadding,
+             qPrintable(QStringLiteral("%1 for a label of %2").arg(field->width()).arg(label)));
 }
 
 void TestFormFields::tabMovesOnAndReturnSubmits_data() {

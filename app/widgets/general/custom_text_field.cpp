@@ -125,6 +125,7 @@ void CustomTextField::_makeEditor(bool singleLine) {
     setFocusProxy(edit);
     _applyTheme();
     setText(current);
+    _alignLine();
     _updatePlaceholder();
     _relayout();
     edit->show();
@@ -132,7 +133,21 @@ void CustomTextField::_makeEditor(bool singleLine) {
         edit->setFocus(Qt::OtherFocusReason);
 }
 
+void CustomTextField::_alignLine() {
+    // As the multi-line inputs: right unless the text starts with a left-to-right letter, so
+    // a number or an empty field stays at the start side of the Persian form.
+    if (!_line)
+        return;
+    const Qt::Alignment alignment =
+        Qt::AlignVCenter | Qt::AlignAbsolute |
+        (PlainTextRules::directionOf(_line->text()) == Qt::RightToLeft ? Qt::AlignRight
+                                                                       : Qt::AlignLeft);
+    if (_line->alignment() != alignment)
+        _line->setAlignment(alignment);
+}
+
 void CustomTextField::_editorTextChanged() {
+    _alignLine();
     _updatePlaceholder();
     _relayout();
     update();
@@ -240,7 +255,12 @@ QRect CustomTextField::_boxRect() const {
 
 QSize CustomTextField::sizeHint() const {
     const int top = QFontMetrics(AppFonts::vazir(floatingLabelPixelSize)).height() / 2;
-    return QSize(200, top + _boxHeight() + _errorHeight());
+    // Wide enough for the label inside the box, where a dialog lets it be.
+    const int label =
+        _label.isEmpty() ? 0
+                         : QFontMetrics(AppFonts::vazir(labelPixelSize)).horizontalAdvance(_label) +
+                               4 * horizontalPadding + 2;
+    return QSize(std::max(200, label), top + _boxHeight() + _errorHeight());
 }
 
 QSize CustomTextField::minimumSizeHint() const {

@@ -85,6 +85,7 @@ protected:
 private:
     void _makeEditor(bool singleLine);
     void _editorTextChanged();
+    void _alignLine();
     void _updatePlaceholder();
     int _lineHeight() const;
     int _boxHeight() const;
