@@ -23,6 +23,7 @@
 #include "widgets/general/primary_button.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void multiLineInputsAlignByDirection();
     void questionBoxHasOneBorder();
     void formActionsSitAtTheStartSide();
+    void statusDropDownShowsEveryItemInTheTheme_data();
+    void statusDropDownShowsEveryItemInTheTheme();
 
 private:
     CustomTextField *openField(const QString &which);
@@ -410,6 +413,51 @@ void TestFormFields::formActionsSitAtTheStartSide() {
     QWidget *cap = row->parentWidget();
     QTRY_VERIFY(row->width() <= 440 && cap->width() > 440);
     QCOMPARE(row->geometry().right(), cap->width() - 1);
+}
+
+void TestFormFields::statusDropDownShowsEveryItemInTheTheme_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestFormFields::statusDropDownShowsEveryItemInTheTheme() {
+    QFETCH(bool, dark);
+    applyProgramLook(dark);
+    auto *edit = new EditProjectScreen(existingCase(), {});
+    _window->push(edit);
+    auto *status = edit->findChild<QComboBox *>("edit-project-status");
+    QTRY_VERIFY(status && status->isVisible());
+    status->showPopup();
+    QAbstractItemView *view = status->view();
+    QTRY_VERIFY(view->isVisible());
+    QTest::qWait(100);
+    QCOMPARE(status->count(), 3);
+    for (int row = 0; row < status->count(); ++row) {
+        const QRect item = view->visualRect(view->model()->index(row, 0));
+        QVERIFY2(view->viewport()->rect().contains(item),
+                 qPrintable(QStringLiteral("row %1 at %2..%3 of %4")
+                                .arg(row)
+                                .arg(item.top())
+                                .arg(item.bottom())
+                                .arg(view->viewport()->height())));
+    }
+    // The current row (in progress) carries the theme's selection tint: the menu surface with
+    // the primary colour over it at 12 %, not a plain box.
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    const QColor base = colors.surfaceContainer, over = colors.primary;
+    const QColor tint = QColor::fromRgbF(base.redF() + (over.redF() - base.redF()) * 0.12,
+                                         base.greenF() + (over.greenF() - base.greenF()) * 0.12,
+                                         base.blueF() + (over.blueF() - base.blueF()) * 0.12);
+    const QRect current = view->visualRect(view->model()->index(status->currentIndex(), 0));
+    const QColor shown =
+        view->viewport()->grab().toImage().pixelColor(current.left() + 20, current.center().y());
+    QVERIFY2(std::abs(shown.red() - tint.red()) <= 6 &&
+                 std::abs(shown.green() - tint.green()) <= 6 &&
+                 std::abs(shown.blue() - tint.blue()) <= 6,
+             qPrintable(QStringLiteral("%1 for %2").arg(shown.name(), tint.name())));
+    status->hidePopup();
+    applyProgramLook(false);
 }
 
 QTEST_MAIN(TestFormFields)

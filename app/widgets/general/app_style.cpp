@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -241,9 +242,15 @@ QString AppStyle::styleSheet(const Theme &theme) {
                             "QComboBox::down-arrow:disabled { image: url(%2); }\n")
                  .arg(comboArrowPath(comboArrowColor(c, true)),
                       comboArrowPath(comboArrowColor(c, false)));
+    // The drop-down list: rows of the theme's menus (the combo box's items are drawn by a
+    // plain item delegate, see polish(), so these rules reach them).
     sheet += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2;"
                             " border: 1px solid %3; selection-background-color: %4;"
-                            " selection-color: %2; outline: 0; }\n")
+                            " selection-color: %2; outline: 0; padding: 4px; }\n"
+                            "QComboBox QAbstractItemView::item { min-height: 36px;"
+                            " padding: 0 12px; border-radius: 8px; color: %2; }\n"
+                            "QComboBox QAbstractItemView::item:selected,"
+                            " QComboBox QAbstractItemView::item:hover { background: %4; }\n")
                  .arg(css(c.surfaceContainer), css(c.onSurface), css(c.outlineVariant),
                       css(overlay(c.surfaceContainer, c.primary, 0.12)));
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: none;"
@@ -270,7 +277,11 @@ void AppStyle::polish(QWidget *widget) {
         button->removeEventFilter(ReturnPressesButton::instance()); // polished again on restyle
         button->installEventFilter(ReturnPressesButton::instance());
     }
-    if (qobject_cast<QComboBox *>(widget)) {
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        // The default delegate draws the rows as menu items, past the sheet's item rules.
+        if (combo->itemDelegate() &&
+            qstrcmp(combo->itemDelegate()->metaObject()->className(), "QComboMenuDelegate") == 0)
+            combo->setItemDelegate(new QStyledItemDelegate(combo));
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, true));
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, false));
     }
