@@ -127,6 +127,12 @@ void TestToasts::keepsAboveBottomActionAreas() {
     bar->hide();
     CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));
     QCOMPARE(host->geometry().bottom() + 1, 600 - ToastHost::outerMargin);
+    // Nor one in the upper half (a bar in a page scrolled up).
+    host->hideCurrent();
+    bar->setGeometry(0, 100, 800, 90);
+    bar->show();
+    CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));
+    QCOMPARE(host->geometry().bottom() + 1, 600 - ToastHost::outerMargin);
     delete bar;
     host->hideCurrent();
     CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));

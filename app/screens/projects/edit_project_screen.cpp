@@ -16,6 +16,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QComboBox>
@@ -201,6 +202,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     cancel->setOnPressed([this] { close(); });
     buttonRow->addWidget(save, 1);
     buttonRow->addWidget(cancel, 1);
+    ToastHost::addBottomActionArea(buttons);
     column->addWidget(new WebActionWidth(buttons, 440, Qt::AlignLeading, body));
     column->addStretch(1);
 

@@ -113,11 +113,16 @@ void ToastHost::_place() {
     const QRect text = _textRect(textWidth);
     const int width = std::min(available, text.width() + 2 * horizontalPadding + 1);
     const int height = text.height() + 2 * verticalPadding;
-    // Above the highest bottom action area shown in this window.
+    // Above the highest bottom action area shown in the lower half of this window (one in a
+    // scrolled page may be anywhere, or out of sight).
     int bottom = _window->height();
-    for (const QPointer<QWidget> &area : bottomActionAreas())
-        if (area && area->window() == _window && area->isVisible())
-            bottom = std::min(bottom, area->mapTo(_window, QPoint(0, 0)).y());
+    for (const QPointer<QWidget> &area : bottomActionAreas()) {
+        if (!area || area->window() != _window || !area->isVisible())
+            continue;
+        const int top = area->mapTo(_window, QPoint(0, 0)).y();
+        if (top > _window->height() / 2 && top < _window->height())
+            bottom = std::min(bottom, top);
+    }
     setGeometry((_window->width() - width) / 2, bottom - outerMargin - height, width, height);
 }
 

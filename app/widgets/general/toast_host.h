@@ -25,7 +25,7 @@ public:
     void clear();
 
     // `area` (a bar of actions along the bottom of a screen) is not covered by toasts while
-    // it is shown.
+    // it is shown in the lower half of the window.
     static void addBottomActionArea(QWidget *area);
 
     bool isShowing() const { return _showing; }
