@@ -81,9 +81,11 @@ protected:
         painter.setFont(
             AppFonts::vazir(CollapsibleAnswerView::titlePixelSize, _highlighted ? 800 : 700));
         painter.setPen(_highlighted ? colors.primary : colors.onSurface);
-        painter.drawText(
-            title, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
-            painter.fontMetrics().elidedText(text(), Qt::ElideRight, title.width()));
+        // Absolute: the rectangle is already mirrored, the painter must not flip it once more.
+        painter.drawText(title,
+                         Qt::AlignVCenter | Qt::AlignAbsolute |
+                             (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(text(), Qt::ElideRight, title.width()));
 
         painter.save();
         painter.translate(QRectF(chevron).center());

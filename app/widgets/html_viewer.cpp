@@ -43,7 +43,10 @@ HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setContextMenuPolicy(Qt::NoContextMenu);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    // A page, not an input: none of the application's text-field outline, padding or focus
+    // ring (the widget's own sheet wins over the application's, focused state included).
+    setStyleSheet(QStringLiteral(
+        "QTextBrowser { background: transparent; border: none; padding: 0; margin: 0; }"));
     document()->setDocumentMargin(0);
     QFont font(AppFonts::vazirmatnFamily());
     font.setPixelSize(14);
@@ -222,19 +225,24 @@ void HtmlViewer::_justifyParagraphs(int fromPosition) {
     const bool headings = justifiesHeadings();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
-    QTextBlockFormat justified;
-    justified.setAlignment(Qt::AlignJustify);
     for (QTextBlock block = document()->findBlock(fromPosition); block.isValid();
          block = block.next()) {
         const QTextBlockFormat format = block.blockFormat();
-        if (!headings && format.headingLevel() > 0)
-            continue;
+        QTextBlockFormat change;
+        const bool aligned = format.hasProperty(QTextFormat::BlockAlignment);
+        const Qt::Alignment horizontal = format.alignment() & Qt::AlignHorizontal_Mask;
         // Right is what the page's start side gives; any other alignment the fragment chose.
-        if (format.hasProperty(QTextFormat::BlockAlignment) &&
-            (format.alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignRight)
+        const bool pageAligned = !aligned || horizontal == Qt::AlignRight;
+        if (pageAligned && (headings || format.headingLevel() == 0))
+            change.setAlignment(Qt::AlignJustify);
+        else if (aligned && (horizontal == Qt::AlignLeft || horizontal == Qt::AlignRight))
+            // A side named in the page's style is that side of the page; the importer keeps it
+            // relative, and a right-to-left block would mirror it (headings at the left).
+            change.setAlignment(format.alignment() | Qt::AlignAbsolute);
+        if (change.properties().isEmpty())
             continue;
         cursor.setPosition(block.position());
-        cursor.mergeBlockFormat(justified);
+        cursor.mergeBlockFormat(change);
     }
     cursor.endEditBlock();
 }

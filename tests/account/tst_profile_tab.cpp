@@ -53,6 +53,7 @@ private Q_SLOTS:
     void editSaveRules();
     void editSavedUpdatesStoreAndRefetches();
     void editCancelledSendsNothing();
+    void editSavedByReturn();
     void themeChoiceWrittenOnce();
     void logoutOnlyOnConfirmation_data();
     void logoutOnlyOnConfirmation();
@@ -294,6 +295,18 @@ void TestProfileTab::editCancelledSendsNothing() {
     QCOMPARE(toastText(), QString());
 }
 
+void TestProfileTab::editSavedByReturn() {
+    ProfileTab *tab = openTab();
+    QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
+    QPointer<EditProfileDialog> dialog = openEditDialog(tab);
+    dialog->lastNameField()->setText(QStringLiteral("محمدی"));
+    _updateStatus = 200;
+    dialog->lastNameField()->setFocus();
+    QTest::keyClick(dialog->lastNameField(), Qt::Key_Return);
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(requestsTo("PUT", QStringLiteral("/user/profile")), 1);
+}
+
 void TestProfileTab::themeChoiceWrittenOnce() {
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
@@ -340,6 +353,7 @@ void TestProfileTab::logoutOnlyOnConfirmation_data() {
     QTest::newRow("cancel") << QStringLiteral("confirm-dialog-cancel") << false;
     QTest::newRow("outside") << QStringLiteral("outside") << false;
     QTest::newRow("confirm") << QStringLiteral("confirm-dialog-confirm") << true;
+    QTest::newRow("Return") << QStringLiteral("Return") << true;
 }
 
 void TestProfileTab::logoutOnlyOnConfirmation() {
@@ -353,6 +367,9 @@ void TestProfileTab::logoutOnlyOnConfirmation() {
     QVERIFY(dialog);
     if (answer == QLatin1String("outside"))
         QTest::mouseClick(_window->windowHandle(), Qt::LeftButton, {}, QPoint(5, 790));
+    else if (answer == QLatin1String("Return")) // no button has the focus: the dialog takes it
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                        Qt::Key_Return);
     else
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(answer), Qt::LeftButton);
     QTRY_VERIFY(_window->findChildren<OverlayLayer *>().isEmpty() ||

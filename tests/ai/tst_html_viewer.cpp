@@ -83,7 +83,9 @@ void TestHtmlViewer::themeColoursReachTheText() {
     QCOMPARE(first.blockFormat().layoutDirection(), Qt::RightToLeft);
     const QTextBlock heading = viewer.document()->lastBlock();
     QCOMPARE(heading.text().trimmed(), QStringLiteral("عنوان"));
-    QCOMPARE(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    // The page's right side, not mirrored once more in the right-to-left block.
+    QCOMPARE(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight | Qt::AlignAbsolute);
     QCOMPARE(first.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
     QCOMPARE(first.blockFormat().lineHeight(), 160.0);
     QCOMPARE(first.charFormat().font().family(), QStringLiteral("Vazirmatn"));

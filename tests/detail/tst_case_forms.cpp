@@ -158,7 +158,7 @@ void TestCaseForms::createLengthLimits() {
     QCOMPARE(screen->descriptionField()->text().size(), CreateCaseScreen::descriptionMaxLength);
     // Typing past the limit is refused too.
     screen->titleField()->editor()->setFocus();
-    screen->titleField()->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(screen->titleField()->editor(), Qt::Key_End);
     QTest::keyClicks(screen->titleField()->editor(), QStringLiteral("xy"));
     QCOMPARE(screen->titleField()->text(), QString(200, QLatin1Char('t')));
 }

@@ -6,6 +6,7 @@
 #include "screens/projects/widgets/case_actions_sheet.h"
 #include "screens/projects/widgets/case_activity_switcher.h"
 #include "screens/projects/widgets/case_overview_header.h"
+#include "screens/projects/widgets/case_suggested_action.h"
 #include "support/fake_clipboard.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
@@ -75,6 +76,8 @@ class TestCasePanels : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void headerWithTitleOnly();
+    void suggestionShadowFadesInsideItsRoom_data();
+    void suggestionShadowFadesInsideItsRoom();
     void headerCourtAndBranch();
     void headerCopy_data();
     void headerCopy();
@@ -435,6 +438,36 @@ void TestCasePanels::sheetOffersThreeActionsAndYieldsKey() {
     QTest::keyClick(openSheet(), Qt::Key_Escape);
     QTRY_VERIFY(chosen->has_value());
     QVERIFY(!**chosen);
+}
+
+void TestCasePanels::suggestionShadowFadesInsideItsRoom_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("hero (question)") << "question";
+    QTest::newRow("plain (note)") << "note";
+}
+
+void TestCasePanels::suggestionShadowFadesInsideItsRoom() {
+    QFETCH(QString, key);
+    CaseSuggestedAction card(caseActionOption(key), {});
+    card.resize(500, card.sizeHint().height());
+    QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto shade = [&](int x, int y) {
+        return 255 - qGray(image.pixel(x, y));
+    };
+    // There is a shadow under the middle of the card...
+    int under = 0;
+    for (int y = image.height() - 20; y < image.height(); ++y)
+        under = std::max(under, shade(image.width() / 2, y));
+    QVERIFY(under > 2);
+    // ...and it has faded out at the widget's bottom edge and at its sides below the card:
+    // nothing of it is cut off square.
+    for (int x = 0; x < image.width(); ++x)
+        QVERIFY2(shade(x, image.height() - 1) <= 2, qPrintable(QString::number(x)));
+    for (int y = image.height() - 20; y < image.height(); ++y)
+        QVERIFY2(shade(0, y) <= 2 && shade(image.width() - 1, y) <= 2,
+                 qPrintable(QString::number(y)));
 }
 
 QTEST_MAIN(TestCasePanels)

@@ -23,6 +23,7 @@
 #include "widgets/general/toast_host.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void cleanup();
     void layoutByWidth_data();
     void layoutByWidth();
+    void layoutFollowsTheWindowBesideASideBar();
     void newCaseShowsOnlyTheOverview();
     void loadFailureAndRetry();
     void filterClearedWhenItsTypeIsGone();
@@ -186,6 +188,32 @@ void TestDetailScreen::layoutByWidth() {
         QVERIFY(screen->findChild<QWidget *>("case-latest-event"));
         QVERIFY(!screen->findChild<TimelineListView *>("case-full-timeline"));
     }
+}
+
+void TestDetailScreen::layoutFollowsTheWindowBesideASideBar() {
+    // A 1300 window whose side bar leaves the page 980: still the extra-wide layout.
+    QWidget window;
+    window.resize(1300, 800);
+    auto *row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *sideBar = new QWidget(&window);
+    sideBar->setFixedWidth(320);
+    auto *nested = new Navigator(&window);
+    row->addWidget(sideBar);
+    row->addWidget(nested, 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ProjectModel project;
+    project.id = 7;
+    project.title = QStringLiteral("اجاره");
+    auto *screen = new ProjectDetailTimelineScreen(project);
+    nested->push(screen);
+    QTRY_VERIFY(!screen->isLoading());
+    QTRY_COMPARE(screen->width(), 980);
+    QVERIFY(screen->isWideLayout());
+    QVERIFY(screen->isExtraWide());
+    QVERIFY(screen->findChild<CaseActionsMenu *>("timeline-action-list")->gridRowCount() > 0);
 }
 
 void TestDetailScreen::newCaseShowsOnlyTheOverview() {

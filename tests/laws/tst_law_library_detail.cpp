@@ -5,6 +5,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/fake_clipboard.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/bottom_sheet.h"
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void failedLoadRetriesTheCurrentId();
     void jumpOpensThePickedArticle();
     void failedJumpKeepsTheArticle();
+    // Last: it puts the program's look on the process for the tests after it.
+    void buttonsKeepIconAndLabelTogether();
 
 private:
     LawLibraryDetailScreen *_open(qint64 id);
@@ -271,6 +274,39 @@ void TestLawLibraryDetail::failedJumpKeepsTheArticle() {
     QVERIFY(!_window->findChild<BottomSheet *>("law-library-picker-sheet"));
     QCOMPARE(_screen->currentId(), 1);
     QVERIFY(_screen->findChild<QLabel *>("law-detail-content")->isVisible());
+}
+
+void TestLawLibraryDetail::buttonsKeepIconAndLabelTogether() {
+    applyProgramLook(); // the style sheet's button label is what pulled them apart
+    _server->on("/LawLibrary/articles/5", [](const RecordedRequest &) {
+        return ScriptedResponse{200, articleJson(5, R"(,"previousId":4,"nextId":6)")};
+    });
+    _open(5);
+    QTRY_VERIFY(!_screen->isLoading());
+    for (const char *key :
+         {"law-detail-copy", "law-detail-jump", "law-detail-previous", "law-detail-next"}) {
+        QPushButton *button = _button(key);
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible() && button->width() > 200);
+        // The light glyphs on the filled button: icon, gap and label as one centred group.
+        const QImage image = button->grab().toImage();
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 4; y < image.height() - 4; ++y)
+                if (image.pixelColor(x, y).lightness() > 200) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                    break;
+                }
+        const int group = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 18 + 8;
+        QVERIFY2(right - left <= group + 6 && std::abs((left + right) / 2 - image.width() / 2) <= 6,
+                 qPrintable(QStringLiteral("%1: ink %2..%3 in %4, group %5")
+                                .arg(QLatin1String(key))
+                                .arg(left)
+                                .arg(right)
+                                .arg(image.width())
+                                .arg(group)));
+    }
 }
 
 QTEST_MAIN(TestLawLibraryDetail)

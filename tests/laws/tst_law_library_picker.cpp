@@ -52,6 +52,8 @@ private Q_SLOTS:
     void articleRows();
     void sheetFiltersAndYieldsTheTappedItem();
     void sheetDismissedYieldsNone();
+    void keysPickAnItem_data();
+    void keysPickAnItem();
 };
 
 void TestLawLibraryPicker::initTestCase() {
@@ -160,6 +162,45 @@ void TestLawLibraryPicker::sheetDismissedYieldsNone() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(outcome->has_value());
     QVERIFY(!outcome->value());
+}
+
+void TestLawLibraryPicker::keysPickAnItem_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("picked"); // -1: none yet
+    QTest::newRow("Down marks the first") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1;
+    QTest::newRow("Down, Down") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2;
+    QTest::newRow("past the end stays on the last")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 3;
+    QTest::newRow("back up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}
+                             << 1;
+    QTest::newRow("Return with nothing marked") << QList<int>{Qt::Key_Return} << -1;
+}
+
+void TestLawLibraryPicker::keysPickAnItem() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, picked);
+    QWidget window;
+    window.resize(600, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto outcome =
+        track(pickLibraryArticle(&window, {article(1, "1"), article(2, "2"), article(3, "3")}));
+    auto *sheet = window.findChild<BottomSheet *>(QStringLiteral("law-library-picker-sheet"));
+    QVERIFY(sheet);
+    QTRY_COMPARE(sheet->progress(), 1.0);
+    auto *field = sheet->findChild<QLineEdit *>("law-library-picker-search");
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    // The keys go to the search field, where the typing is.
+    for (int key : keys)
+        QTest::keyClick(field, Qt::Key(key));
+    if (picked < 0) {
+        QTest::qWait(50);
+        QVERIFY(!outcome->has_value());
+        return;
+    }
+    QTRY_VERIFY(outcome->has_value());
+    QVERIFY(outcome->value());
+    QCOMPARE(outcome->value()->id, picked);
 }
 
 QTEST_MAIN(TestLawLibraryPicker)

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void loadsExistingProfileIntoFields();
     void invalidNamesShowUnderFieldsAndSendNothing();
     void saveStoresNamesAndLeavesOnlyTheShell();
+    void returnInEitherFieldSaves_data();
+    void returnInEitherFieldSaves();
     void failedSaveShowsToastAndKeepsForm_data();
     void failedSaveShowsToastAndKeepsForm();
     void endedSessionReturnsToSignInOnce();
@@ -191,6 +193,29 @@ void TestCompleteProfile::saveStoresNamesAndLeavesOnlyTheShell() {
     QCOMPARE(stored->token, QStringLiteral("token-abc"));
     QCOMPARE(stored->phoneNumber, QStringLiteral("09121234567"));
     QCOMPARE(stored->email, QString());
+}
+
+void TestCompleteProfile::returnInEitherFieldSaves_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("first name") << "complete-profile-first-name";
+    QTest::newRow("last name") << "complete-profile-last-name";
+}
+
+void TestCompleteProfile::returnInEitherFieldSaves() {
+    QFETCH(QString, field);
+    _server->on(QStringLiteral("/user/profile"), [](const RecordedRequest &request) {
+        if (request.method == "PUT")
+            return ScriptedResponse::json(200, R"({"isSuccess":true,"data":true})");
+        return ScriptedResponse::json(404, "");
+    });
+    _open();
+    _field("complete-profile-first-name")->setText(QStringLiteral("مریم"));
+    _field("complete-profile-last-name")->setText(QStringLiteral("احمدی"));
+    QLineEdit *typing = _field(qPrintable(field));
+    typing->setFocus();
+    QTest::keyClick(typing, Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<HomeScreen *>(_root->currentPage()));
+    QCOMPARE(_requests("PUT"), 1);
 }
 
 void TestCompleteProfile::failedSaveShowsToastAndKeepsForm_data() {

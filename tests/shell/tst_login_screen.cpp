@@ -252,6 +252,8 @@ void TestLoginScreen::codeIsCheckedAndFifthDigitStartsTheCheck() {
     _sendCode(QStringLiteral(" 09121234567 "));
     QTRY_VERIFY(_login->otpSent());
     _toasts.clear();
+    // Typing goes on in the code field.
+    QTRY_COMPARE(QApplication::focusWidget(), _field("login-otp-field"));
 
     QTest::mouseClick(_button("login-verify-button"), Qt::LeftButton);
     QTRY_COMPARE(_toasts.value(0), QStringLiteral("لطفاً کد تایید را وارد کنید"));
@@ -437,12 +439,16 @@ void TestLoginScreen::successOpensShellOrCompletion() {
         return ScriptedResponse::json(profileStatus, R"({"isSuccess":false})");
     });
     AuthSessionService::instance().expireSession();
+    ToastHost::of(_window.get())->setDuration(60000); // "code sent" would still show
     _openScreen();
     _sendCode();
     QTRY_VERIFY(_login->otpSent());
     _field("login-otp-field")->setText(QStringLiteral("12345"));
     QTRY_VERIFY(_root->currentPage() != _login.data());
     QCOMPARE(_root->depth(), 1);
+    // The sign-in's toasts do not come along into the next screen.
+    QCOMPARE(ToastHost::of(_window.get())->currentMessage(), QString());
+    QCOMPARE(ToastHost::of(_window.get())->queuedCount(), 0);
     if (completion)
         QVERIFY(qobject_cast<CompleteProfileScreen *>(_root->currentPage()));
     else

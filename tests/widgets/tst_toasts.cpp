@@ -19,6 +19,7 @@ private Q_SLOTS:
     void laterToastsWaitTheirTurn();
     void kindsAndPlacement();
     void staysAboveDialogsAndLetsClicksThrough();
+    void keepsAboveBottomActionAreas();
 
 private:
     std::unique_ptr<QWidget> _window;
@@ -109,6 +110,33 @@ void TestToasts::staysAboveDialogsAndLetsClicksThrough() {
     QCOMPARE(_window->childAt(host->geometry().center()), dialog->parentWidget());
     const QObjectList children = _window->children();
     QVERIFY(children.indexOf(host) > children.indexOf(dialog->parent()));
+}
+
+void TestToasts::keepsAboveBottomActionAreas() {
+    ToastHost *host = ToastHost::of(_screen);
+    host->setDuration(60000);
+    auto *bar = new QWidget(_screen);
+    bar->setGeometry(0, 600 - 90, 800, 90); // along the window's bottom
+    _screen->resize(800, 600);
+    ToastHost::addBottomActionArea(bar);
+    bar->show();
+    CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));
+    QCOMPARE(host->geometry().bottom() + 1, 600 - 90 - ToastHost::outerMargin);
+    // A bar that is not shown (a page under another) does not count.
+    host->hideCurrent();
+    bar->hide();
+    CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));
+    QCOMPARE(host->geometry().bottom() + 1, 600 - ToastHost::outerMargin);
+    // Nor one in the upper half (a bar in a page scrolled up).
+    host->hideCurrent();
+    bar->setGeometry(0, 100, 800, 90);
+    bar->show();
+    CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));
+    QCOMPARE(host->geometry().bottom() + 1, 600 - ToastHost::outerMargin);
+    delete bar;
+    host->hideCurrent();
+    CustomSnackBar::showError(_screen, QStringLiteral("ذخیره نشد"));
+    QCOMPARE(host->geometry().bottom() + 1, 600 - ToastHost::outerMargin);
 }
 
 QTEST_MAIN(TestToasts)

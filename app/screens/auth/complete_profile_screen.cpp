@@ -161,7 +161,8 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
                                    columnWidget);
     save->setObjectName(QStringLiteral("complete-profile-save"));
     save->setOnPressed([this] { _save(); });
-    connect(_lastName, &QLineEdit::returnPressed, this, [this] { _save(); });
+    for (QLineEdit *field : {_firstName, _lastName})
+        connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
     _saveButton = save;
     column->addWidget(save);
 

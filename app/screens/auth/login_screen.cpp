@@ -15,6 +15,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/toast_host.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -463,6 +464,8 @@ QCoro::Task<> LoginScreen::_sendOtp() {
     _startTimer();
     _setLoading(false);
     CustomSnackBar::showSuccess(this, QStringLiteral("کد تایید ارسال شد"));
+    // The code is typed next: the field that takes it has the focus.
+    _otpController->setFocus(Qt::OtherFocusReason);
     if (_otpController->text().trimmed().size() == codeLength)
         _verifyOtp();
 }
@@ -535,6 +538,8 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
     }
     const bool incomplete = firstName.trimmed().isEmpty() || lastName.trimmed().isEmpty();
     // The loading state stays: the screen is leaving.
+    // The sign-in's messages end with it: the next screen does not show them.
+    ToastHost::of(this)->clear();
     if (incomplete)
         navigator()->pushReplacement(new CompleteProfileScreen);
     else

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/nav_item_accessible.h"
 
 #include <QAbstractButton>
@@ -79,6 +80,7 @@ private:
 
 HomeBottomBar::HomeBottomBar(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("home-bottom-bar"));
+    ToastHost::addBottomActionArea(this);
     setFixedHeight(barHeight);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

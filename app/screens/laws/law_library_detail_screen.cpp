@@ -22,21 +22,75 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString numberedListIcon = QStringLiteral("format_list_numbered");
 
+// A filled button of the page whose icon and label stand together, centred as one group
+// (the style sheet's own button label puts the label at the far side in right to left).
+class GroupedIconButton : public QPushButton {
+public:
+    GroupedIconButton(const QString &label, const QString &icon, bool iconAfterLabel,
+                      QWidget *parent)
+        : QPushButton(label, parent), _icon(icon), _iconAfterLabel(iconAfterLabel) {
+        setFont(AppFonts::vazir(14, QFont::Medium));
+        setMinimumHeight(44);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(label);
+    }
+
+    static constexpr int iconSize = 18;
+    static constexpr int iconGap = 8;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButton, option);
+
+        const ColorScheme &colors = CurrentTheme::get().colors;
+        QColor color = colors.onPrimary;
+        if (!isEnabled()) {
+            color = colors.onSurface;
+            color.setAlphaF(0.38f);
+        }
+        const QFontMetricsF metrics(font());
+        const qreal labelWidth =
+            std::min(metrics.horizontalAdvance(text()), qreal(width() - iconSize - iconGap));
+        const qreal total = iconSize + iconGap + labelWidth;
+        // Reading order from the start side: icon then label, or label then icon.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const qreal start = (width() - total) / 2;
+        const bool iconOnLeft = rtl == _iconAfterLabel;
+        const qreal iconX = iconOnLeft ? start : start + total - iconSize;
+        const qreal labelX = iconOnLeft ? start + iconSize + iconGap : start;
+        painter.setRenderHint(QPainter::Antialiasing);
+        MaterialIcons::paint(painter,
+                             QRectF(iconX, (height() - iconSize) / 2.0, iconSize, iconSize), _icon,
+                             IconVariant::round, color, layoutDirection());
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(QRectF(labelX, 0, labelWidth, height()),
+                         Qt::AlignCenter | Qt::TextSingleLine,
+                         metrics.elidedText(text(), Qt::ElideRight, labelWidth));
+    }
+
+private:
+    QString _icon;
+    bool _iconAfterLabel;
+};
+
 QPushButton *actionButton(const QString &label, const QString &iconName, const QString &key,
-                          QWidget *parent) {
-    auto *button = new QPushButton(label, parent);
+                          QWidget *parent, bool iconAfterLabel = false) {
+    auto *button = new GroupedIconButton(label, iconName, iconAfterLabel, parent);
     button->setObjectName(key);
-    button->setIcon(MaterialIcons::icon(iconName, IconVariant::round,
-                                        CurrentTheme::get().colors.onPrimary, 18));
-    button->setFont(AppFonts::vazir(14, QFont::Medium));
-    button->setMinimumHeight(44);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -240,21 +294,12 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
     // Previous and next: the arrow stands before "previous" and after "next" in reading order.
     auto *neighbours = new QHBoxLayout;
     neighbours->setSpacing(10);
-    const QColor arrowColor = CurrentTheme::get().colors.onPrimary;
-    auto *previous = new QPushButton(QStringLiteral("ماده قبلی"), inner);
-    previous->setObjectName(QStringLiteral("law-detail-previous"));
-    previous->setIcon(
-        MaterialIcons::icon(MaterialIcons::arrowBack, IconVariant::round, arrowColor, 18));
-    auto *next = new QPushButton(QStringLiteral("ماده بعدی"), inner);
-    next->setObjectName(QStringLiteral("law-detail-next"));
-    next->setIcon(
-        MaterialIcons::icon(MaterialIcons::arrowForward, IconVariant::round, arrowColor, 18));
-    next->setLayoutDirection(Qt::LeftToRight); // puts the icon after the label in this layout
-    for (QPushButton *button : {previous, next}) {
-        button->setMinimumHeight(44);
-        button->setFont(AppFonts::vazir(14, QFont::Medium));
+    QPushButton *previous = actionButton(QStringLiteral("ماده قبلی"), MaterialIcons::arrowBack,
+                                         QStringLiteral("law-detail-previous"), inner);
+    QPushButton *next = actionButton(QStringLiteral("ماده بعدی"), MaterialIcons::arrowForward,
+                                     QStringLiteral("law-detail-next"), inner, true);
+    for (QPushButton *button : {previous, next})
         neighbours->addWidget(button, 1);
-    }
     previous->setEnabled(detail.previousId.has_value());
     next->setEnabled(detail.nextId.has_value());
     if (detail.previousId)

@@ -7,6 +7,7 @@
 #include "widgets/general/material_icons.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +17,9 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -194,6 +198,11 @@ public:
         };
         connect(list, &QListView::clicked, this, choose);
         connect(list, &QListView::activated, this, choose);
+        // While typing, Up and Down move through the list and Return picks the row marked.
+        _field = field;
+        _list = list;
+        _choose = choose;
+        field->installEventFilter(this);
         connect(field, &QLineEdit::textChanged, this, [this, stack, list](const QString &text) {
             _model->setQuery(text);
             stack->setCurrentWidget(_model->rowCount() > 0 ? static_cast<QWidget *>(list)
@@ -208,8 +217,34 @@ public:
     // As tall as the sheet allows: it takes its fraction of the window whatever the count.
     QSize sizeHint() const override { return QSize(BottomSheet::maximumWidth, 100000); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != _field || event->type() != QEvent::KeyPress)
+            return QWidget::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int count = _model->rowCount();
+        const QModelIndex current = _list->currentIndex();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && count > 0) {
+            int row = current.isValid() ? current.row() + (key == Qt::Key_Down ? 1 : -1) : 0;
+            row = std::clamp(row, 0, count - 1);
+            const QModelIndex target = _model->index(row, 0);
+            _list->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+            _list->scrollTo(target);
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid() &&
+            _list->isVisible()) {
+            _choose(current);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
     PickerModel *_model;
+    QLineEdit *_field = nullptr;
+    QListView *_list = nullptr;
+    std::function<void(const QModelIndex &)> _choose;
 };
 
 } // namespace

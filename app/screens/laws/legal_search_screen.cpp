@@ -14,6 +14,7 @@
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/plain_text_rules.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/pull_to_refresh.h"
@@ -201,14 +202,11 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     const int line = QFontMetrics(_topicField->font()).lineSpacing();
     _topicField->setMinimumHeight(6 * line + 16);
     _topicField->setMaximumHeight(10 * line + 16);
+    PlainTextRules::alignByDirection(_topicField);
+    // At most 500 characters, as a field with a counter allows.
+    PlainTextRules::limitLength(_topicField, maxQueryLength);
     connect(_topicField, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 500 characters, as a field with a counter allows.
         const QString text = _topicField->toPlainText();
-        if (text.size() > maxQueryLength) {
-            const QSignalBlocker blocker(_topicField);
-            _topicField->setPlainText(text.left(maxQueryLength));
-            _topicField->moveCursor(QTextCursor::End);
-        }
         _counter->setText(QStringLiteral("%1/%2")
                               .arg(std::min<qsizetype>(text.size(), maxQueryLength))
                               .arg(maxQueryLength));

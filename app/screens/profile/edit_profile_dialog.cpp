@@ -107,6 +107,11 @@ EditProfileDialog::EditProfileDialog(const UserProfileModel &profile, QWidget *p
 
     connect(_cancelButton, &QAbstractButton::clicked, this, &EditProfileDialog::_cancel);
     connect(_saveButton, &QAbstractButton::clicked, this, [this] { _save(); });
+    for (QLineEdit *field : {_firstName, _lastName})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (_saveButton->isEnabled())
+                _save();
+        });
     auto applyTheme = [this] {
         for (QLabel *label : {_firstNameError, _lastNameError}) {
             QPalette palette = label->palette();

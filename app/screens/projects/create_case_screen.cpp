@@ -14,6 +14,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QLabel>
@@ -30,18 +31,6 @@ namespace {
     CreateCaseScreen::registerPage();
     return true;
 }();
-
-// Keeps a field's text within `maxLength` characters: what goes beyond is refused.
-void limitLength(CustomTextField *field, int maxLength) {
-    QObject::connect(field->editor(), &QPlainTextEdit::textChanged, field, [field, maxLength] {
-        QPlainTextEdit *editor = field->editor();
-        const QString text = editor->toPlainText();
-        if (text.size() <= maxLength)
-            return;
-        editor->setPlainText(text.left(maxLength));
-        editor->moveCursor(QTextCursor::End);
-    });
-}
 
 QLabel *richLabel(const QString &html, QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -140,9 +129,10 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     _title = new CustomTextField({}, form);
     _title->setObjectName(QStringLiteral("create-case-title"));
     _title->setLineCount(1, 1);
-    _title->editor()->setPlaceholderText(QStringLiteral("مثلاً: اختلاف قرارداد اجاره "));
+    _title->setPlaceholderText(QStringLiteral("مثلاً: اختلاف قرارداد اجاره "));
     _title->setValidator(&CreateCaseScreen::titleError);
-    limitLength(_title, titleMaxLength);
+    _title->setMaxLength(titleMaxLength);
+    connect(_title, &CustomTextField::returnPressed, this, [this] { _submit(); });
     column->addWidget(_title);
     column->addSpacing(8);
     column->addWidget(richLabel(
@@ -154,9 +144,8 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     _description = new CustomTextField({}, form);
     _description->setObjectName(QStringLiteral("create-case-description"));
     _description->setLineCount(7, 12);
-    _description->editor()->setPlaceholderText(
-        QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."));
-    limitLength(_description, descriptionMaxLength);
+    _description->setPlaceholderText(QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."));
+    _description->setMaxLength(descriptionMaxLength);
     column->addWidget(_description);
     _counter = new QLabel(QStringLiteral("0/%1").arg(descriptionMaxLength), form);
     _counter->setObjectName(QStringLiteral("create-case-description-counter"));
@@ -178,13 +167,14 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     outer->addWidget(scroll, 1);
 
     auto *bar = new BottomBar(inner);
+    ToastHost::addBottomActionArea(bar);
     auto *barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
     _create = new PrimaryButton(QStringLiteral("ایجاد پرونده"), QStringLiteral("add"), bar);
     _create->setObjectName(QStringLiteral("create-case-submit"));
     _create->setFixedHeight(52);
     _create->setOnPressed([this] { _submit(); });
-    barLayout->addWidget(new WebActionWidth(_create, 260, Qt::AlignRight, bar));
+    barLayout->addWidget(new WebActionWidth(_create, 260, Qt::AlignLeading, bar));
     outer->addWidget(new ResponsivePageWidth(bar, 760));
     setContent(inner);
 

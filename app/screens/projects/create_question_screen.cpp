@@ -13,10 +13,12 @@
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/plain_text_rules.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAbstractButton>
@@ -288,11 +290,10 @@ public:
         _editor->setLayoutDirection(Qt::RightToLeft);
         _editor->setFont(AppFonts::vazir(15));
         _editor->viewport()->setAutoFillBackground(false);
-        _editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-        QTextOption option = _editor->document()->defaultTextOption();
-        option.setTextDirection(Qt::RightToLeft);
-        option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        _editor->document()->setDefaultTextOption(option);
+        // The box draws the outline; the editor only its text.
+        _editor->setStyleSheet(QStringLiteral(
+            "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }"));
+        PlainTextRules::alignByDirection(_editor);
         _editor->installEventFilter(this);
         row->addWidget(_editor, 1);
         column->addWidget(_box);
@@ -527,6 +528,7 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     // The action bar under a thin rule; on wide windows the row keeps to the start side.
     auto *bar = new QFrame(pageWidget);
     bar->setObjectName(QStringLiteral("create-question-actions"));
+    ToastHost::addBottomActionArea(bar);
     bar->setStyleSheet(QStringLiteral("#create-question-actions { border-top: 1px solid %1; }")
                            .arg(colors.outlineVariant.name()));
     auto *barLayout = new QVBoxLayout(bar);

@@ -16,11 +16,13 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -57,6 +59,13 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease) {
             _onClick();
             return true;
+        }
+        if (event->type() == QEvent::KeyPress) { // the keyboard opens it as well
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                _onClick();
+                return true;
+            }
         }
         return false;
     }
@@ -138,7 +147,8 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
         auto *field = new CustomTextField(label, card);
         field->setObjectName(QStringLiteral("edit-project-") + name);
         field->setLineCount(1, 1);
-        field->editor()->setPlaceholderText(hint);
+        field->setPlaceholderText(hint);
+        connect(field, &CustomTextField::returnPressed, this, [this] { _saveChanges(); });
         field->setText(value.value_or(QString()));
         form->addWidget(field);
         return field;
@@ -161,9 +171,9 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     _nextSessionDateController =
         makeField(QStringLiteral("next-session"), QStringLiteral("تاریخ جلسه بعدی"),
                   QStringLiteral("انتخاب تاریخ جلسه"), JalaliDateUtils::formatDate(_chosenDate));
-    _nextSessionDateController->editor()->setReadOnly(true);
-    _nextSessionDateController->editor()->viewport()->setCursor(Qt::PointingHandCursor);
-    _nextSessionDateController->editor()->viewport()->installEventFilter(
+    _nextSessionDateController->setReadOnly(true);
+    _nextSessionDateController->editor()->setCursor(Qt::PointingHandCursor);
+    _nextSessionDateController->editor()->installEventFilter(
         new ClickFilter([this] { _selectDate(); }, this));
 
     auto *statusLabel = new QLabel(QStringLiteral("وضعیت پرونده"), card);
@@ -195,7 +205,8 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     cancel->setOnPressed([this] { close(); });
     buttonRow->addWidget(save, 1);
     buttonRow->addWidget(cancel, 1);
-    column->addWidget(new WebActionWidth(buttons, 440, Qt::AlignRight, body));
+    ToastHost::addBottomActionArea(buttons);
+    column->addWidget(new WebActionWidth(buttons, 440, Qt::AlignLeading, body));
     column->addStretch(1);
 
     auto *scroll = new QScrollArea(inner);

@@ -241,8 +241,13 @@ QList<TimelineItem> ProjectDetailTimelineScreen::shownRows() const {
     return CaseTimeline::shownRows(_timeline, _timelineFilter);
 }
 
+int ProjectDetailTimelineScreen::windowWidth() const {
+    // The layout follows the window, not the room this page has beside the shell's side bar.
+    return window() ? window()->width() : width();
+}
+
 bool ProjectDetailTimelineScreen::isWideLayout() const {
-    return width() >= wideFrom && !_loading && !_loadError;
+    return windowWidth() >= wideFrom && !_loading && !_loadError;
 }
 
 void ProjectDetailTimelineScreen::setTimelineFilter(std::optional<int> filter) {

@@ -56,8 +56,10 @@ public:
     bool isReviewRunning() const { return _reviewRunning; }
     CaseTimelineSummary summary() const { return CaseTimeline::summarize(_timeline); }
     QList<TimelineItem> shownRows() const;
+    // Narrow, wide and extra-wide by the window's width.
     bool isWideLayout() const;
-    bool isExtraWide() const { return isWideLayout() && width() >= extraWideFrom; }
+    bool isExtraWide() const { return isWideLayout() && windowWidth() >= extraWideFrom; }
+    int windowWidth() const;
     int loadCount() const { return _loadCount; }
 
     void setTimelineFilter(std::optional<int> filter);

@@ -3,12 +3,17 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/placeholder_focus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -57,6 +62,31 @@ void drawComboArrow(const QColor &color) {
     painter.end();
     image.save(path);
 }
+
+// Return and Enter press a focused button as Space does (Space is the button's own key).
+// Check boxes and radio buttons keep Return for the form they are in.
+class ReturnPressesButton : public QObject {
+public:
+    static ReturnPressesButton *instance() {
+        static auto *filter = new ReturnPressesButton;
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat() ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+};
 
 QColor comboArrowColor(const ColorScheme &c, bool enabled) {
     return enabled ? c.onSurfaceVariant : withAlpha(c.onSurface, 0.38);
@@ -212,9 +242,15 @@ QString AppStyle::styleSheet(const Theme &theme) {
                             "QComboBox::down-arrow:disabled { image: url(%2); }\n")
                  .arg(comboArrowPath(comboArrowColor(c, true)),
                       comboArrowPath(comboArrowColor(c, false)));
+    // The drop-down list: rows of the theme's menus (the combo box's items are drawn by a
+    // plain item delegate, see polish(), so these rules reach them).
     sheet += QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2;"
                             " border: 1px solid %3; selection-background-color: %4;"
-                            " selection-color: %2; outline: 0; }\n")
+                            " selection-color: %2; outline: 0; padding: 4px; }\n"
+                            "QComboBox QAbstractItemView::item { min-height: 36px;"
+                            " padding: 0 12px; border-radius: 8px; color: %2; }\n"
+                            "QComboBox QAbstractItemView::item:selected,"
+                            " QComboBox QAbstractItemView::item:hover { background: %4; }\n")
                  .arg(css(c.surfaceContainer), css(c.onSurface), css(c.outlineVariant),
                       css(overlay(c.surfaceContainer, c.primary, 0.12)));
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: none;"
@@ -236,7 +272,16 @@ void AppStyle::polish(QWidget *widget) {
     if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QTextEdit *>(widget) ||
         qobject_cast<QPlainTextEdit *>(widget))
         PlaceholderFocus::attachThemed(widget);
-    if (qobject_cast<QComboBox *>(widget)) {
+    if (auto *button = qobject_cast<QAbstractButton *>(widget);
+        button && !qobject_cast<QCheckBox *>(widget) && !qobject_cast<QRadioButton *>(widget)) {
+        button->removeEventFilter(ReturnPressesButton::instance()); // polished again on restyle
+        button->installEventFilter(ReturnPressesButton::instance());
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        // The default delegate draws the rows as menu items, past the sheet's item rules.
+        if (combo->itemDelegate() &&
+            qstrcmp(combo->itemDelegate()->metaObject()->className(), "QComboMenuDelegate") == 0)
+            combo->setItemDelegate(new QStyledItemDelegate(combo));
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, true));
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, false));
     }

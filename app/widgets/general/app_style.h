@@ -7,7 +7,8 @@
 
 // The one application style: Fusion under a palette and a small style sheet built from the
 // theme (rounded outlined text fields, filled and flat push buttons, thin scroll bars, menus,
-// combo boxes, tool tips). Every text field it polishes hides its hint while focused.
+// combo boxes, tool tips). Every text field it polishes hides its hint while focused; every
+// button it polishes (check boxes and radio buttons aside) is pressed by Return as by Space.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 public:

@@ -4,12 +4,18 @@
 
 #include <functional>
 
+class QLineEdit;
 class QPlainTextEdit;
 
 // A filled form field with a rounded outline and a floating label: the label sits inside the
 // empty field and floats onto the outline while the field is focused or holds text. Filled in
 // the lightest grey (light theme) or black at 30 % (dark); grey outline, primary outline 2
 // wide when focused, error colours with the message under it when the validator fails.
+//
+// A field of one line (the default) edits with a line editor: Tab moves on, Return emits
+// returnPressed() (the form's one action), and line breaks that arrive by paste or drop become
+// blanks. A field of more lines edits with a plain-text editor whose lines follow the direction
+// of their text (right for Persian and for an empty line).
 class CustomTextField : public QWidget {
     Q_OBJECT
 public:
@@ -17,13 +23,28 @@ public:
 
     explicit CustomTextField(const QString &labelText = {}, QWidget *parent = nullptr);
 
-    QPlainTextEdit *editor() const { return _editor; }
+    // The widget that edits (and takes the focus): lineEditor() or textEditor().
+    QWidget *editor() const;
+    QLineEdit *lineEditor() const { return _line; }       // null for more than one line
+    QPlainTextEdit *textEditor() const { return _plain; } // null for one line
+    bool isSingleLine() const { return _line != nullptr; }
+
     QString text() const;
     void setText(const QString &text);
     QString labelText() const { return _label; }
     void setLabelText(const QString &label);
+    // The hint shown in the empty field; with a label, only once the label has floated.
+    QString placeholderText() const { return _placeholder; }
+    void setPlaceholderText(const QString &hint);
+    // At most this many characters (0: no limit): what would go beyond is refused where it is
+    // typed or pasted, and setText() keeps the beginning.
+    int maxLength() const { return _maxLength; }
+    void setMaxLength(int maxLength);
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return _readOnly; }
 
-    // The field is as tall as `minLines` lines and grows with its text up to `maxLines`.
+    // The field is as tall as `minLines` lines and grows with its text up to `maxLines`; one
+    // line at most makes it a single-line field.
     void setLineCount(int minLines, int maxLines);
     int minLines() const { return _minLines; }
     int maxLines() const { return _maxLines; }
@@ -52,6 +73,8 @@ public:
 
 Q_SIGNALS:
     void textChanged();
+    // Return or Enter in a single-line field.
+    void returnPressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +83,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void _makeEditor(bool singleLine);
+    void _editorTextChanged();
+    void _alignLine();
+    void _updatePlaceholder();
     int _lineHeight() const;
     int _boxHeight() const;
     int _errorHeight() const;
@@ -67,10 +94,14 @@ private:
     void _applyTheme();
     void _relayout();
 
-    QPlainTextEdit *_editor;
+    QLineEdit *_line = nullptr;
+    QPlainTextEdit *_plain = nullptr;
     QString _label;
+    QString _placeholder;
     QString _error;
     Validator _validator;
     int _minLines = 1;
     int _maxLines = 1;
+    int _maxLength = 0;
+    bool _readOnly = false;
 };

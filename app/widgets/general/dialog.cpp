@@ -1,9 +1,11 @@
 #include "widgets/general/dialog.h"
 
 #include "configs/theme.h"
+#include "widgets/general/dialog_action_button.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -71,9 +73,24 @@ void Dialog::setBody(QWidget *body) {
 
 QAbstractButton *Dialog::addActionButton(QAbstractButton *button, const QVariant &result) {
     _actions->addWidget(button);
+    if (auto *action = qobject_cast<DialogActionButton *>(button);
+        action && action->kind() == DialogActionButton::Kind::filled)
+        _defaultAction = action;
     connect(button, &QAbstractButton::clicked, this, [this, result] { close(result); });
     relayout();
     return button;
+}
+
+void Dialog::keyPressEvent(QKeyEvent *event) {
+    // Return anywhere in the dialog (a focused button takes it first) is the filled action.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat() && _defaultAction && _defaultAction->isEnabled() &&
+        _defaultAction->isVisible()) {
+        event->accept();
+        _defaultAction->click();
+        return;
+    }
+    OverlayPanel::keyPressEvent(event);
 }
 
 void Dialog::setCornerRadius(qreal radius) {

@@ -3,6 +3,7 @@
 #include "widgets/general/overlay_panel.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QAbstractButton;
 class QHBoxLayout;
@@ -26,7 +27,8 @@ public:
     void setBodyText(const QString &text);
     void setBody(QWidget *body);
     QWidget *body() const { return _body; }
-    // Adds an action at the end of the row; clicking it closes the dialog with `result`.
+    // Adds an action at the end of the row; clicking it closes the dialog with `result`. The
+    // last filled action added is the one Return presses.
     QAbstractButton *addActionButton(QAbstractButton *button, const QVariant &result);
 
     qreal cornerRadius() const { return _radius; }
@@ -43,6 +45,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _applyTheme();
@@ -52,4 +55,5 @@ private:
     QWidget *_body = nullptr;
     QHBoxLayout *_actions;
     qreal _radius = defaultRadius;
+    QPointer<QAbstractButton> _defaultAction;
 };

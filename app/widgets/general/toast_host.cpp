@@ -7,7 +7,22 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
+
+namespace {
+QList<QPointer<QWidget>> &bottomActionAreas() {
+    static QList<QPointer<QWidget>> areas;
+    return areas;
+}
+} // namespace
+
+void ToastHost::addBottomActionArea(QWidget *area) {
+    QList<QPointer<QWidget>> &areas = bottomActionAreas();
+    areas.removeAll(nullptr);
+    if (area && !areas.contains(area))
+        areas.append(area);
+}
 
 ToastHost::ToastHost(QWidget *window) : QWidget(window), _window(window), _timer(new QTimer(this)) {
     setObjectName(QStringLiteral("toast-host"));
@@ -74,6 +89,11 @@ void ToastHost::hideCurrent() {
     }
 }
 
+void ToastHost::clear() {
+    _queue.clear();
+    hideCurrent();
+}
+
 void ToastHost::_hideCurrent() {
     const QString message = _current.message;
     _showing = false;
@@ -93,8 +113,17 @@ void ToastHost::_place() {
     const QRect text = _textRect(textWidth);
     const int width = std::min(available, text.width() + 2 * horizontalPadding + 1);
     const int height = text.height() + 2 * verticalPadding;
-    setGeometry((_window->width() - width) / 2, _window->height() - outerMargin - height, width,
-                height);
+    // Above the highest bottom action area shown in the lower half of this window (one in a
+    // scrolled page may be anywhere, or out of sight).
+    int bottom = _window->height();
+    for (const QPointer<QWidget> &area : bottomActionAreas()) {
+        if (!area || area->window() != _window || !area->isVisible())
+            continue;
+        const int top = area->mapTo(_window, QPoint(0, 0)).y();
+        if (top > _window->height() / 2 && top < _window->height())
+            bottom = std::min(bottom, top);
+    }
+    setGeometry((_window->width() - width) / 2, bottom - outerMargin - height, width, height);
 }
 
 bool ToastHost::eventFilter(QObject *watched, QEvent *event) {

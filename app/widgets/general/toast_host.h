@@ -10,6 +10,7 @@ enum class ToastKind { plain, success, error };
 
 // The floating toasts of one window: one at a time near the bottom, above every page and
 // overlay; a toast asked for while another shows waits behind it. Clicks pass through it.
+// A toast keeps above the bottom action areas that are shown (a screen's action bar).
 class ToastHost : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,12 @@ public:
 
     // Ends the toast on screen now; the next one in line follows.
     void hideCurrent();
+    // Ends the toast on screen and drops those waiting (a screen that hands over the window).
+    void clear();
+
+    // `area` (a bar of actions along the bottom of a screen) is not covered by toasts while
+    // it is shown in the lower half of the window.
+    static void addBottomActionArea(QWidget *area);
 
     bool isShowing() const { return _showing; }
     QString currentMessage() const { return _showing ? _current.message : QString(); }

@@ -105,6 +105,7 @@ QCoro::Task<std::optional<QString>> CaseFileDialogs::askFileTitle(QWidget *conte
     QPointer<Dialog> guard(dialog);
     QObject::connect(next, &QAbstractButton::clicked, dialog,
                      [guard, field] { guard->close(QVariant(field->text())); });
+    QObject::connect(field, &CustomTextField::returnPressed, next, &QAbstractButton::click);
     QTimer::singleShot(0, field, [field] { field->editor()->setFocus(Qt::OtherFocusReason); });
     const QVariant result = co_await Dialog::show(context, dialog);
     if (!result.isValid())

@@ -136,6 +136,23 @@ CaseSuggestedAction::CaseSuggestedAction(CaseActionOption option, std::function<
     column->addWidget(new WebActionWidth(_button, 260, Qt::AlignHCenter, this));
 }
 
+namespace {
+
+// The card's shadow in the room this widget has: `bottomMargin` below the card and none at
+// its sides. The shadow is blurred no further than that room and drawn for a card narrowed
+// by its blur, so it fades out before the widget's bottom and sides instead of being cut.
+void paintShadowBelow(QPainter &painter, const QRectF &card, qreal radius, const QColor &color,
+                      qreal offset) {
+    const qreal reach = bottomMargin - offset;
+    // The blur whose reach (three deviations of the shadow's blur) is `reach`.
+    const qreal blur = std::max<qreal>(0, (reach / 3 - 0.5) / 0.57735);
+    const CardShadow shadow{color, QPointF(0, offset), blur};
+    const qreal sideways = shadow.extent() - offset;
+    shadow.paint(painter, card.adjusted(sideways, 0, -sideways, 0), radius);
+}
+
+} // namespace
+
 void CaseSuggestedAction::paintEvent(QPaintEvent *) {
     const Theme &theme = CurrentTheme::get();
     QPainter painter(this);
@@ -143,7 +160,7 @@ void CaseSuggestedAction::paintEvent(QPaintEvent *) {
     const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -bottomMargin);
     QPainterPath path;
     if (isHero()) {
-        CardShadow{QColor(0x00, 0x31, 0xFF, 60), QPointF(0, 8), 20}.paint(painter, card, 24);
+        paintShadowBelow(painter, card, 24, QColor(0x00, 0x31, 0xFF, 60), 8);
         path.addRoundedRect(card, 24, 24);
         QLinearGradient gradient(card.topRight(), card.bottomLeft());
         gradient.setColorAt(0, QColor::fromRgba(heroTop));
@@ -156,7 +173,7 @@ void CaseSuggestedAction::paintEvent(QPaintEvent *) {
         painter.setPen(QPen(theme.colors.outlineVariant, 1));
         painter.setBrush(theme.colors.surfaceContainerHigh);
     } else {
-        CardShadow{QColor(0x23, 0x66, 0xD9, 20), QPointF(0, 4), 12}.paint(painter, card, 16);
+        paintShadowBelow(painter, card, 16, QColor(0x23, 0x66, 0xD9, 20), 4);
         painter.setPen(QPen(QColor(0xD5, 0xE5, 0xFA), 1));
         painter.setBrush(QColor(0xEF, 0xF6, 0xFF));
     }

@@ -87,10 +87,12 @@ QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *con
     buttons->setSpacing(12);
     auto *save = new PrimaryButton(QStringLiteral("ذخیره"), {}, card);
     save->setObjectName(QStringLiteral("edit-note-save"));
-    save->setOnPressed([sheet, subject, text, edit] {
+    auto saveNote = [sheet, subject, text, edit] {
         *edit = Edit{subject->text(), text->text()};
         sheet->close(true);
-    });
+    };
+    save->setOnPressed(saveNote);
+    QObject::connect(subject, &CustomTextField::returnPressed, sheet, saveNote);
     auto *cancel = new SecondaryButton(QStringLiteral("انصراف"), {}, card);
     cancel->setObjectName(QStringLiteral("edit-note-cancel"));
     cancel->setOnPressed([sheet] { sheet->close(false); });
