@@ -7,6 +7,7 @@
 #include "screens/projects/widgets/case_activity_switcher.h"
 #include "screens/projects/widgets/case_overview_header.h"
 #include "support/fake_clipboard.h"
+#include "support/program_look.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
@@ -437,5 +438,5 @@ void TestCasePanels::sheetOffersThreeActionsAndYieldsKey() {
     QVERIFY(!**chosen);
 }
 
-QTEST_MAIN(TestCasePanels)
+KELVORA_WIDGET_TEST_MAIN(TestCasePanels)
 #include "tst_case_panels.moc"

@@ -5,6 +5,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/fake_clipboard.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/bottom_sheet.h"
@@ -273,5 +274,5 @@ void TestLawLibraryDetail::failedJumpKeepsTheArticle() {
     QVERIFY(_screen->findChild<QLabel *>("law-detail-content")->isVisible());
 }
 
-QTEST_MAIN(TestLawLibraryDetail)
+KELVORA_WIDGET_TEST_MAIN(TestLawLibraryDetail)
 #include "tst_law_library_detail.moc"

@@ -1,5 +1,6 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/toast_host.h"
@@ -111,5 +112,5 @@ void TestToasts::staysAboveDialogsAndLetsClicksThrough() {
     QVERIFY(children.indexOf(host) > children.indexOf(dialog->parent()));
 }
 
-QTEST_MAIN(TestToasts)
+KELVORA_WIDGET_TEST_MAIN(TestToasts)
 #include "tst_toasts.moc"
