@@ -56,17 +56,16 @@ inline QString entry(int id, int type, const QString &createdAt, const QString &
 }
 
 inline QByteArray detailJson() {
+    const QString noteText =
+        QStringLiteral("موجر از تحویل ملک خودداری می‌کند") +
+        QStringLiteral(" و مستأجر خواستار فسخ قرارداد است.");
+    const QString question = QStringLiteral("آیا مستأجر می‌تواند") +
+                             QStringLiteral(" پیش از پایان مدت فسخ کند؟");
     const QString entries =
-        entry(11, 3, "2026-12-01T09:00:00",
-              "موجر از تحویل ملک خودداری می‌کند و مستأجر خواستار فسخ "
-              "قرارداد "
-              "است.",
-              R"("title":"یادداشت جلسه نخست")") +
-        "," + entry(12, 4, "2026-12-05T10:30:00", "جلسه رسیدگی در شعبه ۱۲") + "," +
-        entry(
-            13, 1, "2026-12-10T12:00:00",
-            "آیا مستأجر می‌تواند پیش از پایان مدت فسخ کند؟",
-            R"("aiAnswerId":3,"aiAnswerQuestion":"آیا مستأجر می‌تواند پیش از پایان مدت فسخ کند؟")") +
+        entry(11, 3, "2026-12-01T09:00:00", noteText, R"("title":"یادداشت جلسه نخست")") + "," +
+        entry(12, 4, "2026-12-05T10:30:00", "جلسه رسیدگی در شعبه ۱۲") + "," +
+        entry(13, 1, "2026-12-10T12:00:00", question,
+              QStringLiteral(R"("aiAnswerId":3,"aiAnswerQuestion":"%1")").arg(question)) +
         "," +
         entry(14, 8, "2026-12-12T08:15:00", "لایحه دفاعیه درباره فسخ قرارداد اجاره",
               R"("aiAnswerId":4)") +
@@ -87,13 +86,15 @@ inline QByteArray detailJson() {
 // An answer of about 200 KB: sections with headings, paragraphs and lists.
 inline QString longAnswerHtml() {
     QString html;
-    const QString paragraph = QStringLiteral(
-        "<p>بر اساس ماده ۴۹۰ قانون مدنی، مستأجر باید در استعمال عین مستأجره به نحو متعارف رفتار "
-        "کند و اگر موجر از تحویل عین مستأجره خودداری کند، مستأجر می‌تواند قرارداد را فسخ "
-        "کند "
-        "یا "
-        "الزام موجر را به تحویل بخواهد. دادگاه در این باره به مدارک و شهادت شهود توجه "
-        "می‌کند.</p>");
+    const QString paragraph =
+        QStringLiteral("<p>بر اساس ماده ۴۹۰ قانون مدنی،") +
+        QStringLiteral(" مستأجر باید در استعمال عین مستأجره") +
+        QStringLiteral(" به نحو متعارف رفتار کند و اگر موجر") +
+        QStringLiteral(" از تحویل عین مستأجره خودداری کند،") +
+        QStringLiteral(" مستأجر می‌تواند قرارداد را فسخ کند") +
+        QStringLiteral(" یا الزام موجر را به تحویل بخواهد.") +
+        QStringLiteral(" دادگاه در این باره به مدارک") +
+        QStringLiteral(" و شهادت شهود توجه می‌کند.</p>");
     int section = 0;
     while (html.toUtf8().size() < 200 * 1024) {
         ++section;
@@ -116,12 +117,13 @@ inline QByteArray jsonText(const QString &text) {
 
 inline QByteArray answerJson(int id) {
     const QString briefHtml =
-        QStringLiteral("<h1>لایحه دفاعیه</h1><h2>ریاست محترم شعبه ۱۲ دادگاه عمومی حقوقی</h2>"
-                       "<p>با سلام، احتراماً به استحضار می‌رساند موجر از تحویل ملک خودداری "
-                       "کرده "
-                       "است.</p>"
-                       "<h3>دلایل</h3><p>قرارداد اجاره و اظهارنامه رسمی.</p><h4>خواسته</h4>"
-                       "<p>صدور حکم به فسخ قرارداد.</p>");
+        QStringLiteral("<h1>لایحه دفاعیه</h1>") +
+        QStringLiteral("<h2>ریاست محترم شعبه ۱۲ دادگاه عمومی حقوقی</h2>") +
+        QStringLiteral(
+            "<p>با سلام، احتراماً به استحضار می‌رساند") +
+        QStringLiteral(" موجر از تحویل ملک خودداری کرده است.</p>") +
+        QStringLiteral("<h3>دلایل</h3><p>قرارداد اجاره و اظهارنامه رسمی.</p>") +
+        QStringLiteral("<h4>خواسته</h4><p>صدور حکم به فسخ قرارداد.</p>");
     return envelope(
         QByteArray(R"({"id":)") + QByteArray::number(id) +
         R"(,"caseId":7,"questionEntryId":13,"question":"آیا مستأجر می‌تواند پیش از )"
