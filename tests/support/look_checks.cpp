@@ -453,10 +453,22 @@ void checkPaintedText(QWidget *window, const QList<PaintedText> &texts, const QI
                 }
             }
         }
-        const QColor ink = QColor::fromRgb(inkPixel);
-        // One flat colour: the run is not drawn where its layout put it (covered, or painted
-        // from a cache elsewhere); there is nothing here to measure.
-        const bool drawnHere = measured >= 1.02;
+        QColor ink = QColor::fromRgb(inkPixel);
+        // One flat colour: either the text is drawn in the colour of what lies behind it, or
+        // it is not drawn where its layout put it (covered, or painted from a cache
+        // elsewhere). The colour it was painted in tells which.
+        bool drawnHere = measured >= 1.02;
+        if (!drawnHere) {
+            const qreal a = painted.color.alphaF();
+            const QColor pen =
+                QColor::fromRgbF(painted.color.redF() * a + qRed(background) / 255.0 * (1 - a),
+                                 painted.color.greenF() * a + qGreen(background) / 255.0 * (1 - a),
+                                 painted.color.blueF() * a + qBlue(background) / 255.0 * (1 - a));
+            if (ratio(pen.rgb(), background) < 1.02) {
+                drawnHere = true;
+                ink = pen;
+            }
+        }
         const double needed = icon ? 3.0 : 4.5;
         const QString key = painted.text + QString::number(int(measured * 10));
         if (drawnHere && !disabled && measured < needed && !seen.contains(key)) {
