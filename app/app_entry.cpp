@@ -44,19 +44,23 @@ void prepareProcess() {
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
+void configureApplication() {
+    // The display name stays on MyApp: setting it would change the window title on some
+    // platforms, and the host names the window.
+    QGuiApplication::setApplicationName(QStringLiteral("kelvora"));
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    installTranslations();
+}
+
 void main(QWidget *window, const QStringList &arguments) {
     Q_UNUSED(arguments);
     // Creating the application object leaves them in use; everything up to the first frame is
     // arithmetic of the kind they slow down.
     VectorState::clearUpperHalves();
     Diagnostics::configure();
-    // The display name stays on MyApp: setting it would change the window title on some
-    // platforms, and the host names the window.
-    QGuiApplication::setApplicationName(QStringLiteral("kelvora"));
-    AppFonts::deferRegistrationUntilFirstFrame(14);
-    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    installTranslations();
+    AppFonts::deferRegistrationUntilFirstFrame(applicationFontPixelSize);
+    configureApplication();
 
     // The store is synchronous, so this returns without spinning an event loop.
     QCoro::waitFor(AppThemeService::instance().load());

@@ -10,6 +10,14 @@ namespace AppEntry {
 // Process-wide settings that must precede the application object (high-DPI rounding).
 void prepareProcess();
 
+// The pixel size of the application font (Vazir).
+inline constexpr int applicationFontPixelSize = 14;
+
+// The process-wide settings of the program's look and language: the application name, the
+// Persian locale, right-to-left layout and Qt's Persian translations. main() calls it; so does
+// anything else that must show the program's screens as the program shows them.
+void configureApplication();
+
 // Sets up the application (diagnostics, fonts, locale, right-to-left, translations), restores
 // the stored theme and installs the root component into `window`. The arguments are the
 // command line without the program path; the application ignores them.

@@ -15,6 +15,7 @@
 #include "services/app_theme_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/navigator.h"
@@ -161,5 +162,5 @@ void TestAccountEndToEnd::profileThemeNotificationsAndLogout() {
     QVERIFY(!awaitTask(UserStorageService().getUser()).has_value());
 }
 
-QTEST_MAIN(TestAccountEndToEnd)
+KELVORA_WIDGET_TEST_MAIN(TestAccountEndToEnd)
 #include "tst_account_e2e.moc"

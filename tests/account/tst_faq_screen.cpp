@@ -4,6 +4,7 @@
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
@@ -158,5 +159,5 @@ void TestFaqScreen::retryFetchesAgain() {
     QCOMPARE(screen->faqs().size(), 1);
 }
 
-QTEST_MAIN(TestFaqScreen)
+KELVORA_WIDGET_TEST_MAIN(TestFaqScreen)
 #include "tst_faq_screen.moc"

@@ -1,4 +1,5 @@
 #include "notification_fixture.h"
+#include "support/program_look.h"
 
 #include "configs/theme.h"
 #include "features/remote/remote_app_config.h"
@@ -180,5 +181,5 @@ void TestNotificationBell::pressingOpensNotificationsAndReloadsAfter() {
     QCOMPARE(_navigator->depth(), depth + 1);
 }
 
-QTEST_MAIN(TestNotificationBell)
+KELVORA_WIDGET_TEST_MAIN(TestNotificationBell)
 #include "tst_notification_bell.moc"

@@ -1,4 +1,5 @@
 #include "notification_fixture.h"
+#include "support/program_look.h"
 
 #include "features/remote/remote_app_config.h"
 #include "screens/notifications/notification_list_model.h"
@@ -187,5 +188,5 @@ void TestNotificationsScreen::failedPageShowsRetryWhichLoadsAgain() {
     QCOMPARE(_fixture->listedPages(), (QList<int>{1, 2, 1, 2}));
 }
 
-QTEST_MAIN(TestNotificationsScreen)
+KELVORA_WIDGET_TEST_MAIN(TestNotificationsScreen)
 #include "tst_notifications_screen.moc"

@@ -11,6 +11,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/fake_url_launcher.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/dialog_action_button.h"
@@ -430,5 +431,5 @@ void TestProfileTab::faqRowOpensTheQuestions() {
     QCOMPARE(_navigator->depth(), 2);
 }
 
-QTEST_MAIN(TestProfileTab)
+KELVORA_WIDGET_TEST_MAIN(TestProfileTab)
 #include "tst_profile_tab.moc"

@@ -51,7 +51,6 @@ std::pair<int, int> inkColumns(const QImage &image) {
 class TestAnswerDirection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { applyProgramLook(); }
     void headingsStartAtTheRight_data();
     void headingsStartAtTheRight();
     void sectionTitlesStartAtTheRight();
@@ -132,5 +131,5 @@ void TestAnswerDirection::pagesAreNotTextFields() {
     }
 }
 
-QTEST_MAIN(TestAnswerDirection)
+KELVORA_WIDGET_TEST_MAIN(TestAnswerDirection)
 #include "tst_answer_direction.moc"

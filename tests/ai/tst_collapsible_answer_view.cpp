@@ -1,5 +1,6 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/html_viewer.h"
 
@@ -118,5 +119,5 @@ void TestCollapsibleAnswerView::sectionBodyRules() {
     QVERIFY(page.contains(QStringLiteral("em { font-style: italic; }")));
 }
 
-QTEST_MAIN(TestCollapsibleAnswerView)
+KELVORA_WIDGET_TEST_MAIN(TestCollapsibleAnswerView)
 #include "tst_collapsible_answer_view.moc"

@@ -6,6 +6,7 @@
 #include "services/auth_session_service.h"
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_app_bar.h"
@@ -501,5 +502,5 @@ void TestCreateQuestionScreen::newInputsResetTheForm() {
     QCOMPARE(screen->text(), QStringLiteral("متن دوم"));
 }
 
-QTEST_MAIN(TestCreateQuestionScreen)
+KELVORA_WIDGET_TEST_MAIN(TestCreateQuestionScreen)
 #include "tst_create_question_screen.moc"

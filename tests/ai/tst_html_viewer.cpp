@@ -1,6 +1,7 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "support/fake_url_launcher.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "utils/document_resources.h"
 #include "widgets/html_viewer.h"
@@ -198,7 +199,9 @@ void TestHtmlViewer::heightFollowsContent() {
     const QString sentence = QStringLiteral("بند طولانی برای آزمودن ارتفاع ");
     viewer.setHtmlFragment((QStringLiteral("<p>") + sentence.repeated(4) + "</p>").repeated(30));
     const int longHeight = viewer.height();
-    QCOMPARE(longHeight, qCeil(viewer.document()->size().height()));
+    // The text area is exactly as high as the document.
+    QCOMPARE(viewer.viewport()->height(), qCeil(viewer.document()->size().height()));
+    QVERIFY(viewer.viewport()->height() >= qCeil(viewer.document()->size().height()));
     QVERIFY(longHeight > 30 * shortHeight);
 
     // Narrower: the lines wrap, so the view grows.
@@ -206,5 +209,5 @@ void TestHtmlViewer::heightFollowsContent() {
     QVERIFY(viewer.height() > longHeight);
 }
 
-QTEST_MAIN(TestHtmlViewer)
+KELVORA_WIDGET_TEST_MAIN(TestHtmlViewer)
 #include "tst_html_viewer.moc"

@@ -5,6 +5,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/fake_clipboard.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/collapsible_answer_view.h"
@@ -269,5 +270,5 @@ void TestQuestionDetailScreen::copy() {
     QCOMPARE(toasts->currentKind(), fails ? ToastKind::error : ToastKind::success);
 }
 
-QTEST_MAIN(TestQuestionDetailScreen)
+KELVORA_WIDGET_TEST_MAIN(TestQuestionDetailScreen)
 #include "tst_question_detail_screen.moc"

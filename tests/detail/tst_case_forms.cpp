@@ -10,6 +10,7 @@
 #include "services/auth_session_service.h"
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "utils/jalali_date_utils.h"
@@ -319,5 +320,5 @@ void TestCaseForms::editCancelGivesNoValue() {
     QVERIFY(requestsOf("/api/case/7").isEmpty());
 }
 
-QTEST_MAIN(TestCaseForms)
+KELVORA_WIDGET_TEST_MAIN(TestCaseForms)
 #include "tst_case_forms.moc"

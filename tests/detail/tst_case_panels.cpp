@@ -8,6 +8,7 @@
 #include "screens/projects/widgets/case_overview_header.h"
 #include "screens/projects/widgets/case_suggested_action.h"
 #include "support/fake_clipboard.h"
+#include "support/program_look.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
@@ -470,5 +471,5 @@ void TestCasePanels::suggestionShadowFadesInsideItsRoom() {
                  qPrintable(QString::number(y)));
 }
 
-QTEST_MAIN(TestCasePanels)
+KELVORA_WIDGET_TEST_MAIN(TestCasePanels)
 #include "tst_case_panels.moc"

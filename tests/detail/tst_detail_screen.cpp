@@ -12,6 +12,7 @@
 #include "services/api/api_service_base.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/bottom_sheet.h"
@@ -506,5 +507,5 @@ void TestDetailScreen::swipeSwitchesTabs() {
                                                        : "case-activity-overview"));
 }
 
-QTEST_MAIN(TestDetailScreen)
+KELVORA_WIDGET_TEST_MAIN(TestDetailScreen)
 #include "tst_detail_screen.moc"

@@ -1,5 +1,7 @@
 // The fields of the case forms, the note editor and the file-title dialog under the program's
 // own look: readable, aligned by their text, and driven from the keyboard as forms are.
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
 #include "detail_fixture.h"
 #include "features/remote/remote_app_config.h"
 #include "screens/laws/legal_search_screen.h"
@@ -15,6 +17,7 @@
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/dialog.h"
@@ -104,7 +107,7 @@ private:
 };
 
 void TestFormFields::initTestCase() {
-    applyProgramLook();
+    ProgramLook::apply();
 }
 
 void TestFormFields::init() {
@@ -423,7 +426,7 @@ void TestFormFields::statusDropDownShowsEveryItemInTheTheme_data() {
 
 void TestFormFields::statusDropDownShowsEveryItemInTheTheme() {
     QFETCH(bool, dark);
-    applyProgramLook(dark);
+    ProgramLook::setTheme(dark);
     auto *edit = new EditProjectScreen(existingCase(), {});
     _window->push(edit);
     auto *status = edit->findChild<QComboBox *>("edit-project-status");
@@ -457,8 +460,8 @@ void TestFormFields::statusDropDownShowsEveryItemInTheTheme() {
                  std::abs(shown.blue() - tint.blue()) <= 6,
              qPrintable(QStringLiteral("%1 for %2").arg(shown.name(), tint.name())));
     status->hidePopup();
-    applyProgramLook(false);
+    ProgramLook::setTheme(false);
 }
 
-QTEST_MAIN(TestFormFields)
+KELVORA_WIDGET_TEST_MAIN(TestFormFields)
 #include "tst_form_fields.moc"

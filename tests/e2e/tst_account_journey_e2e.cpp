@@ -16,6 +16,7 @@
 #include "services/app_theme_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/stall_watchdog.h"
 #include "support/temp_stores.h"
 #include "widgets/desktop_sidebar.h"
@@ -450,5 +451,5 @@ void TestAccountJourneyEndToEnd::sectionsInNarrowAndWideWindows() {
     }
 }
 
-QTEST_MAIN(TestAccountJourneyEndToEnd)
+KELVORA_WIDGET_TEST_MAIN(TestAccountJourneyEndToEnd)
 #include "tst_account_journey_e2e.moc"

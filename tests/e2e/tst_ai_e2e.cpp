@@ -13,6 +13,7 @@
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/general/dialog.h"
@@ -265,5 +266,5 @@ void TestAiE2E::reviewPrefillsTheLastBrief() {
     QTRY_COMPARE(_window->currentPage(), detail);
 }
 
-QTEST_MAIN(TestAiE2E)
+KELVORA_WIDGET_TEST_MAIN(TestAiE2E)
 #include "tst_ai_e2e.moc"

@@ -15,6 +15,7 @@
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
@@ -187,5 +188,5 @@ void TestCasesE2E::refreshSignalReloadsBoth() {
     QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), QString::number(before + 1));
 }
 
-QTEST_MAIN(TestCasesE2E)
+KELVORA_WIDGET_TEST_MAIN(TestCasesE2E)
 #include "tst_cases_e2e.moc"

@@ -16,6 +16,7 @@
 #include "services/device_id_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "utils/jalali_date_picker.h"
 #include "utils/jalali_date_utils.h"
@@ -186,5 +187,5 @@ void TestDetailE2E::createCaseRecordNotesAndEdit() {
     QCOMPARE(wide->rows().size(), 4);
 }
 
-QTEST_MAIN(TestDetailE2E)
+KELVORA_WIDGET_TEST_MAIN(TestDetailE2E)
 #include "tst_detail_e2e.moc"

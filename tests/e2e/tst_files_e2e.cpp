@@ -12,6 +12,7 @@
 #include "support/devserver_process.h"
 #include "support/fake_file_opener.h"
 #include "support/fake_file_picker.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/dialog.h"
@@ -261,5 +262,5 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     QCOMPARE(awaitTask(CaseFilesScreen::fileCount(created.id)), 0);
 }
 
-QTEST_MAIN(TestFilesEndToEnd)
+KELVORA_WIDGET_TEST_MAIN(TestFilesEndToEnd)
 #include "tst_files_e2e.moc"

@@ -14,6 +14,7 @@
 #include "services/device_id_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/desktop_sidebar.h"
 #include "widgets/general/app_style.h"
@@ -252,5 +253,5 @@ void TestLawsE2E::topicSearchAndReopenFromHistory() {
     QTRY_VERIFY(!_screen->openingId());
 }
 
-QTEST_MAIN(TestLawsE2E)
+KELVORA_WIDGET_TEST_MAIN(TestLawsE2E)
 #include "tst_laws_e2e.moc"

@@ -7,6 +7,7 @@
 #include "services/app_theme_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
 
@@ -166,5 +167,5 @@ void TestSignInEndToEnd::secondStartGoesStraightToShell() {
     QCOMPARE(home->currentIndex(), 3);
 }
 
-QTEST_MAIN(TestSignInEndToEnd)
+KELVORA_WIDGET_TEST_MAIN(TestSignInEndToEnd)
 #include "tst_signin_e2e.moc"

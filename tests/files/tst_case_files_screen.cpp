@@ -9,6 +9,7 @@
 #include "support/fake_file_opener.h"
 #include "support/fake_file_picker.h"
 #include "support/fake_url_launcher.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_app_bar.h"
@@ -621,5 +622,5 @@ void TestCaseFilesScreen::closingDuringAnUploadShowsNothing() {
     QVERIFY(!ToastHost::of(_window.get())->isShowing());
 }
 
-QTEST_MAIN(TestCaseFilesScreen)
+KELVORA_WIDGET_TEST_MAIN(TestCaseFilesScreen)
 #include "tst_case_files_screen.moc"

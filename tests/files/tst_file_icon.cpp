@@ -1,4 +1,5 @@
 #include "screens/projects/widgets/file_icon.h"
+#include "support/program_look.h"
 
 #include <QImage>
 #include <QPainter>
@@ -85,5 +86,5 @@ void TestFileIcon::paintsTheTintAndTheGlyphInTheKindsColour() {
     QCOMPARE(strongOutside, 0);
 }
 
-QTEST_MAIN(TestFileIcon)
+KELVORA_WIDGET_TEST_MAIN(TestFileIcon)
 #include "tst_file_icon.moc"

@@ -1,6 +1,7 @@
 #include "platform/camera_module.h"
 #include "platform/file_picker.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -112,5 +113,5 @@ void TestFilePicker::deviceFilesOffersTheAllowedExtensions() {
     QCOMPARE(picked->name, QStringLiteral("SCAN.PDF"));
 }
 
-QTEST_MAIN(TestFilePicker)
+KELVORA_WIDGET_TEST_MAIN(TestFilePicker)
 #include "tst_file_picker.moc"

@@ -4,6 +4,7 @@
 #include "features/remote/startup_targets.h"
 #include "gate_fixture.h"
 #include "support/fake_url_launcher.h"
+#include "support/program_look.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/toast_host.h"
@@ -340,5 +341,5 @@ void TestStartupGate::cardIsCentredCappedAndScrolls() {
     QTRY_VERIFY(page->card()->width() < StartupCardPage::maximumCardWidth);
 }
 
-QTEST_MAIN(TestStartupGate)
+KELVORA_WIDGET_TEST_MAIN(TestStartupGate)
 #include "tst_startup_gate.moc"

@@ -277,7 +277,7 @@ void TestLawLibraryDetail::failedJumpKeepsTheArticle() {
 }
 
 void TestLawLibraryDetail::buttonsKeepIconAndLabelTogether() {
-    applyProgramLook(); // the style sheet's button label is what pulled them apart
+    ProgramLook::apply(); // the style sheet's button label is what pulled them apart
     _server->on("/LawLibrary/articles/5", [](const RecordedRequest &) {
         return ScriptedResponse{200, articleJson(5, R"(,"previousId":4,"nextId":6)")};
     });
@@ -309,5 +309,5 @@ void TestLawLibraryDetail::buttonsKeepIconAndLabelTogether() {
     }
 }
 
-QTEST_MAIN(TestLawLibraryDetail)
+KELVORA_WIDGET_TEST_MAIN(TestLawLibraryDetail)
 #include "tst_law_library_detail.moc"

@@ -2,6 +2,7 @@
 #include "configs/theme_configs.h"
 #include "models/library_law.h"
 #include "screens/laws/law_library_picker.h"
+#include "support/program_look.h"
 #include "widgets/general/bottom_sheet.h"
 
 #include <QLabel>
@@ -203,5 +204,5 @@ void TestLawLibraryPicker::keysPickAnItem() {
     QCOMPARE(outcome->value()->id, picked);
 }
 
-QTEST_MAIN(TestLawLibraryPicker)
+KELVORA_WIDGET_TEST_MAIN(TestLawLibraryPicker)
 #include "tst_law_library_picker.moc"

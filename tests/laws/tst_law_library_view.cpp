@@ -6,6 +6,7 @@
 #include "screens/laws/law_library_view.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
@@ -389,5 +390,5 @@ void TestLawLibraryView::layoutFollowsTheWidth() {
     }
 }
 
-QTEST_MAIN(TestLawLibraryView)
+KELVORA_WIDGET_TEST_MAIN(TestLawLibraryView)
 #include "tst_law_library_view.moc"

@@ -6,6 +6,7 @@
 #include "screens/laws/legal_search_screen.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
@@ -384,5 +385,5 @@ void TestLegalSearchScreen::resultsLines() {
     QVERIFY(empty->findChild<QLabel *>("legal-search-none-line"));
 }
 
-QTEST_MAIN(TestLegalSearchScreen)
+KELVORA_WIDGET_TEST_MAIN(TestLegalSearchScreen)
 #include "tst_legal_search_screen.moc"

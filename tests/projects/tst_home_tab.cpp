@@ -5,6 +5,7 @@
 #include "services/auth_session_service.h"
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
@@ -290,5 +291,5 @@ void TestHomeTab::createdCaseReloadsAndToasts() {
     QCOMPARE(toasts->currentMessage(), QStringLiteral("پرونده جدید ایجاد شد"));
 }
 
-QTEST_MAIN(TestHomeTab)
+KELVORA_WIDGET_TEST_MAIN(TestHomeTab)
 #include "tst_home_tab.moc"

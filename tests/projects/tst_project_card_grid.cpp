@@ -5,6 +5,7 @@
 #include "screens/projects/widgets/project_card_delegate.h"
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_list_model.h"
+#include "support/program_look.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QApplication>
@@ -170,5 +171,5 @@ void TestProjectCardGrid::aTallerViewIsExact() {
     verifyViewExact();
 }
 
-QTEST_MAIN(TestProjectCardGrid)
+KELVORA_WIDGET_TEST_MAIN(TestProjectCardGrid)
 #include "tst_project_card_grid.moc"

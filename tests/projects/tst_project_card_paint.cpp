@@ -5,6 +5,7 @@
 #include "models/project_model.h"
 #include "screens/projects/widgets/project_card_delegate.h"
 #include "screens/projects/widgets/project_list_model.h"
+#include "support/program_look.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QApplication>
@@ -26,9 +27,10 @@ ProjectModel project(const QString &title, const QString &status = QStringLitera
 }
 
 const QString shortTitle = QStringLiteral("طلاق توافقی");
-const QString longTitle =
-    QStringLiteral("خلع ید از ملک مشاعی و اجرت‌المثل ایام تصرف و مطالبه خسارت دادرسی و "
-                   "حق‌الوکاله وکیل");
+const QString longTitle = QStringLiteral(
+    "خلع ید از ملک مشاعی و اجرت‌المثل ایام تصرف و مطالبه "
+    "خسارت دادرسی و "
+    "حق‌الوکاله وکیل");
 
 // The card of `row` painted by `delegate` on white, `margin` around it.
 QImage paintCard(const ProjectCardDelegate &delegate, const ProjectListModel &model, int row,
@@ -146,5 +148,5 @@ void TestProjectCardPaint::keptTextsFollowTheListAndTheWidth() {
     QCOMPARE(narrow, paintCard(freshNarrow, model, 0, 300, nullptr));
 }
 
-QTEST_MAIN(TestProjectCardPaint)
+KELVORA_WIDGET_TEST_MAIN(TestProjectCardPaint)
 #include "tst_project_card_paint.moc"

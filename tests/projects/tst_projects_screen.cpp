@@ -10,6 +10,7 @@
 #include "services/auth_session_service.h"
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
@@ -426,5 +427,5 @@ void TestProjectsScreen::dividerDashes() {
     QVERIFY(ProjectCardDividerPainter::dashRects(QSizeF(0, 9)).isEmpty());
 }
 
-QTEST_MAIN(TestProjectsScreen)
+KELVORA_WIDGET_TEST_MAIN(TestProjectsScreen)
 #include "tst_projects_screen.moc"

@@ -25,6 +25,7 @@
 #include "support/await_task.h"
 #include "support/devserver_process.h"
 #include "support/log_capture.h"
+#include "support/program_look.h"
 #include "widgets/general/navigator.h"
 
 #include <QAbstractButton>
@@ -169,15 +170,18 @@ void TestCanaryEndToEnd::_useTheMainFlows() {
     QVERIFY(caseId > 0);
     awaitTask(cases.createNote(caseId, QStringLiteral("یادداشت نخست پرونده"), 3));
     LegalApiService legal;
-    const LegalQuestionAnswerResult answer = awaitTask(
-        legal.createQuestionAndAnswerForCase(caseId, QStringLiteral("آیا مستأجر می‌تواند پیش از "
-                                                                    "پایان مدت قرارداد را فسخ "
-                                                                    "کند؟")));
+    const LegalQuestionAnswerResult answer = awaitTask(legal.createQuestionAndAnswerForCase(
+        caseId, QStringLiteral("آیا مستأجر می‌تواند پیش از "
+                               "پایان مدت قرارداد را فسخ "
+                               "کند؟")));
     awaitTask(legal.createBriefForCase(
-        caseId, QStringLiteral("لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب ملک "
-                               "و "
-                               "مطالبه "
-                               "خسارت از موجر با ذکر مواد قانونی مرتبط بنویسید")));
+        caseId,
+        QStringLiteral(
+            "لایحه‌ای درباره فسخ قرارداد اجاره به سبب عیب "
+            "ملک "
+            "و "
+            "مطالبه "
+            "خسارت از موجر با ذکر مواد قانونی مرتبط بنویسید")));
     awaitTask(LegalSearchApiService().search(
         QStringLiteral("فسخ قرارداد اجاره به علت عیب در ملک مورد اجاره")));
     awaitTask(LawLibraryApiService().textSearch(QStringLiteral("اجاره")));
@@ -312,5 +316,5 @@ void TestCanaryEndToEnd::wholeRunLeavesNoCopyOfTheToken() {
     QCOMPARE(copies, 0);
 }
 
-QTEST_MAIN(TestCanaryEndToEnd)
+KELVORA_WIDGET_TEST_MAIN(TestCanaryEndToEnd)
 #include "tst_canary_e2e.moc"

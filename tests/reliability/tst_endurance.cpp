@@ -13,6 +13,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
@@ -185,5 +186,5 @@ void TestEndurance::openingAndClosingCaseScreensKeepsMemoryFlat() {
 #endif
 }
 
-QTEST_MAIN(TestEndurance)
+KELVORA_WIDGET_TEST_MAIN(TestEndurance)
 #include "tst_endurance.moc"

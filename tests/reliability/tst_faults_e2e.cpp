@@ -33,6 +33,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/navigator.h"
@@ -615,11 +616,13 @@ void TestFaultsEndToEnd::_ask(bool brief) {
     bool &saved = brief ? _briefSaved : _questionSaved;
     typed =
         brief
-            ? QStringLiteral("لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به سبب "
-                             "عیب "
-                             "ملک "
-                             "و "
-                             "مطالبه خسارت از موجر در پرونده %1 بنویسید")
+            ? QStringLiteral(
+                  "لطفاً لایحه‌ای درباره فسخ قرارداد اجاره به "
+                  "سبب "
+                  "عیب "
+                  "ملک "
+                  "و "
+                  "مطالبه خسارت از موجر در پرونده %1 بنویسید")
                   .arg(_seed)
             : QStringLiteral(
                   "آیا مستأجر در پرونده %1 می‌تواند قرارداد را "
@@ -924,5 +927,5 @@ void TestFaultsEndToEnd::mainFlowsSurviveFaults() {
     qInfo().noquote() << "time by step:" << spent.join(QStringLiteral(", "));
 }
 
-QTEST_MAIN(TestFaultsEndToEnd)
+KELVORA_WIDGET_TEST_MAIN(TestFaultsEndToEnd)
 #include "tst_faults_e2e.moc"

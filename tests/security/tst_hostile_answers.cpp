@@ -8,6 +8,7 @@
 #include "screens/projects/question_detail_screen.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/stall_watchdog.h"
 #include "support/temp_stores.h"
@@ -356,5 +357,5 @@ void TestHostileAnswers::convertingDocumentReadsNothing() {
     QVERIFY(!pipe.opened());
 }
 
-QTEST_MAIN(TestHostileAnswers)
+KELVORA_WIDGET_TEST_MAIN(TestHostileAnswers)
 #include "tst_hostile_answers.moc"

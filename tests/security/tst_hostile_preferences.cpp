@@ -7,6 +7,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
 #include "services/StorageServices/preference_store.h"
+#include "support/program_look.h"
 #include "widgets/general/navigator.h"
 
 #include <QDeadlineTimer>
@@ -136,5 +137,5 @@ void TestHostilePreferences::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QTEST_MAIN(TestHostilePreferences)
+KELVORA_WIDGET_TEST_MAIN(TestHostilePreferences)
 #include "tst_hostile_preferences.moc"

@@ -3,6 +3,7 @@
 
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "utils/document_resources.h"
 #include "widgets/collapsible_answer_view.h"
@@ -140,5 +141,5 @@ void TestUntrustedHtml::answerViewLoadsNothing() {
     QCOMPARE(_server.requestCount(), 0);
 }
 
-QTEST_MAIN(TestUntrustedHtml)
+KELVORA_WIDGET_TEST_MAIN(TestUntrustedHtml)
 #include "tst_untrusted_html.moc"

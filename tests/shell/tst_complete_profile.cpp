@@ -5,6 +5,7 @@
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "utils/json_read.h"
@@ -275,5 +276,5 @@ void TestCompleteProfile::endedSessionReturnsToSignInOnce() {
     QCOMPARE(_window->findChildren<LoginScreen *>().size(), 1);
 }
 
-QTEST_MAIN(TestCompleteProfile)
+KELVORA_WIDGET_TEST_MAIN(TestCompleteProfile)
 #include "tst_complete_profile.moc"

@@ -7,6 +7,7 @@
 #include "services/api/user_api_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/desktop_sidebar.h"
@@ -367,5 +368,5 @@ void TestHomeScreen::wideningMovesTheSectionsOnce() {
     qApp->setStyleSheet(QString());
 }
 
-QTEST_MAIN(TestHomeScreen)
+KELVORA_WIDGET_TEST_MAIN(TestHomeScreen)
 #include "tst_home_screen.moc"

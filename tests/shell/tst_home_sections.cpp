@@ -1,4 +1,5 @@
 #include "screens/home/home_screen.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
 
@@ -90,5 +91,5 @@ void TestHomeSections::askedForSectionIsBuiltAtOnce() {
     QTRY_COMPARE(_built, (std::array<int, 4>{1, 1, 1, 1}));
 }
 
-QTEST_MAIN(TestHomeSections)
+KELVORA_WIDGET_TEST_MAIN(TestHomeSections)
 #include "tst_home_sections.moc"

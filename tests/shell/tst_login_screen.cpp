@@ -8,6 +8,7 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/fake_url_launcher.h"
+#include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "utils/json_read.h"
@@ -586,5 +587,5 @@ void TestLoginScreen::columnIsLaidOutOnceShown() {
     qApp->setStyleSheet(QString());
 }
 
-QTEST_MAIN(TestLoginScreen)
+KELVORA_WIDGET_TEST_MAIN(TestLoginScreen)
 #include "tst_login_screen.moc"

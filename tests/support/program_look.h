@@ -1,22 +1,33 @@
 #pragma once
 
-#include "configs/theme.h"
-#include "configs/theme_configs.h"
-#include "widgets/general/app_fonts.h"
-#include "widgets/general/app_style.h"
-
 #include <QApplication>
-#include <QLocale>
+#include <QtTest>
 
-// What the program applies at its start (its style sheet and palette, Vazir as the application
-// font, right to left, the Persian locale, the theme), so that a screen under test looks as it
-// does to a user: some faults show only under the application style sheet.
-inline void applyProgramLook(bool dark = false) {
-    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    AppFonts::registerStartupFonts();
-    QApplication::setFont(AppFonts::vazir(14));
-    const Theme theme = dark ? ThemeConfigs::getDarkThemeData() : ThemeConfigs::getLightThemeData();
-    CurrentTheme::instance().set(theme);
-    AppStyle::apply(theme);
-}
+// The look the program gives itself at start, for tests that build screens and widgets: the
+// application font (Vazir), the Persian locale, right-to-left layout, Qt's Persian texts, the
+// application style with its palette and style sheet, and the theme in force. A widget test
+// that ran without it would see a bare style and miss every fault of the real look.
+namespace ProgramLook {
+
+// Applies all of it at once (the program spreads it around its first frame), in the light
+// theme.
+void apply();
+
+// Puts the light or dark theme in force at once, as the program does when it starts in that
+// theme (a change while the program runs goes through the root component and its fade).
+void setTheme(bool dark);
+
+} // namespace ProgramLook
+
+// QTEST_MAIN for every test that builds widgets: the same application object, under the
+// program's own look.
+#define KELVORA_WIDGET_TEST_MAIN(TestObject)                                                       \
+    int main(int argc, char *argv[]) {                                                             \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        ProgramLook::apply();                                                                      \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

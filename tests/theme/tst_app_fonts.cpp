@@ -1,3 +1,4 @@
+#include "support/program_look.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 
@@ -99,5 +100,5 @@ void TestAppFonts::directionalGlyphsMirror() {
              render(MaterialIcons::search, Qt::LeftToRight));
 }
 
-QTEST_MAIN(TestAppFonts)
+KELVORA_WIDGET_TEST_MAIN(TestAppFonts)
 #include "tst_app_fonts.moc"

@@ -1,4 +1,5 @@
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 
 #include <QFontInfo>
 #include <QtTest>
@@ -190,5 +191,5 @@ void TestThemeConfigs::textStylesUseVazir() {
     QCOMPARE(theme.focusedBorderWidth, 2.0);
 }
 
-QTEST_MAIN(TestThemeConfigs)
+KELVORA_WIDGET_TEST_MAIN(TestThemeConfigs)
 #include "tst_theme_configs.moc"

@@ -3,6 +3,7 @@
 #include "models/user/user_info_model.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "support/await_task.h"
+#include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/home_shell_link.h"
@@ -223,8 +224,8 @@ void TestAppBar::actionsCardParts() {
     auto *rule = bar.findChild<QWidget *>(QStringLiteral("app-bar-rule"));
     QVERIFY(rule);
     QCOMPARE(rule->size(), QSize(1, 24));
-    // 16 from the end edge (left-to-right here: the right edge).
-    QTRY_COMPARE(bar.actionsCard()->geometry().right(), 800 - 1 - CustomAppBar::actionsEndMargin);
+    // 16 from the end edge (right-to-left, as the program runs: the left edge).
+    QTRY_COMPARE(bar.actionsCard()->geometry().left(), CustomAppBar::actionsEndMargin);
 }
 
 void TestAppBar::accountChipTapOpensProfileOnlyWithShell() {
@@ -255,5 +256,5 @@ void TestAppBar::accountChipTapOpensProfileOnlyWithShell() {
     QCOMPARE(profileShown, 1);
 }
 
-QTEST_MAIN(TestAppBar)
+KELVORA_WIDGET_TEST_MAIN(TestAppBar)
 #include "tst_app_bar.moc"

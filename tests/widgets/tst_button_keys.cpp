@@ -12,7 +12,6 @@
 class TestButtonKeys : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { applyProgramLook(); }
     void focusedButtonTakesReturnAndSpace_data();
     void focusedButtonTakesReturnAndSpace();
 };
@@ -72,5 +71,5 @@ void TestButtonKeys::focusedButtonTakesReturnAndSpace() {
     QCOMPARE(clicked, presses);
 }
 
-QTEST_MAIN(TestButtonKeys)
+KELVORA_WIDGET_TEST_MAIN(TestButtonKeys)
 #include "tst_button_keys.moc"

@@ -1,3 +1,4 @@
+#include "support/program_look.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 
@@ -250,5 +251,5 @@ void TestNavigator::signalsFollowTheStack() {
     QCOMPARE(changed.size(), 3);
 }
 
-QTEST_MAIN(TestNavigator)
+KELVORA_WIDGET_TEST_MAIN(TestNavigator)
 #include "tst_navigator.moc"

@@ -1,5 +1,6 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
@@ -287,5 +288,5 @@ void TestOverlays::sheetRepaintsOnThemeChange() {
     QVERIFY(dark.lightness() < 128);
 }
 
-QTEST_MAIN(TestOverlays)
+KELVORA_WIDGET_TEST_MAIN(TestOverlays)
 #include "tst_overlays.moc"

@@ -1,3 +1,4 @@
+#include "support/program_look.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
@@ -169,5 +170,5 @@ void TestPullToRefresh::popupMenuGivesTheChosenKey() {
     QTRY_COMPARE(chosen, QString());
 }
 
-QTEST_MAIN(TestPullToRefresh)
+KELVORA_WIDGET_TEST_MAIN(TestPullToRefresh)
 #include "tst_pull_to_refresh.moc"

@@ -1,5 +1,6 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/toast_host.h"
@@ -139,5 +140,5 @@ void TestToasts::keepsAboveBottomActionAreas() {
     QCOMPARE(host->geometry().bottom() + 1, 600 - ToastHost::outerMargin);
 }
 
-QTEST_MAIN(TestToasts)
+KELVORA_WIDGET_TEST_MAIN(TestToasts)
 #include "tst_toasts.moc"

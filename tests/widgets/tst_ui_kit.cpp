@@ -1,5 +1,6 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "support/program_look.h"
 #include "widgets/general/adaptive_button_label.h"
 #include "widgets/general/confirm_dialog.h"
 #include "widgets/general/custom_text_field.h"
@@ -367,5 +368,5 @@ void TestUiKit::textFieldLinesAndValidation() {
     QCOMPARE(field.height(), height);
 }
 
-QTEST_MAIN(TestUiKit)
+KELVORA_WIDGET_TEST_MAIN(TestUiKit)
 #include "tst_ui_kit.moc"

@@ -1,0 +1,24 @@
+#include "program_look.h"
+
+#include "app_entry.h"
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
+#include "widgets/general/app_fonts.h"
+#include "widgets/general/app_style.h"
+
+namespace ProgramLook {
+
+void apply() {
+    AppEntry::configureApplication();
+    AppFonts::registerStartupFonts();
+    QApplication::setFont(AppFonts::vazir(AppEntry::applicationFontPixelSize));
+    setTheme(false);
+}
+
+void setTheme(bool dark) {
+    const Theme theme = dark ? ThemeConfigs::getDarkThemeData() : ThemeConfigs::getLightThemeData();
+    CurrentTheme::instance().set(theme);
+    AppStyle::apply(theme);
+}
+
+} // namespace ProgramLook
