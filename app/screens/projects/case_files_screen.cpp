@@ -16,6 +16,7 @@
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/themed_icon.h"
 
 #include <QCoroTimer>
@@ -520,7 +521,7 @@ QCoro::Task<> CaseFilesScreen::_waitForDialogToClose() {
 }
 
 QCoro::Task<> CaseFilesScreen::_refreshFiles() {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const int generation = ++_loadGeneration;
     _setState(State::loading);
     QList<FileRecordModel> files;
@@ -540,7 +541,7 @@ QCoro::Task<> CaseFilesScreen::_refreshFiles() {
 }
 
 QCoro::Task<> CaseFilesScreen::_showUploadMenu(QWidget *anchor) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     if (!anchor || !anchor->isVisible() || isFinished())
         co_return;
     PopupMenu *menu = CaseFileMenu::create(this, uploadMenuItems(), 245, 300);
@@ -558,7 +559,7 @@ QCoro::Task<> CaseFilesScreen::_showUploadMenu(QWidget *anchor) {
 }
 
 QCoro::Task<> CaseFilesScreen::_startUpload(FileSource source) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     QString refusal;
     try {
         co_await _service.ensureCanUpload(_caseId);
@@ -637,7 +638,7 @@ QCoro::Task<> CaseFilesScreen::_handleFileTap(int row, QPoint globalPosition) {
         _toggleSelection(file);
         co_return;
     }
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const QList<CaseFileMenuItem> items = {
         {QStringLiteral("file-open"), QStringLiteral("visibility"), QStringLiteral("نمایش"),
          file.title},
@@ -660,7 +661,7 @@ QCoro::Task<> CaseFilesScreen::_handleFileTap(int row, QPoint globalPosition) {
 }
 
 QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     bool failed = false;
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
@@ -681,7 +682,7 @@ QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
 }
 
 QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     bool failed = false;
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
@@ -711,7 +712,7 @@ QString CaseFilesScreen::sharedMessage(int count) {
 }
 
 QCoro::Task<> CaseFilesScreen::_confirmDelete(FileRecordModel file) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const bool confirmed = co_await CaseFileDialogs::confirmDelete(this, file.title);
     if (!self || !confirmed)
         co_return;
@@ -738,7 +739,7 @@ QCoro::Task<> CaseFilesScreen::_confirmDelete(FileRecordModel file) {
 QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
     if (_selectionOrder.isEmpty() || _sharing || _deleting)
         co_return;
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     QList<FileRecordModel> records;
     for (const QString &id : _selectionOrder)
         records.append(_withCase(_selection.value(id)));
@@ -747,8 +748,15 @@ QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
     int shared = 0;
     try {
         QStringList paths;
+        // Each file gets its own name in the case folder, so two files with the same
+        // original name do not overwrite each other.
+        QStringList names;
         for (const FileRecordModel &record : records) {
-            const QString path = co_await _service.downloadCloud(record);
+            const QString name = FileStorageService::distinctLocalName(record, names);
+            names.append(name);
+            const QString path = co_await _service.downloadCloud(record, name);
+            if (!self)
+                co_return;
             if (QFileInfo::exists(path))
                 paths.append(path);
         }
@@ -774,7 +782,7 @@ QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
 QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
     if (_selectionOrder.isEmpty() || _sharing || _deleting)
         co_return;
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const bool confirmed =
         co_await CaseFileDialogs::confirmGroupDelete(this, int(_selectionOrder.size()));
     if (!self || !confirmed)
@@ -793,9 +801,10 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
             _logError(QStringLiteral("حذف گروهی فایل"), error);
             ++failures;
         }
+        // The files not reached yet stay: nobody is left to see the outcome.
+        if (!self)
+            co_return;
     }
-    if (!self)
-        co_return;
     _deleting = false;
     _clearSelection();
     _refreshFiles();

@@ -28,6 +28,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
 
 #include <QDateTime>
@@ -317,7 +318,8 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
 // ---- loading ---------------------------------------------------------------------------------
 
 QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
+    const int generation = ++_loadGeneration;
     _loading = true;
     _loadError.reset();
     _rebuild();
@@ -330,8 +332,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self)
-        co_return;
+    if (!self || generation != _loadGeneration)
+        co_return; // closed, or a later load replaced this one
     if (!detail && failure.isEmpty())
         failure = QStringLiteral("پرونده یافت نشد");
     if (!detail) {
@@ -363,7 +365,7 @@ void ProjectDetailTimelineScreen::_applyDetail(const CaseDetailModel &detail) {
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const int generation = ++_fileCountGeneration;
     const qint64 caseId = _project.id;
     std::optional<int> count;
@@ -394,7 +396,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
 // ---- actions ---------------------------------------------------------------------------------
 
 QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     if (key == QStringLiteral("note")) {
         co_await _openAddNoteSheet();
     } else if (key == QStringLiteral("files")) {
@@ -412,10 +414,11 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
         Navigator *navigator = Navigator::of(this);
         if (!navigator)
             co_return;
-        auto *page = new EditProjectScreen(_project, [self](const ProjectModel &project) {
-            if (self)
-                self->_updateProject(project);
-        });
+        auto *page =
+            new EditProjectScreen(_project, [screen = QPointer(this)](const ProjectModel &project) {
+                if (screen)
+                    screen->_updateProject(project);
+            });
         const QVariant result = co_await navigator->push(page);
         if (self && result.typeId() == QMetaType::Bool && result.toBool())
             co_await _loadData();
@@ -430,7 +433,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialText,
                                                                 bool startWithBrief) {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     Navigator *navigator = Navigator::of(this);
     if (!aiRequestFactory() || !navigator)
         co_return;
@@ -450,7 +453,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialT
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const std::optional<TimelineItem> brief = CaseTimeline::latestBrief(_timeline);
     if (!brief || _reviewRunning)
         co_return;
@@ -482,7 +485,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openTimelineActionsSheet() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const std::optional<QString> key = co_await CaseActionsSheet::show(this);
     if (self && key)
         co_await _handleTimelineAction(*key);
@@ -497,18 +500,18 @@ void ProjectDetailTimelineScreen::_updateProject(const ProjectModel &project) {
 // ---- notes -----------------------------------------------------------------------------------
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openAddNoteSheet() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     // Named, not a temporary in the awaited call: the compiler destroys such temporaries twice.
-    const AddNoteSheet::SaveAction save = [self] {
-        if (!self)
+    const AddNoteSheet::SaveAction save = [screen = QPointer(this)] {
+        if (!screen)
             return nothingSaved();
-        return self->_addNote();
+        return screen->_addNote();
     };
     co_await AddNoteSheet::open(this, &_pendingNoteText, &_lastNoteType, save);
 }
 
 QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const QString text = _pendingNoteText.trimmed();
     if (text.isEmpty()) {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً متن یادداشت را وارد کنید"));
@@ -538,7 +541,7 @@ QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const std::optional<EditNoteSheet::Edit> edit = co_await EditNoteSheet::show(this, note);
     if (!self || !edit)
         co_return;
@@ -650,7 +653,7 @@ TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString 
     auto *list = new TimelineListView;
     list->setObjectName(key);
     list->setColumn(maxWidth, fraction, 0);
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     list->setOnEditNote([self](const NoteModel &note) {
         if (self)
             self->_editNote(note);
@@ -672,7 +675,7 @@ TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString 
 
 QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoColumns) {
     const CaseTimelineSummary info = summary();
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     auto dispatch = [self](const QString &key) {
         if (self)
             self->_handleTimelineAction(key);
@@ -724,7 +727,7 @@ QWidget *ProjectDetailTimelineScreen::_buildNarrow() {
     }
     const CaseTimelineSummary info = summary();
     if (info.entries >= 1) {
-        QPointer<ProjectDetailTimelineScreen> self(this);
+        const ScreenGuard self(this);
         column->addWidget(new CaseActivitySwitcher(info.entries, _showingTimeline, [self](bool t) {
             if (self)
                 self->setShowingTimeline(t);
@@ -819,7 +822,7 @@ bool ProjectDetailTimelineScreen::eventFilter(QObject *watched, QEvent *event) {
         const qreal speed = dx * 1000.0 / qreal(ms);
         if (std::abs(dx) > 24 && std::abs(dx) > std::abs(dy) && std::abs(speed) >= swipeSpeed &&
             summary().entries >= 1) {
-            QPointer<ProjectDetailTimelineScreen> self(this);
+            const ScreenGuard self(this);
             const bool timeline = speed < 0;
             QTimer::singleShot(0, this, [self, timeline] {
                 if (self)
