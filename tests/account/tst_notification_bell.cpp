@@ -151,6 +151,9 @@ void TestNotificationBell::failedCountKeepsTheNumber() {
     QTest::qWait(50);
     QVERIFY(older->isVisible());
     QCOMPARE(NotificationState::instance().unreadCount(), std::optional<qint64>(4));
+    // The bell itself still shows the number, badge and all.
+    QCOMPARE(older->count(), 4);
+    QVERIFY(!older->badgeRect().isNull());
 }
 
 void TestNotificationBell::pressingOpensNotificationsAndReloadsAfter() {
