@@ -653,7 +653,7 @@ TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString 
     auto *list = new TimelineListView;
     list->setObjectName(key);
     list->setColumn(maxWidth, fraction, 0);
-    const ScreenGuard self(this);
+    QPointer<ProjectDetailTimelineScreen> self(this);
     list->setOnEditNote([self](const NoteModel &note) {
         if (self)
             self->_editNote(note);
@@ -675,7 +675,7 @@ TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString 
 
 QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoColumns) {
     const CaseTimelineSummary info = summary();
-    const ScreenGuard self(this);
+    QPointer<ProjectDetailTimelineScreen> self(this);
     auto dispatch = [self](const QString &key) {
         if (self)
             self->_handleTimelineAction(key);
@@ -727,7 +727,7 @@ QWidget *ProjectDetailTimelineScreen::_buildNarrow() {
     }
     const CaseTimelineSummary info = summary();
     if (info.entries >= 1) {
-        const ScreenGuard self(this);
+        QPointer<ProjectDetailTimelineScreen> self(this);
         column->addWidget(new CaseActivitySwitcher(info.entries, _showingTimeline, [self](bool t) {
             if (self)
                 self->setShowingTimeline(t);
@@ -822,7 +822,7 @@ bool ProjectDetailTimelineScreen::eventFilter(QObject *watched, QEvent *event) {
         const qreal speed = dx * 1000.0 / qreal(ms);
         if (std::abs(dx) > 24 && std::abs(dx) > std::abs(dy) && std::abs(speed) >= swipeSpeed &&
             summary().entries >= 1) {
-            const ScreenGuard self(this);
+            QPointer<ProjectDetailTimelineScreen> self(this);
             const bool timeline = speed < 0;
             QTimer::singleShot(0, this, [self, timeline] {
                 if (self)
