@@ -209,6 +209,7 @@ private:
         const ScriptedResponse response = _server->_handle(request);
         if (index == _server->_holdAt) {
             _server->_held = _server->_requests.value(index);
+            _server->_heldAnswer = response;
             _server->_heldConnection = this;
             return;
         }

@@ -100,6 +100,8 @@ public:
     bool isHolding() const;
     // The held request (empty when none is held).
     RecordedRequest heldRequest() const { return _held; }
+    // What the server would have answered to the held request.
+    ScriptedResponse heldAnswer() const { return _heldAnswer; }
     // Spins the event loop until a request is held or `timeoutMs` passed.
     bool waitForHeld(int timeoutMs = 5000);
     // Answers the held request with `response`; nothing happens when the client has given up
@@ -122,5 +124,6 @@ private:
     int _connections = 0;
     int _holdAt = -1; // in _requests
     RecordedRequest _held;
+    ScriptedResponse _heldAnswer;
     QPointer<ScriptableConnection> _heldConnection;
 };
