@@ -10,6 +10,8 @@
 #include "screens/notifications/notifications_screen.h"
 #include "screens/profile/profile_tab.h"
 #include "screens/projects/case_files_screen.h"
+#include "screens/projects/create_case_screen.h"
+#include "screens/projects/create_question_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/question_detail_screen.h"
@@ -23,6 +25,7 @@
 #include "support/await_task.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/general/custom_text_field.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 #include "widgets/general/toast_host.h"
@@ -116,6 +119,9 @@ void serveEverything(ScriptableServer &server) {
     fixed(QStringLiteral("/auth/verify-otp"),
           ok(R"({"success":true,"token":"token-abc","user":{"firstName":"سارا",)"
              R"("lastName":"احمدی","phoneNumber":"09121234567","email":""}})"));
+    fixed(QStringLiteral("/case/create-v2"), ok(R"({"id":7,"caseNumber":"140301"})"));
+    fixed(QStringLiteral("/Legal/CreateQuestionAndAnswerForCase"),
+          ok(R"({"answerId":31,"caseId":7,"question":"پرسش","answer":"<p>پاسخ</p>"})"));
     server.on(QStringLiteral("/session-probe"), [](const RecordedRequest &) {
         return ScriptedResponse{401, R"({"isSuccess":false})"};
     });
@@ -184,6 +190,27 @@ QList<ScreenCase> screenCases() {
                   {}});
     cases.append(
         {QStringLiteral("complete profile"), true, [] { return new CompleteProfileScreen; }, {}});
+    cases.append({QStringLiteral("new case"), true, [] { return new CreateCaseScreen; },
+                  [](QWidget *screen) {
+                      // The title, then the form is sent; the new case's page opens on top.
+                      auto *title = child<CustomTextField>(screen, "create-case-title");
+                      if (!title || !title->editor()->toPlainText().isEmpty())
+                          return;
+                      title->editor()->setPlainText(QStringLiteral("اختلاف قرارداد اجاره"));
+                      child<QAbstractButton>(screen, "create-case-submit")->click();
+                  }});
+    cases.append({QStringLiteral("question"), true,
+                  [] {
+                      return new CreateQuestionScreen(
+                          {QStringLiteral("7"), QStringLiteral("اجاره"), false, QString()});
+                  },
+                  [](QWidget *screen) {
+                      auto *input = child<QPlainTextEdit>(screen, "create-question-input");
+                      if (!input || !input->toPlainText().isEmpty())
+                          return;
+                      input->setPlainText(topic);
+                      child<QAbstractButton>(screen, "create-question-send")->click();
+                  }});
     cases.append({QStringLiteral("sign-in"), false, [] { return new LoginScreen; },
                   [](QWidget *screen) {
                       // The number, then the code (its fifth digit starts the check).
@@ -344,12 +371,21 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
         return false;
     }
 
+    // The screen goes with the pages it opened on top of itself, the newest first.
+    QList<QPointer<Page>> own;
+    const QList<Page *> stack = harness.navigator->pages();
+    for (qsizetype i = stack.size() - 1; i >= 0 && stack[i] != shown; --i)
+        own.append(stack[i]);
+    own.append(shown);
     switch (way) {
     case Way::close:
-        shown->close();
+        for (const QPointer<Page> &ownPage : own)
+            if (ownPage)
+                ownPage->close();
         break;
     case Way::destroy:
-        delete shown.data();
+        for (const QPointer<Page> &ownPage : own)
+            delete ownPage.data();
         break;
     case Way::signOut:
         // Another request of the session is refused: the shell goes back to sign-in.
@@ -359,6 +395,8 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     settle(20);
     [&] {
         QVERIFY2(!screen, qPrintable(at + ": the screen is still there"));
+        for (const QPointer<Page> &ownPage : own)
+            QVERIFY2(!ownPage, qPrintable(at + ": a page it opened is still there"));
     }();
     if (QTest::currentTestFailed())
         return false;
