@@ -257,6 +257,11 @@ public:
                          [this](const QString &message) { toasts.append(message); });
     }
     ~Harness() {
+        // The flows awaiting the pages resume now and end, rather than never (the leak
+        // check would see their frames).
+        delete navigator;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
         FileStorageService::setDownloadStallTimeoutForTesting(std::nullopt);
         qunsetenv("KELVORA_DATA_DIR");
