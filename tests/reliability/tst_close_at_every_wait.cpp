@@ -15,6 +15,7 @@
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/question_detail_screen.h"
+#include "screens/projects/widgets/case_file_grid.h"
 #include "services/StorageServices/file_storage_service.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/api/api_service_base.h"
@@ -23,6 +24,7 @@
 #include "services/auth_session_service.h"
 #include "services/notification_state.h"
 #include "support/await_task.h"
+#include "support/fake_file_opener.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_text_field.h"
@@ -98,9 +100,17 @@ void serveEverything(ScriptableServer &server) {
     fixed(QStringLiteral("/case/list"), ok(R"({"items":[{"id":7,"title":"اجاره","status":"New",)"
                                            R"("createdAt":"2024-03-20T09:00:00"}]})"));
     fixed(QStringLiteral("/case/7/detail"), caseDetail());
-    const QByteArray files = ok(R"([{"id":1,"title":"سند","originalName":"s1.pdf","caseId":5}])");
+    const QByteArray files = ok(R"([{"id":1,"title":"سند","originalName":"s.pdf","caseId":5},)"
+                                R"({"id":2,"title":"رسید","originalName":"s.pdf","caseId":5}])");
     fixed(QStringLiteral("/file/case/7"), files);
     fixed(QStringLiteral("/file/case/5"), files);
+    for (const QString &id : {QStringLiteral("1"), QStringLiteral("2")}) {
+        server.on("/file/" + id + "/download", [id](const RecordedRequest &) {
+            return ScriptedResponse{
+                200, "bytes of " + id.toUtf8(), {{"Content-Type", "application/pdf"}}};
+        });
+        fixed("/file/" + id, ok("true")); // the delete
+    }
     fixed(QStringLiteral("/home/dashboard"),
           ok(R"({"totalCases":1,"lastCases":[{"id":7,"title":"اجاره","status":"New"}]})"));
     fixed(QStringLiteral("/LegalSearch/history"),
@@ -157,6 +167,38 @@ QList<ScreenCase> screenCases() {
                   true,
                   [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
                   {}});
+    // The group actions: both files selected, then shared or deleted one after the other.
+    const auto selectBoth = [](CaseFilesScreen *files) {
+        CaseFileGrid *grid = files->grid();
+        if (files->state() != CaseFilesScreen::State::loaded || !files->selectedIds().isEmpty() ||
+            files->property("asked").toBool())
+            return false;
+        files->setProperty("asked", true);
+        const QPoint first = grid->tileRect(0).center();
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, first);
+        QTest::qWait(CaseFileGrid::longPressMs + 100);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center());
+        return files->selectedIds().size() == 2;
+    };
+    cases.append({QStringLiteral("case files, group share"), true,
+                  [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+                  [selectBoth](QWidget *screen) {
+                      auto *files = static_cast<CaseFilesScreen *>(screen);
+                      if (selectBoth(files))
+                          child<QAbstractButton>(screen, "case-files-share-selected")->click();
+                  }});
+    cases.append({QStringLiteral("case files, group delete"), true,
+                  [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+                  [selectBoth](QWidget *screen) {
+                      auto *files = static_cast<CaseFilesScreen *>(screen);
+                      if (selectBoth(files))
+                          child<QAbstractButton>(screen, "case-files-delete-selected")->click();
+                      if (auto *confirm = child<QAbstractButton>(screen->window(),
+                                                                 "files-delete-dialog-confirm");
+                          confirm && confirm->isVisible() && !files->isDeleting())
+                          confirm->click();
+                  }});
     cases.append({QStringLiteral("legal search"), true, [] { return new LegalSearchScreen; },
                   [](QWidget *screen) {
                       // Once the history is on view, a topic search.
@@ -246,6 +288,7 @@ public:
             awaitTask(UserStorageService().saveUser(user));
         }
         serveEverything(server);
+        opener = FakeFileOpener::install();
         window.resize(1000, 760);
         navigator = new Navigator(&window);
         (new QVBoxLayout(&window))->addWidget(navigator);
@@ -262,6 +305,7 @@ public:
         delete navigator;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FileOpener::setInstance(nullptr);
         ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
         FileStorageService::setDownloadStallTimeoutForTesting(std::nullopt);
         qunsetenv("KELVORA_DATA_DIR");
@@ -273,6 +317,7 @@ public:
     QWidget window;
     Navigator *navigator = nullptr;
     QStringList toasts;
+    std::shared_ptr<FakeFileOpener> opener;
 };
 
 // Spins the event loop for `ms`, deleting what was closed meanwhile.
@@ -411,6 +456,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     const int requests = harness.server.requestCount();
     const QStringList toasts = harness.toasts;
     const QList<Page *> pages = harness.navigator->pages();
+    const qsizetype shares = harness.opener->shares.size();
     switch (outcome) {
     case Outcome::success:
         harness.server.release(ScriptedResponse{200, harness.server.heldAnswer().body});
@@ -431,6 +477,8 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
                             harness.server.lastRequest().path));
         QVERIFY2(harness.toasts == toasts,
                  qPrintable(at + ": a message was shown: " + harness.toasts.join(" | ")));
+        QVERIFY2(harness.opener->shares.size() == shares,
+                 qPrintable(at + ": files were shared after the screen was gone"));
         QVERIFY2(harness.navigator->pages() == pages,
                  qPrintable(at + ": the pages changed after the screen was gone"));
     }();
