@@ -57,7 +57,7 @@ namespace {
 enum class Way { close, destroy, signOut };
 enum class Outcome { success, error, timeout };
 
-constexpr auto deadline = 250ms;
+constexpr auto deadline = 200ms;
 const QString topic = QStringLiteral("خریدار ماشین را با عیب پنهان تحویل گرفت");
 
 QByteArray ok(const QByteArray &data) {
@@ -176,7 +176,7 @@ QList<ScreenCase> screenCases() {
         files->setProperty("asked", true);
         const QPoint first = grid->tileRect(0).center();
         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, first);
-        QTest::qWait(CaseFileGrid::longPressMs + 100);
+        QTest::qWait(CaseFileGrid::longPressMs + 50);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, first);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center());
         return files->selectedIds().size() == 2;
@@ -404,7 +404,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     QPointer<Page> shown = page;
     harness.navigator->push(page);
 
-    QDeadlineTimer wait(2000);
+    QDeadlineTimer wait(1500);
     while (!harness.server.isHolding() && !wait.hasExpired()) {
         if (screenCase.drive && screen)
             screenCase.drive(screen);
@@ -459,7 +459,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     const qsizetype shares = harness.opener->shares.size();
     switch (outcome) {
     case Outcome::success:
-        harness.server.release(ScriptedResponse{200, harness.server.heldAnswer().body});
+        harness.server.release(harness.server.heldAnswer()); // what it would have answered
         break;
     case Outcome::error:
         harness.server.release({500, R"({"isSuccess":false,"message":"خطای سرور"})"});
