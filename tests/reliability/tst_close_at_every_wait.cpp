@@ -12,6 +12,7 @@
 #include "screens/projects/case_files_screen.h"
 #include "screens/projects/create_case_screen.h"
 #include "screens/projects/create_question_screen.h"
+#include "screens/projects/edit_project_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/question_detail_screen.h"
@@ -129,6 +130,7 @@ void serveEverything(ScriptableServer &server) {
     fixed(QStringLiteral("/auth/verify-otp"),
           ok(R"({"success":true,"token":"token-abc","user":{"firstName":"سارا",)"
              R"("lastName":"احمدی","phoneNumber":"09121234567","email":""}})"));
+    fixed(QStringLiteral("/case/7"), ok("true")); // the edit of the case
     fixed(QStringLiteral("/case/create-v2"), ok(R"({"id":7,"caseNumber":"140301"})"));
     fixed(QStringLiteral("/Legal/CreateQuestionAndAnswerForCase"),
           ok(R"({"answerId":31,"caseId":7,"question":"پرسش","answer":"<p>پاسخ</p>"})"));
@@ -240,6 +242,20 @@ QList<ScreenCase> screenCases() {
                           return;
                       title->editor()->setPlainText(QStringLiteral("اختلاف قرارداد اجاره"));
                       child<QAbstractButton>(screen, "create-case-submit")->click();
+                  }});
+    cases.append({QStringLiteral("case edit"), true,
+                  [] {
+                      ProjectModel project;
+                      project.id = 7;
+                      project.title = QStringLiteral("اجاره");
+                      project.status = QStringLiteral("New");
+                      return new EditProjectScreen(project, [](const ProjectModel &) {});
+                  },
+                  [](QWidget *screen) {
+                      if (screen->property("asked").toBool())
+                          return;
+                      screen->setProperty("asked", true);
+                      child<QAbstractButton>(screen, "edit-project-save")->click();
                   }});
     cases.append({QStringLiteral("question"), true,
                   [] {
