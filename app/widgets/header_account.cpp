@@ -6,6 +6,7 @@
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/home_shell_link.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -49,7 +50,7 @@ void HeaderAccount::reload() {
 }
 
 QCoro::Task<> HeaderAccount::_load() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     const int generation = ++_generation;
     std::optional<UserInfoModel> user;
     try {

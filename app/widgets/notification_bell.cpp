@@ -9,6 +9,7 @@
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -130,7 +131,7 @@ void NotificationBell::leaveEvent(QEvent *event) {
 }
 
 QCoro::Task<> NotificationBell::_loadUnreadCount() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     NotificationState &state = NotificationState::instance();
     // Noted before asking: a mark-all-seen while the answer travels makes the answer stale.
     const int generation = state.seenGeneration();
@@ -148,7 +149,7 @@ QCoro::Task<> NotificationBell::_loadUnreadCount() {
 }
 
 QCoro::Task<> NotificationBell::_openNotifications() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     Navigator *navigator = Navigator::of(this);
     // A second press while the page opens (or is open above) opens nothing more.
     if (!navigator || _opening)

@@ -61,10 +61,12 @@ public:
     bool failCount = false;              // unread-count answered 500
     std::optional<qint64> countOverride; // else the number of unseen items
     int countDelayMs = 0;
+    int listDelayMs = 0;
+    bool ignorePage = false; // every list request is answered with the first page
 
 private:
     ScriptedResponse _list(const RecordedRequest &request) {
-        const int page = request.queryValue(QStringLiteral("page")).toInt();
+        const int page = ignorePage ? 1 : request.queryValue(QStringLiteral("page")).toInt();
         const int size = request.queryValue(QStringLiteral("pageSize")).toInt();
         if (failingPage && *failingPage == page)
             return {500, R"({"isSuccess":false,"message":"خطای سرور"})"};
@@ -77,7 +79,9 @@ private:
                                     {"createdAt", "2024-03-20T09:05:00"},
                                     {"isSeen", items[i].seen}});
         }
-        return envelope(data);
+        ScriptedResponse response = envelope(data);
+        response.delayMs = listDelayMs;
+        return response;
     }
     ScriptedResponse _count() {
         if (failCount)

@@ -145,13 +145,26 @@ void TestNotificationBell::staleCountDoesNotComeBack() {
 }
 
 void TestNotificationBell::failedCountKeepsTheNumber() {
-    NotificationState::instance().setLoadedCount(4, 0);
-    NotificationBell *older = addBell();
+    _fixture->fill(4, 4);
+    NotificationBell *bell = addBell();
+    QTRY_COMPARE(bell->count(), 4);
+    // The next load, when the notifications page closes, fails (as does marking seen, so the
+    // page leaves the number alone): the bell keeps its own number and badge.
     _fixture->failCount = true;
-    QTRY_COMPARE(_fixture->requestsTo(QStringLiteral("/Notification/unread-count")).size(), 1);
+    _fixture->failMarkSeen = true;
+    QTest::mouseClick(bell, Qt::LeftButton);
+    auto *screen = qobject_cast<NotificationsScreen *>(_navigator->currentPage());
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->state(), NotificationsScreen::State::list);
+    const auto countRequests = [this] {
+        return _fixture->requestsTo(QStringLiteral("/Notification/unread-count")).size();
+    };
+    const qsizetype before = countRequests();
+    screen->close();
+    QTRY_COMPARE(countRequests(), before + 1);
     QTest::qWait(50);
-    QVERIFY(older->isVisible());
-    QCOMPARE(NotificationState::instance().unreadCount(), std::optional<qint64>(4));
+    QCOMPARE(bell->count(), 4);
+    QVERIFY(!bell->badgeRect().isNull());
 }
 
 void TestNotificationBell::pressingOpensNotificationsAndReloadsAfter() {

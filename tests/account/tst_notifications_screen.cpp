@@ -33,6 +33,8 @@ private Q_SLOTS:
     void countArrivingMeanwhileShowsAgain();
     void markSeenFailureKeepsTheOwnFlags();
     void failedPageShowsRetryWhichLoadsAgain();
+    void serverIgnoringThePageEndsTheList();
+    void closingStopsThePageLoop();
 
 private:
     NotificationsScreen *open();
@@ -190,3 +192,31 @@ void TestNotificationsScreen::failedPageShowsRetryWhichLoadsAgain() {
 
 KELVORA_WIDGET_TEST_MAIN(TestNotificationsScreen)
 #include "tst_notifications_screen.moc"
+
+void TestNotificationsScreen::serverIgnoringThePageEndsTheList() {
+    // Every page comes back as the first one: the list ends at the first page with nothing new.
+    _fixture->fill(250, 0);
+    _fixture->ignorePage = true;
+    NotificationsScreen *screen = open();
+    QTRY_COMPARE(screen->state(), State::list);
+    QCOMPARE(screen->model()->notifications().size(), 100);
+    QCOMPARE(_fixture->listedPages(), (QList<int>{1, 2}));
+    QTest::qWait(200);
+    QCOMPARE(_fixture->listedPages().size(), 2);
+}
+
+void TestNotificationsScreen::closingStopsThePageLoop() {
+    _fixture->fill(250, 250);
+    _fixture->listDelayMs = 150;
+    NotificationState::instance().setLoadedCount(250,
+                                                 NotificationState::instance().seenGeneration());
+    QPointer<NotificationsScreen> screen = open();
+    QTRY_COMPARE(_fixture->listedPages().size(), 1);
+    screen->close();
+    QTest::qWait(600);
+    QCOMPARE(_fixture->listedPages(), QList<int>{1});
+    QVERIFY(_fixture->requestsTo(QStringLiteral("/Notification/mark-seen")).isEmpty());
+    QCOMPARE(_fixture->unseenCount(), 250);
+    QCOMPARE(NotificationState::instance().unreadCount(), std::optional<qint64>(250));
+    QVERIFY(!screen);
+}

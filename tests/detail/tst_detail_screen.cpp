@@ -70,6 +70,7 @@ private Q_SLOTS:
     void reviewRunsOnceAndReportsMissingBrief();
     void sampleCaseDialog();
     void fileCountBadge();
+    void olderLoadDoesNotOverwriteANewerOne();
     void swipeSwitchesTabs_data();
     void swipeSwitchesTabs();
 
@@ -449,10 +450,11 @@ void TestDetailScreen::fileCountBadge() {
     });
     auto *screen = open(1300);
     QTRY_COMPARE(screen->fileCount(), std::optional<int>(3));
-    QTRY_VERIFY(screen->findChild<QWidget *>("case-action-files"));
-    const QList<CaseActionOption> options = CaseTimeline::overviewActions(
-        screen->timeline(), screen->fileCount(), screen->summary().suggestedKey);
-    QCOMPARE(options.last().badge.value_or(QString()), QStringLiteral("۳ فایل"));
+    // The badge on the files action row on view, not one worked out again here.
+    QTRY_COMPARE(screen->findChild<QWidget *>("case-action-files")
+                     ? screen->findChild<QWidget *>("case-action-files")->property("badge")
+                     : QVariant(),
+                 QVariant(QStringLiteral("۳ فایل")));
 
     // Fewer than three rows: no count is asked for.
     serveDetail(entryJson(11, 3, "2024-05-02T09:00:00", "تنها"));
@@ -461,6 +463,29 @@ void TestDetailScreen::fileCountBadge() {
     QTest::qWait(50);
     QCOMPARE(requestsTo("/api/file/case/7"), 0);
     QVERIFY(!screen->fileCount());
+}
+
+void TestDetailScreen::olderLoadDoesNotOverwriteANewerOne() {
+    // The first reload answers late with the old case; the second one, sent after it, answers
+    // at once with the new one, which must stay.
+    auto *screen = open(700);
+    QTRY_VERIFY(!screen->isLoading());
+    int calls = 0;
+    _server->on(detailPath, [&calls](const RecordedRequest &) {
+        ScriptedResponse response{
+            200, detailJson(entryJson(11, 3, "2024-05-02T09:00:00", "e"),
+                            ++calls == 1 ? QStringLiteral("قدیمی") : QStringLiteral("تازه"))};
+        response.delayMs = calls == 1 ? 300 : 0;
+        return response;
+    });
+    screen->_loadData();
+    QTRY_COMPARE(calls, 1);
+    screen->_loadData();
+    QTRY_COMPARE(calls, 2);
+    QTRY_COMPARE(screen->project().title, QStringLiteral("تازه"));
+    QTest::qWait(500);
+    QCOMPARE(screen->project().title, QStringLiteral("تازه"));
+    QVERIFY(!screen->isLoading());
 }
 
 void TestDetailScreen::swipeSwitchesTabs_data() {

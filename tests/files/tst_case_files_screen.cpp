@@ -57,6 +57,9 @@ private Q_SLOTS:
     void groupDelete_data();
     void groupDelete();
     void groupShare();
+    void groupShareGivesEachFileItsOwnName();
+    void closingStopsAGroupOperation_data();
+    void closingStopsAGroupOperation();
     void permissionRefusalIsAToastWithNoPicker();
     void blankTitleEndsSilently();
     void uploadSucceeds();
@@ -442,6 +445,75 @@ void TestCaseFilesScreen::groupShare() {
     QTRY_VERIFY(!screen->isSharing());
     QCOMPARE(_opener->shares.size(), 1);
     QCOMPARE(screen->selectedIds().size(), 2);
+}
+
+void TestCaseFilesScreen::groupShareGivesEachFileItsOwnName() {
+    // Two files uploaded under one original name, and a third whose name differs in case only.
+    _files = {fileJson(1, QStringLiteral("قرارداد"), QStringLiteral("scan.pdf")),
+              fileJson(2, QStringLiteral("رسید"), QStringLiteral("scan.pdf")),
+              fileJson(3, QStringLiteral("پیوست"), QStringLiteral("SCAN.pdf"))};
+    for (int id = 1; id <= 3; ++id)
+        _server->on(QStringLiteral("/file/%1/download").arg(id), [id](const RecordedRequest &) {
+            return ScriptedResponse{200, "bytes of " + QByteArray::number(id)};
+        });
+    CaseFilesScreen *screen = open();
+    for (int row : {0, 1, 2})
+        longPress(screen->grid(), row);
+    click(screen, QStringLiteral("case-files-share-selected"));
+    QTRY_COMPARE(_opener->shares.size(), 1);
+    const QString folder = FileStorageService::downloadFolder(caseId);
+    const QStringList paths = _opener->shares[0].paths;
+    QCOMPARE(paths, (QStringList{folder + "/scan.pdf", folder + "/scan (2).pdf",
+                                 folder + "/SCAN (3).pdf"}));
+    for (int i = 0; i < paths.size(); ++i) {
+        QFile file(paths[i]);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "bytes of " + QByteArray::number(i + 1));
+    }
+}
+
+void TestCaseFilesScreen::closingStopsAGroupOperation_data() {
+    QTest::addColumn<bool>("share");   // else delete
+    QTest::addColumn<bool>("destroy"); // deleted at once rather than closed
+    QTest::newRow("share, closed") << true << false;
+    QTest::newRow("share, destroyed") << true << true;
+    QTest::newRow("delete, closed") << false << false;
+    QTest::newRow("delete, destroyed") << false << true;
+}
+
+void TestCaseFilesScreen::closingStopsAGroupOperation() {
+    QFETCH(bool, share);
+    QFETCH(bool, destroy);
+    serveFiles(3);
+    QPointer<CaseFilesScreen> screen = open();
+    for (int row : {2, 0, 1})
+        longPress(screen->grid(), row);
+    const int before = _server->requestCount();
+    // The first file's request waits until the screen is gone.
+    _server->holdRequest(0);
+    if (share) {
+        click(screen, QStringLiteral("case-files-share-selected"));
+    } else {
+        click(screen, QStringLiteral("case-files-delete-selected"));
+        Dialog *dialog = waitForDialog(QStringLiteral("files-delete-dialog"));
+        QVERIFY(dialog);
+        click(dialog, QStringLiteral("files-delete-dialog-confirm"));
+    }
+    QVERIFY(_server->waitForHeld());
+    QCOMPARE(_server->heldRequest().path, share ? "/file/3/download" : "/file/3");
+    if (destroy)
+        delete screen.data();
+    else
+        screen->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!screen);
+    _server->release(share ? ScriptedResponse{200, "bytes of 3"}
+                           : ScriptedResponse{200, R"({"isSuccess":true,"data":true})"});
+    QTest::qWait(300);
+    // The rest of the group is left alone and nothing is shown or shared.
+    QCOMPARE(_server->requestCount(), before + 1);
+    QVERIFY(_opener->shares.isEmpty());
+    QCOMPARE(currentToast(), QString());
 }
 
 void TestCaseFilesScreen::permissionRefusalIsAToastWithNoPicker() {

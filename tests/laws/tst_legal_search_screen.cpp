@@ -53,6 +53,8 @@ private Q_SLOTS:
     void validation_data();
     void validation();
     void searchOpensResultsAndReloadsHistory();
+    void goneDuringASearch_data();
+    void goneDuringASearch();
     void searchFailures_data();
     void searchFailures();
     void historyPagesAppend();
@@ -238,6 +240,40 @@ void TestLegalSearchScreen::searchFailures() {
     QVERIFY(_find<QLabel>("legal-search-error")->isVisible());
     QCOMPARE(_window->depth(), 1);
     QCOMPARE(_screen->topicField()->toPlainText(), fiveWords); // the form as it was
+}
+
+void TestLegalSearchScreen::goneDuringASearch_data() {
+    QTest::addColumn<bool>("destroy"); // deleted at once (a sign-out) rather than closed
+    QTest::newRow("closed") << false;
+    QTest::newRow("destroyed") << true;
+}
+
+void TestLegalSearchScreen::goneDuringASearch() {
+    // The search answers after the screen is gone: no history load, no results page.
+    QFETCH(bool, destroy);
+    _server->on("/LegalSearch", [](const RecordedRequest &) {
+        return ScriptedResponse{200, envelope(R"({"articles":[]})")};
+    });
+    _openScreen();
+    _screen->_selectSegment(1);
+    _screen->topicField()->setPlainText(fiveWords);
+    _server->holdRequest(0);
+    QTest::mouseClick(_find<QAbstractButton>("legal-search-submit"), Qt::LeftButton);
+    QVERIFY(_server->waitForHeld());
+    QCOMPARE(_server->heldRequest().path, QStringLiteral("/LegalSearch"));
+    auto *page = qobject_cast<Page *>(_window->currentPage());
+    QVERIFY(page);
+    if (destroy)
+        delete page;
+    else
+        page->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!_screen);
+    const int history = _requests("/LegalSearch/history");
+    _server->release({200, envelope(R"({"articles":[]})")});
+    QTest::qWait(300);
+    QCOMPARE(_requests("/LegalSearch/history"), history);
+    QCOMPARE(_window->depth(), 0);
 }
 
 void TestLegalSearchScreen::historyPagesAppend() {

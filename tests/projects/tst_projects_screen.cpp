@@ -70,6 +70,7 @@ private Q_SLOTS:
     void filterShownFromFiveAndResetBelow_data();
     void filterShownFromFiveAndResetBelow();
     void filterMatchesByStatusLabel();
+    void olderLoadDoesNotOverwriteANewerOne();
     void searchCountsAndSuggestsSix();
     void blankQueryShowsNothing();
     void submittingOpensTopCaseAndReturnClearsSearch();
@@ -180,9 +181,9 @@ void TestProjectsScreen::filterShownFromFiveAndResetBelow() {
 
 void TestProjectsScreen::filterMatchesByStatusLabel() {
     // "in-progress" and "InProgress" share a label; an unknown status matches no filter.
-    serve({{"a", "InProgress"},
-           {"b", "in-progress"},
-           {"c", "new"},
+    serve({{"case a", "InProgress"},
+           {"case b", "in-progress"},
+           {"case c", "new"},
            {"d", "archived"},
            {"e", "Closed"}});
     open();
@@ -201,7 +202,32 @@ void TestProjectsScreen::filterMatchesByStatusLabel() {
     QVERIFY(before != _screen->suggestionPopup());
     QCOMPARE(_screen->findChildren<ProjectSearchPopup *>().size(), 1);
     QTest::keyClicks(_screen->searchField(), QStringLiteral("case"));
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("0 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("1 نتیجه پیدا شد"));
+    _screen->chooseStatusFilter(QStringLiteral("InProgress"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("2 نتیجه پیدا شد"));
+    _screen->chooseStatusFilter(QString());
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("3 نتیجه پیدا شد"));
+}
+
+void TestProjectsScreen::olderLoadDoesNotOverwriteANewerOne() {
+    serve(numbered(1));
+    open();
+    // The first reload answers late with three cases; the second one, sent after it, answers
+    // at once with two, which must stay.
+    int calls = 0;
+    _server->on(QStringLiteral("/case/list"), [&calls](const RecordedRequest &) {
+        ScriptedResponse response{200, listAnswer(numbered(++calls == 1 ? 3 : 2))};
+        response.delayMs = calls == 1 ? 300 : 0;
+        return response;
+    });
+    ProjectRefreshNotifier::instance().notifyChanged();
+    QTRY_COMPARE(calls, 1);
+    ProjectRefreshNotifier::instance().notifyChanged();
+    QTRY_COMPARE(calls, 2);
+    QTRY_COMPARE(_screen->projects().size(), 2);
+    QTest::qWait(500);
+    QCOMPARE(_screen->projects().size(), 2);
+    QVERIFY(!_screen->isLoading());
 }
 
 void TestProjectsScreen::searchCountsAndSuggestsSix() {

@@ -62,32 +62,32 @@ void TestHostilePreferences::startsFromAnyPreferenceFile_data() {
     for (const auto &[seed, size] : {std::pair{1u, 1}, {2u, 97}, {3u, 4096}, {4u, 65536}})
         QTest::addRow("random %d bytes", size) << randomBytes(seed, size) << false << false;
     QTest::newRow("random bytes after a valid header")
-        << QByteArray("[General]\nuser_data=") + randomBytes(5, 512) << true << false;
+        << QByteArray("[prefs]\nuser_data=") + randomBytes(5, 512) << true << false;
 
     const QByteArray token = GateFixture::token(3600).toLatin1();
     QTest::newRow("unterminated section")
-        << QByteArray("[General\nuser_data={\"firstName\"") << true << false;
+        << QByteArray("[prefs\nuser_data={\"firstName\"") << true << false;
     QTest::newRow("record not JSON")
-        << QByteArray("[General]\nuser_data=not json at all") << true << false;
-    QTest::newRow("record of the wrong kinds") << QByteArray(R"([General]
+        << QByteArray("[prefs]\nuser_data=not json at all") << true << false;
+    QTest::newRow("record of the wrong kinds") << QByteArray(R"([prefs]
 user_data="{\"firstName\": 5, \"lastName\": [], \"phoneNumber\": {}}"
 )") << true << false;
     QTest::newRow("record is a list")
-        << QByteArray("[General]\nuser_data=\"[1, 2, 3]\"") << true << false;
+        << QByteArray("[prefs]\nuser_data=\"[1, 2, 3]\"") << true << false;
     QTest::newRow("token only in the record, expired")
-        << QByteArray("[General]\nuser_data=\"{\\\"token\\\": \\\"") +
+        << QByteArray("[prefs]\nuser_data=\"{\\\"token\\\": \\\"") +
                GateFixture::token(-3600).toLatin1() + "\\\", \\\"firstName\\\": \\\"x\\\"}\""
         << false << false;
-    static const char binary[] = "[General]\nuser_data=\"{\0\xff\xfe}\"\ntheme_mode=\xc3\x28\n";
+    static const char binary[] = "[prefs]\nuser_data=\"{\0\xff\xfe}\"\ntheme_mode=\xc3\x28\n";
     QTest::newRow("NUL bytes and invalid UTF-8")
         << QByteArray(binary, sizeof(binary) - 1) << true << false;
     QTest::newRow("theme and keys of other kinds")
-        << QByteArray("[General]\ntheme_mode=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\n"
+        << QByteArray("[prefs]\ntheme_mode=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x10)\n"
                       "user_data=@ByteArray(\\xff\\0)\n[user_data]\ntoken=") +
                token + "\n"
         << true << false;
     QTest::newRow("very long line")
-        << QByteArray("[General]\nuser_data=") + QByteArray(1 << 20, '{') << true << false;
+        << QByteArray("[prefs]\nuser_data=") + QByteArray(1 << 20, '{') << true << false;
 }
 
 void TestHostilePreferences::startsFromAnyPreferenceFile() {

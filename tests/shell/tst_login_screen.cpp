@@ -85,6 +85,7 @@ private Q_SLOTS:
     void countdownFormat();
     void resendOnlyAtZero();
     void editNumberReturnsToFirstStep();
+    void editNumberWaitsForTheCodeCheck();
     void successOpensShellOrCompletion_data();
     void successOpensShellOrCompletion();
     void sessionEndedByProfileFetchStaysAtSignIn();
@@ -401,6 +402,34 @@ void TestLoginScreen::editNumberReturnsToFirstStep() {
     QVERIFY(_field("login-phone-field")->isVisible());
     QCOMPARE(_login->findChild<QLabel *>(QStringLiteral("login-title"))->text(),
              QStringLiteral("ورود به حساب"));
+}
+
+void TestLoginScreen::editNumberWaitsForTheCodeCheck() {
+    // The check answers for the number on view; returning to the number step meanwhile would
+    // let that answer open the shell for a number the user is changing.
+    _server->on(QStringLiteral("/auth/verify-otp"), [](const RecordedRequest &) {
+        ScriptedResponse response = ScriptedResponse::json(
+            200, verifiedAnswer(QStringLiteral("مریم"), QStringLiteral("احمدی")));
+        response.delayMs = 300;
+        return response;
+    });
+    _server->on(QStringLiteral("/user/profile"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(
+            200, profileAnswer(QStringLiteral("مریم"), QStringLiteral("احمدی")));
+    });
+    _openScreen();
+    _sendCode();
+    QTRY_VERIFY(_login->otpSent());
+    _field("login-otp-field")->setText(QStringLiteral("12345"));
+    QVERIFY(_login->isLoading());
+    QAbstractButton *edit = _button("login-edit-phone");
+    QVERIFY(edit->isVisible());
+    QVERIFY(!edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(_login->otpSent());
+    QVERIFY(!_field("login-phone-field")->isVisible());
+    QTRY_VERIFY(_root->currentPage() != _login.data());
+    QVERIFY(qobject_cast<HomeScreen *>(_root->currentPage()));
 }
 
 void TestLoginScreen::successOpensShellOrCompletion_data() {

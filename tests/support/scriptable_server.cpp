@@ -117,6 +117,8 @@ QList<MultipartPart> RecordedRequest::multipartParts() const {
 
 // One accepted connection: parses requests one after the other and writes their answers.
 class ScriptableConnection : public QObject {
+    friend class ScriptableServer;
+
 public:
     ScriptableConnection(ScriptableServer *server, QTcpSocket *socket)
         : QObject(server), _server(server), _socket(socket) {
@@ -203,7 +205,14 @@ private:
         _closeAfter =
             version == "HTTP/1.0" || request.header("Connection").toLower().contains("close");
         _busy = true;
+        const qsizetype index = _server->_requests.size();
         const ScriptedResponse response = _server->_handle(request);
+        if (index == _server->_holdAt) {
+            _server->_held = _server->_requests.value(index);
+            _server->_heldAnswer = response;
+            _server->_heldConnection = this;
+            return;
+        }
         if (response.delayMs > 0)
             QTimer::singleShot(response.delayMs, this, [this, response] { _send(response); });
         else
@@ -351,6 +360,29 @@ bool ScriptableServer::waitForRequests(int count, int timeoutMs) {
     while (requestCount() < count && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return requestCount() >= count;
+}
+
+void ScriptableServer::holdRequest(int index) {
+    _holdAt = index < 0 ? -1 : int(_requests.size()) + index;
+    _held = RecordedRequest{};
+    _heldConnection = nullptr;
+}
+
+bool ScriptableServer::isHolding() const {
+    return !_heldConnection.isNull();
+}
+
+bool ScriptableServer::waitForHeld(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (_heldConnection.isNull() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !_heldConnection.isNull();
+}
+
+void ScriptableServer::release(const ScriptedResponse &response) {
+    _holdAt = -1;
+    if (QPointer<ScriptableConnection> connection = std::exchange(_heldConnection, nullptr))
+        connection->_send(response);
 }
 
 ScriptedResponse ScriptableServer::_handle(const RecordedRequest &request) {

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -14,6 +15,8 @@
 #include <utility>
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+class ScriptableConnection;
 
 // One part of a multipart/form-data body.
 struct MultipartPart {
@@ -101,6 +104,21 @@ public:
     // Spins the event loop until `count` requests were received or `timeoutMs` passed.
     bool waitForRequests(int count, int timeoutMs = 5000);
 
+    // Holding: the request that arrives as number `index` (0 is the next one to arrive) is
+    // recorded and left without an answer until release(); the others are answered as usual.
+    // A negative index holds nothing.
+    void holdRequest(int index);
+    bool isHolding() const;
+    // The held request (empty when none is held).
+    RecordedRequest heldRequest() const { return _held; }
+    // What the server would have answered to the held request.
+    ScriptedResponse heldAnswer() const { return _heldAnswer; }
+    // Spins the event loop until a request is held or `timeoutMs` passed.
+    bool waitForHeld(int timeoutMs = 5000);
+    // Answers the held request with `response`; nothing happens when the client has given up
+    // on it meanwhile (the connection is gone).
+    void release(const ScriptedResponse &response);
+
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
 
@@ -116,4 +134,8 @@ private:
     QList<RecordedRequest> _requests;
     int _connections = 0;
     qint64 _endlessBytes = 0;
+    int _holdAt = -1; // in _requests
+    RecordedRequest _held;
+    ScriptedResponse _heldAnswer;
+    QPointer<ScriptableConnection> _heldConnection;
 };

@@ -13,6 +13,7 @@
 #include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -121,7 +122,7 @@ QCoro::Task<StartupOutcome> StartupGate::_buildStartupOutcome() {
 }
 
 QCoro::Task<> StartupGate::_run(int generation) {
-    QPointer<StartupGate> self(this);
+    const ScreenGuard self(this);
     std::optional<StartupOutcome> outcome;
     try {
         outcome = co_await _buildStartupOutcome();

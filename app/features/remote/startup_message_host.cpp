@@ -5,6 +5,7 @@
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

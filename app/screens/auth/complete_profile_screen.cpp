@@ -13,6 +13,7 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QAction>
 #include <QLabel>
@@ -185,7 +186,7 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
 }
 
 QCoro::Task<> CompleteProfileScreen::_loadExistingProfile() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     try {
         const std::optional<UserProfileModel> profile = co_await _userApi.getUserProfile();
         if (!self)
@@ -225,7 +226,7 @@ void CompleteProfileScreen::_setSaving(bool saving) {
 QCoro::Task<> CompleteProfileScreen::_save() {
     if (_isSaving || !_validate())
         co_return;
-    QPointer self(this);
+    const ScreenGuard self(this);
     _setSaving(true);
     const QString first = _firstName->text().trimmed();
     const QString last = _lastName->text().trimmed();
@@ -233,15 +234,18 @@ QCoro::Task<> CompleteProfileScreen::_save() {
         const bool updated = co_await _userApi.updateUserProfile(first, last);
         if (!updated)
             throw StateError(QStringLiteral("profile update failed"));
-        std::optional<UserInfoModel> stored = co_await _userStorage.getUser();
+        // The stored names follow the server's even when the screen closed meanwhile, so the
+        // screen's own members are not used past this point.
+        const UserStorageService storage;
+        std::optional<UserInfoModel> stored = co_await storage.getUser();
         if (stored) {
             UserInfoModel updated;
             updated.token = stored->token;
             updated.firstName = first;
             updated.lastName = last;
             updated.phoneNumber = stored->phoneNumber;
-            updated.isDarkMode = co_await _userStorage.getDarkMode();
-            co_await _userStorage.saveUser(updated);
+            updated.isDarkMode = co_await storage.getDarkMode();
+            co_await storage.saveUser(updated);
         }
         if (!self || isFinished() || !navigator())
             co_return;

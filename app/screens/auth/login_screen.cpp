@@ -14,6 +14,7 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/toast_host.h"
 
@@ -321,7 +322,11 @@ QWidget *LoginScreen::_buildCard() {
     auto *edit =
         new SecondaryButton(QStringLiteral("ویرایش شماره موبایل"), MaterialIcons::edit, card);
     edit->setObjectName(QStringLiteral("login-edit-phone"));
-    edit->setOnPressed([this] { _resetLogin(); });
+    // Not while a code check runs: its answer belongs to the number shown.
+    edit->setOnPressed([this] {
+        if (!_isLoading)
+            _resetLogin();
+    });
     _editPhoneButton = edit;
     layout->addWidget(edit);
     return card;
@@ -401,6 +406,7 @@ void LoginScreen::_updateView() {
     _phoneStep->setVisible(!_otpSent);
     _codeStep->setVisible(_otpSent);
     _editPhoneButton->setVisible(_otpSent);
+    _editPhoneButton->setEnabled(!_isLoading);
     _supportBox->setVisible(_otpSent);
     _countdown->setText(formatCountdown(_remainingSeconds));
     _countdown->setVisible(_remainingSeconds > 0);
@@ -418,7 +424,7 @@ void LoginScreen::_setLoading(bool loading) {
 }
 
 QCoro::Task<> LoginScreen::_checkExistingLogin() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     const std::optional<UserInfoModel> user = co_await _userStorage.getUser();
     if (!self || isFinished() || !navigator())
         co_return;
@@ -429,7 +435,7 @@ QCoro::Task<> LoginScreen::_checkExistingLogin() {
 QCoro::Task<> LoginScreen::_sendOtp() {
     if (_isLoading)
         co_return;
-    QPointer self(this);
+    const ScreenGuard self(this);
     const QString number = _phoneController->text().trimmed();
     if (number.isEmpty()) {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً شماره موبایل را وارد کنید"));
@@ -473,7 +479,7 @@ QCoro::Task<> LoginScreen::_sendOtp() {
 QCoro::Task<> LoginScreen::_verifyOtp() {
     if (_isLoading)
         co_return;
-    QPointer self(this);
+    const ScreenGuard self(this);
     const QString code = _otpController->text().trimmed();
     if (code.isEmpty()) {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً کد تایید را وارد کنید"));
@@ -510,7 +516,9 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
         if (profile) {
             firstName = profile->firstName;
             lastName = profile->lastName;
-            std::optional<UserInfoModel> stored = co_await _userStorage.getUser();
+            // Kept on the store even when the screen closes meanwhile: no member is used.
+            const UserStorageService storage;
+            std::optional<UserInfoModel> stored = co_await storage.getUser();
             if (stored) {
                 UserInfoModel updated;
                 updated.token = stored->token;
@@ -518,8 +526,8 @@ QCoro::Task<> LoginScreen::_verifyOtp() {
                 updated.lastName = profile->lastName;
                 updated.phoneNumber = stored->phoneNumber;
                 updated.email = profile->email;
-                updated.isDarkMode = co_await _userStorage.getDarkMode();
-                co_await _userStorage.saveUser(updated);
+                updated.isDarkMode = co_await storage.getDarkMode();
+                co_await storage.saveUser(updated);
             }
         }
     } catch (const std::exception &error) {

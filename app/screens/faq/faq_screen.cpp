@@ -7,6 +7,7 @@
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -87,7 +88,7 @@ void FaqScreen::_setState(State state) {
 }
 
 QCoro::Task<> FaqScreen::_load() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     const int generation = ++_loadGeneration;
     _setState(State::loading);
     FaqApiService service;

@@ -15,6 +15,7 @@
 #include "widgets/general/page.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
 
 #include <QAbstractButton>
@@ -184,7 +185,7 @@ QString HomeTab::_searchesValue() const {
 }
 
 QCoro::Task<> HomeTab::_loadData() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     const int generation = ++_generation;
     _rebuild(); // the previous outcome stays until the new answer arrives
     try {
@@ -207,7 +208,7 @@ QCoro::Task<> HomeTab::_loadData() {
 }
 
 QCoro::Task<> HomeTab::_loadSearchCount() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     const int generation = ++_searchGeneration;
     try {
         const LegalSearchHistoryPage page = co_await _searchService.getHistory(1);
@@ -579,7 +580,7 @@ void HomeTab::_showTab(int index) {
 }
 
 QCoro::Task<> HomeTab::_openCreateCase() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     const bool created = co_await ProjectPages::createCase(this);
     if (!self || !created)
         co_return;

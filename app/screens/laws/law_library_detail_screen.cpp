@@ -13,6 +13,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/toast_host.h"
 
 #include <QHBoxLayout>
@@ -144,7 +145,7 @@ LawLibraryDetailScreen::LawLibraryDetailScreen(qint64 id,
 }
 
 QCoro::Task<> LawLibraryDetailScreen::_load(qint64 id) {
-    QPointer<LawLibraryDetailScreen> self(this);
+    const ScreenGuard self(this);
     _currentId = id;
     _loading = true;
     _error.reset();
@@ -170,7 +171,7 @@ QCoro::Task<> LawLibraryDetailScreen::_load(qint64 id) {
 QCoro::Task<> LawLibraryDetailScreen::_jump() {
     if (!_detail || _loading || _error || _jumping)
         co_return;
-    QPointer<LawLibraryDetailScreen> self(this);
+    const ScreenGuard self(this);
     _jumping = true;
     _render();
     const qint64 lawId = _detail->law.id;

@@ -17,6 +17,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -335,7 +336,7 @@ void LawLibraryView::_setMethod(Method method) {
 }
 
 QCoro::Task<> LawLibraryView::_loadLaws() {
-    QPointer<LawLibraryView> self(this);
+    const ScreenGuard self(this);
     _lawsLoading = true;
     _lawsError.reset();
     _render();
@@ -358,7 +359,7 @@ QCoro::Task<> LawLibraryView::_loadLaws() {
 QCoro::Task<> LawLibraryView::_pickLaw() {
     if (_picking || _lawsLoading || _laws.isEmpty())
         co_return;
-    QPointer<LawLibraryView> self(this);
+    const ScreenGuard self(this);
     _picking = true;
     const std::optional<LibraryLaw> law = co_await showLawLibraryPicker<LibraryLaw>(
         this, QStringLiteral("نام قانون را بنویسید"), _laws,
@@ -372,7 +373,7 @@ QCoro::Task<> LawLibraryView::_pickLaw() {
 }
 
 QCoro::Task<> LawLibraryView::_chooseLaw(LibraryLaw law) {
-    QPointer<LawLibraryView> self(this);
+    const ScreenGuard self(this);
     removeFocus(this);
     _applyEmptyQuery();
     _chosenLaw = law;
@@ -405,7 +406,7 @@ QCoro::Task<> LawLibraryView::_chooseLaw(LibraryLaw law) {
 QCoro::Task<> LawLibraryView::_pickArticle() {
     if (_picking || _articlesLoading || _articles.isEmpty())
         co_return;
-    QPointer<LawLibraryView> self(this);
+    const ScreenGuard self(this);
     _picking = true;
     const std::optional<LibraryArticle> article = co_await pickLibraryArticle(this, _articles);
     if (!self)
@@ -461,7 +462,7 @@ void LawLibraryView::_onQueryChanged(const QString &text) {
 }
 
 QCoro::Task<> LawLibraryView::_search(QString text, int generation) {
-    QPointer<LawLibraryView> self(this);
+    const ScreenGuard self(this);
     std::shared_ptr<LawLibraryApiService> service = _service;
     try {
         // Sent trimmed as typed: the server normalises the text itself.
@@ -483,7 +484,7 @@ QCoro::Task<> LawLibraryView::_search(QString text, int generation) {
 QCoro::Task<> LawLibraryView::_moreTextResults() {
     if (!_textResult || _searching || _textResult->items.size() >= _textResult->totalCount)
         co_return;
-    QPointer<LawLibraryView> self(this);
+    const ScreenGuard self(this);
     const int generation = _searchGeneration;
     _searching = true;
     _textSearchError.reset();

@@ -18,6 +18,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/pull_to_refresh.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
@@ -323,7 +324,7 @@ bool LegalSearchScreen::_validateQuery() {
 QCoro::Task<> LegalSearchScreen::_search() {
     if (_searching || !_validateQuery())
         co_return;
-    QPointer<LegalSearchScreen> self(this);
+    const ScreenGuard self(this);
     removeFocus(this);
     _searching = true;
     _searchError.reset();
@@ -332,6 +333,8 @@ QCoro::Task<> LegalSearchScreen::_search() {
     std::shared_ptr<LegalSearchApiService> service = _searchService;
     try {
         LegalSearchResult result = co_await service->search(query);
+        if (!self)
+            co_return;
         co_await _loadHistory(true);
         if (!self)
             co_return;
@@ -355,7 +358,7 @@ QCoro::Task<> LegalSearchScreen::_search() {
 QCoro::Task<> LegalSearchScreen::_loadHistory(bool reset) {
     if (_historyLoading)
         co_return;
-    QPointer<LegalSearchScreen> self(this);
+    const ScreenGuard self(this);
     _historyLoading = true;
     _historyError.reset();
     _render();
@@ -384,7 +387,7 @@ QCoro::Task<> LegalSearchScreen::_loadHistory(bool reset) {
 QCoro::Task<> LegalSearchScreen::_openHistory(LegalSearchHistoryItem item) {
     if (_openingId)
         co_return;
-    QPointer<LegalSearchScreen> self(this);
+    const ScreenGuard self(this);
     removeFocus(this);
     _openingId = item.id;
     _historyError.reset();

@@ -11,6 +11,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/themed_icon.h"
 
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int contentMaxWidth = 900;
 constexpr int sidePadding = 16;
+// A server that ignores "page" answers every page in full; the list ends here then.
+constexpr int maxPages = 50;
 
 QWidget *messageView(const QString &objectName, QWidget *icon, const QString &text,
                      QPushButton *action = nullptr) {
@@ -120,11 +124,11 @@ void NotificationsScreen::_setState(State state) {
 }
 
 QCoro::Task<> NotificationsScreen::_load() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     const int generation = ++_loadGeneration;
     _setState(State::loading);
     try {
-        QList<NotificationModel> notifications = co_await _loadNotifications();
+        QList<NotificationModel> notifications = co_await _loadNotifications(self);
         if (!self || generation != _loadGeneration)
             co_return;
         const bool empty = notifications.isEmpty();
@@ -138,13 +142,24 @@ QCoro::Task<> NotificationsScreen::_load() {
     }
 }
 
-QCoro::Task<QList<NotificationModel>> NotificationsScreen::_loadNotifications() {
+QCoro::Task<QList<NotificationModel>> NotificationsScreen::_loadNotifications(ScreenGuard screen) {
     NotificationApiService service;
     QList<NotificationModel> loaded;
-    for (int page = 1;; ++page) {
+    QSet<qint64> ids;
+    for (int page = 1; page <= maxPages; ++page) {
         const QList<NotificationModel> items = co_await service.getNotifications(page);
-        loaded.append(items);
-        if (items.size() < NotificationApiService::pageSize)
+        if (!screen)
+            co_return {};
+        bool added = false;
+        for (const NotificationModel &notification : items) {
+            if (ids.contains(notification.id))
+                continue;
+            ids.insert(notification.id);
+            loaded.append(notification);
+            added = true;
+        }
+        // A short page is the last; a page with nothing new means the server repeats itself.
+        if (items.size() < NotificationApiService::pageSize || !added)
             break;
     }
 
@@ -155,11 +170,17 @@ QCoro::Task<QList<NotificationModel>> NotificationsScreen::_loadNotifications() 
                 unseen.append(notification.id);
         co_await service.markAsSeen(unseen);
 
+        // The server has them as seen now, so the badges follow even if the page closed;
+        // the bell asks for the count itself when the page is gone.
         NotificationState &state = NotificationState::instance();
         state.markAllAsSeen();
+        if (!screen)
+            co_return {};
         const int generation = state.seenGeneration();
         // Notifications that arrived meanwhile show up in the badge again.
         const qint64 count = co_await service.getUnreadCount();
+        if (!screen)
+            co_return {};
         state.setLoadedCount(count, generation);
 
         QList<NotificationModel> seen;

@@ -2,6 +2,7 @@
 
 #include "models/notification_model.h"
 #include "widgets/general/page.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -27,7 +28,8 @@ public:
     // Every page of notifications, then marks the unseen ones seen and refreshes the shared
     // count. Raises only when a page could not be loaded; a failure after that returns the
     // notifications with their own seen flags.
-    static QCoro::Task<QList<NotificationModel>> _loadNotifications();
+    // Stops, marking nothing, as soon as `screen` is gone.
+    static QCoro::Task<QList<NotificationModel>> _loadNotifications(ScreenGuard screen);
 
 Q_SIGNALS:
     void stateChanged(NotificationsScreen::State state);

@@ -9,6 +9,7 @@
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/progress_spinner.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -166,7 +167,7 @@ void EditProfileDialog::_setSaving(bool saving) {
 QCoro::Task<> EditProfileDialog::_save() {
     if (_saving || !_validate())
         co_return;
-    QPointer self = this;
+    const ScreenGuard self(this);
     _setSaving(true);
     const QString firstName = _firstName->text().trimmed();
     const QString lastName = _lastName->text().trimmed();

@@ -22,6 +22,7 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -247,7 +248,7 @@ void ProfileTab::_setState(State state) {
 }
 
 QCoro::Task<> ProfileTab::_loadProfile() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     const int generation = ++_loadGeneration;
     _setState(State::loading);
     UserApiService service;
@@ -379,7 +380,7 @@ void ProfileTab::_updateThemeRow() {
 QCoro::Task<> ProfileTab::_openEditProfile() {
     if (!_profile)
         co_return;
-    QPointer self = this;
+    const ScreenGuard self(this);
     const QVariant saved = co_await Dialog::show(this, new EditProfileDialog(*_profile));
     if (!self || !saved.toBool())
         co_return;
@@ -388,7 +389,7 @@ QCoro::Task<> ProfileTab::_openEditProfile() {
 }
 
 QCoro::Task<> ProfileTab::_showThemePicker(ThemeMode current) {
-    QPointer self = this;
+    const ScreenGuard self(this);
     const QVariant chosen = co_await BottomSheet::show(this, new ThemePickerSheet(current));
     if (!self || !chosen.isValid())
         co_return;
@@ -398,7 +399,7 @@ QCoro::Task<> ProfileTab::_showThemePicker(ThemeMode current) {
 }
 
 QCoro::Task<> ProfileTab::_setThemeMode(ThemeMode mode) {
-    QPointer self = this;
+    const ScreenGuard self(this);
     co_await AppThemeService::instance().setThemeMode(mode);
     co_await UserStorageService().saveThemeMode(storedSetting(mode));
     if (self)
@@ -424,7 +425,7 @@ void ProfileTab::_callSupport() {
 }
 
 QCoro::Task<> ProfileTab::_confirmLogout() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     const std::optional<bool> confirmed =
         co_await ConfirmDialog::show(this, QStringLiteral("آیا از خروج از حساب خود مطمئن هستید؟"),
                                      QStringLiteral("خروج از حساب"));
@@ -434,7 +435,7 @@ QCoro::Task<> ProfileTab::_confirmLogout() {
 }
 
 QCoro::Task<> ProfileTab::_logout() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     co_await UserStorageService().clearUser();
     AuthSessionService::instance().reset();
     if (!self)

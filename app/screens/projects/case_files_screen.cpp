@@ -17,6 +17,7 @@
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/themed_icon.h"
 
 #include <QCoroTimer>
@@ -524,7 +525,7 @@ QCoro::Task<> CaseFilesScreen::_waitForDialogToClose() {
 }
 
 QCoro::Task<> CaseFilesScreen::_refreshFiles() {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const int generation = ++_loadGeneration;
     _setState(State::loading);
     QList<FileRecordModel> files;
@@ -544,7 +545,7 @@ QCoro::Task<> CaseFilesScreen::_refreshFiles() {
 }
 
 QCoro::Task<> CaseFilesScreen::_showUploadMenu(QWidget *anchor) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     if (!anchor || !anchor->isVisible() || isFinished())
         co_return;
     PopupMenu *menu = CaseFileMenu::create(this, uploadMenuItems(), 245, 300);
@@ -562,7 +563,7 @@ QCoro::Task<> CaseFilesScreen::_showUploadMenu(QWidget *anchor) {
 }
 
 QCoro::Task<> CaseFilesScreen::_startUpload(FileSource source) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     QString refusal;
     try {
         co_await _service.ensureCanUpload(_caseId);
@@ -641,7 +642,7 @@ QCoro::Task<> CaseFilesScreen::_handleFileTap(int row, QPoint globalPosition) {
         _toggleSelection(file);
         co_return;
     }
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const QList<CaseFileMenuItem> items = {
         {QStringLiteral("file-open"), QStringLiteral("visibility"), QStringLiteral("نمایش"),
          file.title},
@@ -664,7 +665,7 @@ QCoro::Task<> CaseFilesScreen::_handleFileTap(int row, QPoint globalPosition) {
 }
 
 QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     bool failed = false;
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
@@ -698,7 +699,7 @@ QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
 }
 
 QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     bool failed = false;
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
@@ -728,7 +729,7 @@ QString CaseFilesScreen::sharedMessage(int count) {
 }
 
 QCoro::Task<> CaseFilesScreen::_confirmDelete(FileRecordModel file) {
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const bool confirmed = co_await CaseFileDialogs::confirmDelete(this, file.title);
     if (!self || !confirmed)
         co_return;
@@ -755,7 +756,7 @@ QCoro::Task<> CaseFilesScreen::_confirmDelete(FileRecordModel file) {
 QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
     if (_selectionOrder.isEmpty() || _sharing || _deleting)
         co_return;
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     QList<FileRecordModel> records;
     for (const QString &id : _selectionOrder)
         records.append(_withCase(_selection.value(id)));
@@ -764,8 +765,15 @@ QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
     int shared = 0;
     try {
         QStringList paths;
+        // Each file gets its own name in the case folder, so two files with the same
+        // original name do not overwrite each other.
+        QStringList names;
         for (const FileRecordModel &record : records) {
-            const QString path = co_await _service.downloadCloud(record);
+            const QString name = FileStorageService::distinctLocalName(record, names);
+            names.append(name);
+            const QString path = co_await _service.downloadCloud(record, name);
+            if (!self)
+                co_return;
             if (QFileInfo::exists(path))
                 paths.append(path);
         }
@@ -791,7 +799,7 @@ QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
 QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
     if (_selectionOrder.isEmpty() || _sharing || _deleting)
         co_return;
-    QPointer<CaseFilesScreen> self(this);
+    const ScreenGuard self(this);
     const bool confirmed =
         co_await CaseFileDialogs::confirmGroupDelete(this, int(_selectionOrder.size()));
     if (!self || !confirmed)
@@ -810,9 +818,10 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
             _logError(QStringLiteral("حذف گروهی فایل"), error);
             ++failures;
         }
+        // The files not reached yet stay: nobody is left to see the outcome.
+        if (!self)
+            co_return;
     }
-    if (!self)
-        co_return;
     _deleting = false;
     _clearSelection();
     _refreshFiles();

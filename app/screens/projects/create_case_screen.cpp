@@ -15,6 +15,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QLabel>
@@ -199,7 +200,7 @@ void CreateCaseScreen::_setSubmitting(bool submitting) {
 QCoro::Task<> CreateCaseScreen::_submit() {
     if (_submitting || !_title->validate())
         co_return;
-    QPointer<CreateCaseScreen> self(this);
+    const ScreenGuard self(this);
     const QString title = _title->text().trimmed();
     const QString description = _description->text().trimmed();
     _setSubmitting(true);

@@ -17,6 +17,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
@@ -657,7 +658,7 @@ QCoro::Task<> CreateQuestionScreen::_submit() {
     if (!error.isEmpty())
         co_return;
 
-    QPointer self(this);
+    const ScreenGuard self(this);
     const bool brief = _isBriefMode;
     const ModeTexts &texts = textsFor(brief);
     const QString sent = text().trimmed();

@@ -15,6 +15,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
@@ -224,7 +225,7 @@ CustomTextField *EditProjectScreen::field(const QString &name) const {
 }
 
 QCoro::Task<> EditProjectScreen::_selectDate() {
-    QPointer<EditProjectScreen> self(this);
+    const ScreenGuard self(this);
     const QDateTime first(QDate(1900, 1, 1), QTime(0, 0));
     const QDateTime initial = _chosenDate.value_or(QDateTime::currentDateTime());
     const QDateTime last(QDate(2100, 12, 31), QTime(0, 0));
@@ -239,7 +240,7 @@ QCoro::Task<> EditProjectScreen::_selectDate() {
 QCoro::Task<> EditProjectScreen::_saveChanges() {
     if (!_titleController->validate())
         co_return;
-    QPointer<EditProjectScreen> self(this);
+    const ScreenGuard self(this);
     const QString title = _titleController->text().trimmed();
     const std::optional<QString> caseNumber = blankToNone(_caseNumberController->text());
     const QString client = _clientNameController->text();

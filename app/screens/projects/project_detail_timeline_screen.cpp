@@ -30,6 +30,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
 
 #include <QDateTime>
@@ -326,7 +327,8 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
 // ---- loading ---------------------------------------------------------------------------------
 
 QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
+    const int generation = ++_loadGeneration;
     _loading = true;
     _loadError.reset();
     _rebuild();
@@ -339,8 +341,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadData() {
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
-    if (!self)
-        co_return;
+    if (!self || generation != _loadGeneration)
+        co_return; // closed, or a later load replaced this one
     if (!detail && failure.isEmpty())
         failure = QStringLiteral("پرونده یافت نشد");
     if (!detail) {
@@ -372,7 +374,7 @@ void ProjectDetailTimelineScreen::_applyDetail(const CaseDetailModel &detail) {
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const int generation = ++_fileCountGeneration;
     const qint64 caseId = _project.id;
     std::optional<int> count;
@@ -403,7 +405,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
 // ---- actions ---------------------------------------------------------------------------------
 
 QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     if (key == QStringLiteral("note")) {
         co_await _openAddNoteSheet();
     } else if (key == QStringLiteral("files")) {
@@ -421,10 +423,11 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
         Navigator *navigator = Navigator::of(this);
         if (!navigator)
             co_return;
-        auto *page = new EditProjectScreen(_project, [self](const ProjectModel &project) {
-            if (self)
-                self->_updateProject(project);
-        });
+        auto *page =
+            new EditProjectScreen(_project, [screen = QPointer(this)](const ProjectModel &project) {
+                if (screen)
+                    screen->_updateProject(project);
+            });
         const QVariant result = co_await navigator->push(page);
         if (self && result.typeId() == QMetaType::Bool && result.toBool())
             co_await _loadData();
@@ -439,7 +442,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialText,
                                                                 bool startWithBrief) {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     Navigator *navigator = Navigator::of(this);
     if (!aiRequestFactory() || !navigator)
         co_return;
@@ -459,7 +462,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialT
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const std::optional<TimelineItem> brief = CaseTimeline::latestBrief(_timeline);
     if (!brief || _reviewRunning)
         co_return;
@@ -496,7 +499,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openTimelineActionsSheet() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const std::optional<QString> key = co_await CaseActionsSheet::show(this);
     if (self && key)
         co_await _handleTimelineAction(*key);
@@ -511,18 +514,18 @@ void ProjectDetailTimelineScreen::_updateProject(const ProjectModel &project) {
 // ---- notes -----------------------------------------------------------------------------------
 
 QCoro::Task<> ProjectDetailTimelineScreen::_openAddNoteSheet() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     // Named, not a temporary in the awaited call: the compiler destroys such temporaries twice.
-    const AddNoteSheet::SaveAction save = [self] {
-        if (!self)
+    const AddNoteSheet::SaveAction save = [screen = QPointer(this)] {
+        if (!screen)
             return nothingSaved();
-        return self->_addNote();
+        return screen->_addNote();
     };
     co_await AddNoteSheet::open(this, &_pendingNoteText, &_lastNoteType, save);
 }
 
 QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const QString text = _pendingNoteText.trimmed();
     if (text.isEmpty()) {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً متن یادداشت را وارد کنید"));
@@ -552,7 +555,7 @@ QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
-    QPointer<ProjectDetailTimelineScreen> self(this);
+    const ScreenGuard self(this);
     const std::optional<EditNoteSheet::Edit> edit = co_await EditNoteSheet::show(this, note);
     if (!self || !edit)
         co_return;

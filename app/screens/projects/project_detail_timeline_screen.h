@@ -110,6 +110,7 @@ private:
     std::optional<int> _timelineFilter;
     std::optional<int> _fileCount;
     int _fileCountGeneration = 0;
+    int _loadGeneration = 0; // overlapping loads: only the latest answer is shown
     int _lastNoteType = CaseTimeline::noteType;
     QString _pendingNoteText;
     int _loadCount = 0;

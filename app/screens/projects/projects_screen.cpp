@@ -17,6 +17,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAction>
@@ -263,14 +264,15 @@ ProjectsScreen::BodyState ProjectsScreen::bodyState() const {
 }
 
 QCoro::Task<> ProjectsScreen::_loadData() {
-    QPointer self(this);
+    const ScreenGuard self(this);
+    const int generation = ++_loadGeneration;
     _loading = true;
     _error = false;
     _rebuild();
     try {
         QList<ProjectModel> loaded = co_await _caseService.getProjects();
-        if (!self)
-            co_return;
+        if (!self || generation != _loadGeneration)
+            co_return; // closed, or a later load replaced this one
         if (loaded.size() < filterShownFrom)
             _statusFilter.clear();
         _model->reset(std::move(loaded), {});
@@ -279,7 +281,7 @@ QCoro::Task<> ProjectsScreen::_loadData() {
         _recreatePopup();
         _loading = false;
     } catch (const std::exception &error) {
-        if (!self)
+        if (!self || generation != _loadGeneration)
             co_return;
         qCDebug(lcApp) << "Projects loading failed: " << error.what();
         _error = true;
@@ -314,7 +316,7 @@ void ProjectsScreen::chooseStatusFilter(const QString &status) {
 }
 
 QCoro::Task<> ProjectsScreen::_showFilterMenu() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     auto *menu = new PopupMenu(this);
     menu->setObjectName(QStringLiteral("case-status-filter-menu"));
     for (const auto &[value, label] : filterEntries()) {
@@ -454,7 +456,7 @@ void ProjectsScreen::_openProject(int loadedRow) {
 }
 
 QCoro::Task<> ProjectsScreen::_openProjectTask(ProjectModel project) {
-    QPointer self(this);
+    const ScreenGuard self(this);
     co_await ProjectPages::openProject(this, std::move(project));
     if (!self)
         co_return;
@@ -465,7 +467,7 @@ QCoro::Task<> ProjectsScreen::_openProjectTask(ProjectModel project) {
 }
 
 QCoro::Task<> ProjectsScreen::_createCase() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     const bool created = co_await ProjectPages::createCase(this);
     if (!self || !created)
         co_return;

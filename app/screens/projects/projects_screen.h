@@ -87,6 +87,7 @@ private:
     CaseApiService _caseService;
     ProjectSearch _search;
     bool _loading = true;
+    int _loadGeneration = 0; // overlapping loads: only the latest answer is shown
     bool _error = false;
     QString _searchQuery;
     QString _statusFilter;

@@ -13,6 +13,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/html_viewer.h"
 
 #include <QHBoxLayout>
@@ -222,7 +223,7 @@ void QuestionDetailScreen::_updateAnswerBody() {
 }
 
 QCoro::Task<> QuestionDetailScreen::_loadAnswer() {
-    QPointer self(this);
+    const ScreenGuard self(this);
     try {
         const std::optional<AiAnswerModel> fetched =
             co_await _aiAnswerApi.getAiAnswer(*_question.aiAnswerId);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <memory>
@@ -119,6 +120,29 @@ QString FileStorageService::localPathFor(const FileRecordModel &record) {
         extension = extension.trimmed().toLower().remove(u'.');
     return downloadFolder(record.caseId) + u'/' +
            SafeFileName::localName(record.originalName, record.mimeType, allowed);
+}
+
+QString FileStorageService::distinctLocalName(const FileRecordModel &record,
+                                              const QStringList &taken) {
+    const QString name = SafeFileName::sanitize(record.originalName);
+    if (!taken.contains(name, Qt::CaseInsensitive))
+        return name;
+    const QString suffix = QFileInfo(name).suffix();
+    const bool hasExtension = !suffix.isEmpty() && suffix.size() < name.size() - 1 &&
+                              suffix.size() <= SafeFileName::maxExtensionLength;
+    const QString extension = hasExtension ? u'.' + suffix : QString();
+    QString base = name.left(name.size() - extension.size());
+    for (int number = 2;; ++number) {
+        const QString mark = QStringLiteral(" (%1)").arg(number);
+        QString candidate = base + mark + extension;
+        // A long name is shortened before the mark, so the mark itself is never cut off.
+        while (SafeFileName::sanitize(candidate) != candidate && !base.isEmpty()) {
+            base.chop(1);
+            candidate = base + mark + extension;
+        }
+        if (!taken.contains(candidate, Qt::CaseInsensitive))
+            return candidate;
+    }
 }
 
 QStringList FileStorageService::builtInExtensions() {
@@ -255,9 +279,9 @@ QCoro::Task<QByteArray> FileStorageService::downloadCloudBytes(FileRecordModel r
     co_return response.bytes;
 }
 
-QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
+QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record, QString localName) {
     const QString folder = downloadFolder(record.caseId);
-    const QString target = localPathFor(record);
+    const QString target = localName.isEmpty() ? localPathFor(record) : folder + u'/' + localName;
     if (!SafeFileName::isInside(folder, target) || !QDir().mkpath(folder))
         throw StateError(downloadFailedMessage());
 
@@ -289,7 +313,8 @@ QCoro::Task<QString> FileStorageService::downloadCloud(FileRecordModel record) {
     const int status = outcome.response.status;
     qCDebug(lcApp).noquote() << QStringLiteral("API GET <- %1 %2").arg(status).arg(uri.toString());
     if (status == 401) {
-        co_await _storage.clearUser();
+        // Not the member: the screen that owns this service may be gone by now.
+        co_await UserStorageService().clearUser();
         AuthSessionService::instance().expireSession();
     }
     if (status < 200 || status > 299)

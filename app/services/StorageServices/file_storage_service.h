@@ -31,14 +31,19 @@ public:
     QCoro::Task<QByteArray> downloadCloudBytes(FileRecordModel record);
     // Downloads the file into its case's folder (see downloadFolder) under a safe form of its
     // original name, replacing an earlier copy, and returns the local path. The bytes go to
-    // disk as they arrive, under a temporary name renamed when complete.
-    QCoro::Task<QString> downloadCloud(FileRecordModel record);
+    // disk as they arrive, under a temporary name renamed when complete. A non-empty
+    // `localName` (a name from distinctLocalName) is used in place of the original name.
+    QCoro::Task<QString> downloadCloud(FileRecordModel record, QString localName = QString());
     QCoro::Task<> deleteFile(FileRecordModel record);
 
     // The program's own folder for the downloads of one case.
     static QString downloadFolder(qint64 caseId);
     // Where downloadCloud puts `record` (inside downloadFolder of its case).
     static QString localPathFor(const FileRecordModel &record);
+    // A name inside the case's folder that none of `taken` has (compared ignoring case, as
+    // desktop file systems do): the usual local name of `record`, else that name with " (2)",
+    // " (3)", ... before its extension. Several files downloaded together get one each.
+    static QString distinctLocalName(const FileRecordModel &record, const QStringList &taken);
     // Used whenever the server gives no usable list; never cached.
     static QStringList builtInExtensions();
     // The process-wide list of the server's allowed extensions; empty until fetched.

@@ -123,7 +123,7 @@ QCoro::Task<> ApiServiceBase::_handleAuthFailureIfNeeded(const RawResponse &resp
                                                          bool includeAuth) {
     if (!includeAuth || response.status != 401)
         co_return;
-    co_await _storage.clearUser();
+    co_await UserStorageService().clearUser();
     AuthSessionService::instance().expireSession();
 }
 

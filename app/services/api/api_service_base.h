@@ -108,5 +108,6 @@ private:
                                    std::optional<QList<HttpFormPart>> form, bool includeAuth,
                                    std::optional<QString> accessToken,
                                    std::optional<int> timeoutSeconds);
-    QCoro::Task<> _handleAuthFailureIfNeeded(const RawResponse &response, bool includeAuth);
+    // Static: it runs after the answer arrived, when the owner of the service may be gone.
+    static QCoro::Task<> _handleAuthFailureIfNeeded(const RawResponse &response, bool includeAuth);
 };

@@ -4,6 +4,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/pending_result.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QTimer>
 
@@ -38,7 +39,7 @@ void PopupMenu::_applyTheme() {
 
 QCoro::Task<QString> PopupMenu::choose(QPoint globalPosition) {
     PendingResult result;
-    QPointer<PopupMenu> self(this);
+    const ScreenGuard self(this);
     auto triggered = connect(this, &QMenu::triggered, this,
                              [result](QAction *action) { result.complete(action->data()); });
     // The menu hides before the chosen action reports; wait a turn before deciding "none".

@@ -3,6 +3,7 @@
 #include "utils/diagnostics.h"
 #include "widgets/general/overlay_host.h"
 #include "widgets/general/progress_spinner.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -48,7 +49,7 @@ bool PullToRefresh::trigger() {
 }
 
 QCoro::Task<> PullToRefresh::_run() {
-    QPointer self = this;
+    const ScreenGuard self(this);
     _refreshing = true;
     _placeSpinner();
     _spinner->show();

@@ -7,6 +7,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -167,7 +168,7 @@ void AddNoteSheet::chooseType(int type) {
 QCoro::Task<> AddNoteSheet::_save() {
     if (_saving)
         co_return;
-    QPointer<AddNoteSheet> self(this);
+    const ScreenGuard self(this);
     _saving = true;
     const bool saved = co_await _saveAction();
     if (!self)

@@ -77,6 +77,8 @@ public:
         setText(_option.title);
         setAccessibleName(_option.title);
         setAccessibleDescription(_option.subtitle);
+        // The painted pill's text, readable from outside (tests, tools).
+        setProperty("badge", _option.badge.value_or(QString()));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -5,6 +5,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/popup_menu.h"
+#include "widgets/general/screen_guard.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -36,7 +37,7 @@ QString TimelineFilterButton::currentLabel() const {
 }
 
 QCoro::Task<> TimelineFilterButton::openMenu() {
-    QPointer<TimelineFilterButton> self(this);
+    const ScreenGuard self(this);
     auto *menu = new PopupMenu(this);
     menu->setObjectName(QStringLiteral("case-timeline-filter-menu"));
     menu->setStyleSheet(

@@ -1,0 +1,506 @@
+#include "features/remote/remote_app_config.h"
+#include "models/question_model.h"
+#include "screens/auth/complete_profile_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/faq/faq_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_tab.h"
+#include "screens/laws/law_library_detail_screen.h"
+#include "screens/laws/legal_search_screen.h"
+#include "screens/notifications/notifications_screen.h"
+#include "screens/profile/profile_tab.h"
+#include "screens/projects/case_files_screen.h"
+#include "screens/projects/create_case_screen.h"
+#include "screens/projects/create_question_screen.h"
+#include "screens/projects/edit_project_screen.h"
+#include "screens/projects/project_detail_timeline_screen.h"
+#include "screens/projects/projects_screen.h"
+#include "screens/projects/question_detail_screen.h"
+#include "screens/projects/widgets/case_file_grid.h"
+#include "services/StorageServices/file_storage_service.h"
+#include "services/StorageServices/user_storage_service.h"
+#include "services/api/api_service_base.h"
+#include "services/api/law_library_api_service.h"
+#include "services/api/notification_api_service.h"
+#include "services/auth_session_service.h"
+#include "services/notification_state.h"
+#include "support/await_task.h"
+#include "support/fake_file_opener.h"
+#include "support/program_look.h"
+#include "support/scriptable_server.h"
+#include "support/temp_stores.h"
+#include "widgets/general/custom_text_field.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/page.h"
+#include "widgets/general/toast_host.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Every screen that sends requests is closed at every one of its waits: the loopback server
+// holds the screen's requests one at a time; while one is held the screen is closed, deleted,
+// or the session ends through a 401 to another request (the shell then returns to sign-in);
+// then the held request is answered with success, with an error, or not at all until the
+// client's deadline passes. Afterwards nothing may happen on the screen's behalf: no request,
+// no toast, no page pushed, and the screen is gone. The sanitizer build runs this too.
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Way { close, destroy, signOut };
+enum class Outcome { success, error, timeout };
+
+constexpr auto deadline = 200ms;
+const QString topic = QStringLiteral("خریدار ماشین را با عیب پنهان تحویل گرفت");
+
+QByteArray ok(const QByteArray &data) {
+    return R"({"isSuccess":true,"data":)" + data + "}";
+}
+
+QByteArray notificationPage(int page) {
+    // A full first page and one more item on the second: two list requests.
+    const int count = page == 1 ? NotificationApiService::pageSize : page == 2 ? 1 : 0;
+    QByteArray items;
+    for (int i = 0; i < count; ++i) {
+        const int id = (page - 1) * NotificationApiService::pageSize + i + 1;
+        items += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(id) +
+                 R"(,"title":"t","message":"m","createdAt":"2024-03-20T09:05:00","isSeen":false})";
+    }
+    return ok("[" + items + "]");
+}
+
+QByteArray caseDetail() {
+    QByteArray entries;
+    for (int i = 0; i < 3; ++i)
+        entries += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(20 + i) +
+                   R"(,"caseId":7,"entryTypeId":3,"content":"e","createdAt":"2024-05-0)" +
+                   QByteArray::number(i + 1) + R"(T09:00:00","isDeleted":false})";
+    return ok(R"({"id":7,"title":"اجاره","status":"New","priority":"Normal",)"
+              R"("createdAt":"2024-05-01T08:00:00","entries":[)" +
+              entries + "]}");
+}
+
+// Success answers for every path the screens below use.
+void serveEverything(ScriptableServer &server) {
+    const auto fixed = [&server](const QString &path, const QByteArray &body) {
+        server.on(path, [body](const RecordedRequest &) { return ScriptedResponse{200, body}; });
+    };
+    server.on(QStringLiteral("/Notification/list"), [](const RecordedRequest &request) {
+        return ScriptedResponse{200, notificationPage(request.queryValue("page").toInt())};
+    });
+    fixed(QStringLiteral("/Notification/unread-count"), ok(R"({"count":3})"));
+    fixed(QStringLiteral("/Notification/mark-seen"), ok(R"({"updated":101})"));
+    fixed(QStringLiteral("/case/list"), ok(R"({"items":[{"id":7,"title":"اجاره","status":"New",)"
+                                           R"("createdAt":"2024-03-20T09:00:00"}]})"));
+    fixed(QStringLiteral("/case/7/detail"), caseDetail());
+    const QByteArray files = ok(R"([{"id":1,"title":"سند","originalName":"s.pdf","caseId":5},)"
+                                R"({"id":2,"title":"رسید","originalName":"s.pdf","caseId":5}])");
+    fixed(QStringLiteral("/file/case/7"), files);
+    fixed(QStringLiteral("/file/case/5"), files);
+    for (const QString &id : {QStringLiteral("1"), QStringLiteral("2")}) {
+        server.on("/file/" + id + "/download", [id](const RecordedRequest &) {
+            return ScriptedResponse{
+                200, "bytes of " + id.toUtf8(), {{"Content-Type", "application/pdf"}}};
+        });
+        fixed("/file/" + id, ok("true")); // the delete
+    }
+    fixed(QStringLiteral("/home/dashboard"),
+          ok(R"({"totalCases":1,"lastCases":[{"id":7,"title":"اجاره","status":"New"}]})"));
+    fixed(QStringLiteral("/LegalSearch/history"),
+          ok(R"({"count":1,"items":[{"id":1,"queryText":"جستوجو"}]})"));
+    fixed(QStringLiteral("/LegalSearch"), ok(R"({"articles":[]})"));
+    fixed(QStringLiteral("/LawLibrary/laws"), ok("[]"));
+    fixed(QStringLiteral("/LawLibrary/articles/1"),
+          ok(R"({"law":{"id":1,"title":"قانون مدنی"},"article":{"id":1,"number":"1",)"
+             R"("content":"متن"}})"));
+    fixed(QStringLiteral("/Faq/list"), ok(R"([{"id":1,"question":"س","answer":"ج"}])"));
+    fixed(QStringLiteral("/user/profile"),
+          ok(R"({"id":7,"firstName":"سارا","lastName":"احمدی","phoneNumber":"09121234567"})"));
+    fixed(QStringLiteral("/AiAnswer/31"),
+          ok(R"({"id":31,"question":"پرسش","answer":"<p>پاسخ</p>"})"));
+    fixed(QStringLiteral("/auth/send-otp"), ok(R"({"isNewUser":false,"expiresInSeconds":600})"));
+    fixed(QStringLiteral("/auth/verify-otp"),
+          ok(R"({"success":true,"token":"token-abc","user":{"firstName":"سارا",)"
+             R"("lastName":"احمدی","phoneNumber":"09121234567","email":""}})"));
+    fixed(QStringLiteral("/case/7"), ok("true")); // the edit of the case
+    fixed(QStringLiteral("/case/create-v2"), ok(R"({"id":7,"caseNumber":"140301"})"));
+    fixed(QStringLiteral("/Legal/CreateQuestionAndAnswerForCase"),
+          ok(R"({"answerId":31,"caseId":7,"question":"پرسش","answer":"<p>پاسخ</p>"})"));
+    server.on(QStringLiteral("/session-probe"), [](const RecordedRequest &) {
+        return ScriptedResponse{401, R"({"isSuccess":false})"};
+    });
+}
+
+// One screen: how to open it, and how a user moves it on to its next request.
+struct ScreenCase {
+    QString name;
+    bool signedIn = true;
+    std::function<QWidget *()> create;
+    std::function<void(QWidget *)> drive; // called while waiting; may be empty
+};
+
+template <typename T> T *child(QWidget *root, const char *name) {
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+QList<ScreenCase> screenCases() {
+    QList<ScreenCase> cases;
+    cases.append(
+        {QStringLiteral("notifications"), true, [] { return new NotificationsScreen; }, {}});
+    cases.append({QStringLiteral("case list"), true, [] { return new ProjectsScreen; }, {}});
+    cases.append({QStringLiteral("case detail"),
+                  true,
+                  [] {
+                      ProjectModel project;
+                      project.id = 7;
+                      project.title = QStringLiteral("اجاره");
+                      return new ProjectDetailTimelineScreen(project);
+                  },
+                  {}});
+    cases.append({QStringLiteral("case files"),
+                  true,
+                  [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+                  {}});
+    // The group actions: both files selected, then shared or deleted one after the other.
+    const auto selectBoth = [](CaseFilesScreen *files) {
+        CaseFileGrid *grid = files->grid();
+        if (files->state() != CaseFilesScreen::State::loaded || !files->selectedIds().isEmpty() ||
+            files->property("asked").toBool())
+            return false;
+        files->setProperty("asked", true);
+        const QPoint first = grid->tileRect(0).center();
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, first);
+        QTest::qWait(CaseFileGrid::longPressMs + 50);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(1).center());
+        return files->selectedIds().size() == 2;
+    };
+    cases.append({QStringLiteral("case files, group share"), true,
+                  [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+                  [selectBoth](QWidget *screen) {
+                      auto *files = static_cast<CaseFilesScreen *>(screen);
+                      if (selectBoth(files))
+                          child<QAbstractButton>(screen, "case-files-share-selected")->click();
+                  }});
+    cases.append({QStringLiteral("case files, group delete"), true,
+                  [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+                  [selectBoth](QWidget *screen) {
+                      auto *files = static_cast<CaseFilesScreen *>(screen);
+                      if (selectBoth(files))
+                          child<QAbstractButton>(screen, "case-files-delete-selected")->click();
+                      if (auto *confirm = child<QAbstractButton>(screen->window(),
+                                                                 "files-delete-dialog-confirm");
+                          confirm && confirm->isVisible() && !files->isDeleting())
+                          confirm->click();
+                  }});
+    cases.append({QStringLiteral("legal search"), true, [] { return new LegalSearchScreen; },
+                  [](QWidget *screen) {
+                      // Once the history is on view, a topic search.
+                      auto *search = static_cast<LegalSearchScreen *>(screen);
+                      auto *submit = child<QAbstractButton>(screen, "legal-search-submit");
+                      if (search->isHistoryLoading() || search->isSearching() || !submit ||
+                          search->property("asked").toBool())
+                          return;
+                      search->setProperty("asked", true);
+                      search->_selectSegment(1);
+                      search->topicField()->setPlainText(topic);
+                      submit->click();
+                  }});
+    cases.append({QStringLiteral("home tab"), true, [] { return new HomeTab; }, {}});
+    cases.append({QStringLiteral("profile tab"), true, [] { return new ProfileTab; }, {}});
+    cases.append({QStringLiteral("questions and answers"), true, [] { return new FaqScreen; }, {}});
+    cases.append(
+        {QStringLiteral("law article"),
+         true,
+         [] { return new LawLibraryDetailScreen(1, std::make_shared<LawLibraryApiService>()); },
+         {}});
+    cases.append({QStringLiteral("answer"),
+                  true,
+                  [] {
+                      QuestionModel question;
+                      question.id = 3;
+                      question.aiAnswerId = 31;
+                      question.question = QStringLiteral("پرسش");
+                      return new QuestionDetailScreen(question);
+                  },
+                  {}});
+    cases.append(
+        {QStringLiteral("complete profile"), true, [] { return new CompleteProfileScreen; }, {}});
+    cases.append({QStringLiteral("new case"), true, [] { return new CreateCaseScreen; },
+                  [](QWidget *screen) {
+                      // The title, then the form is sent; the new case's page opens on top.
+                      auto *title = child<CustomTextField>(screen, "create-case-title");
+                      if (!title || !title->text().isEmpty())
+                          return;
+                      title->setText(QStringLiteral("اختلاف قرارداد اجاره"));
+                      child<QAbstractButton>(screen, "create-case-submit")->click();
+                  }});
+    cases.append({QStringLiteral("case edit"), true,
+                  [] {
+                      ProjectModel project;
+                      project.id = 7;
+                      project.title = QStringLiteral("اجاره");
+                      project.status = QStringLiteral("New");
+                      return new EditProjectScreen(project, [](const ProjectModel &) {});
+                  },
+                  [](QWidget *screen) {
+                      if (screen->property("asked").toBool())
+                          return;
+                      screen->setProperty("asked", true);
+                      child<QAbstractButton>(screen, "edit-project-save")->click();
+                  }});
+    cases.append({QStringLiteral("question"), true,
+                  [] {
+                      return new CreateQuestionScreen(
+                          {QStringLiteral("7"), QStringLiteral("اجاره"), false, QString()});
+                  },
+                  [](QWidget *screen) {
+                      auto *input = child<QPlainTextEdit>(screen, "create-question-input");
+                      if (!input || !input->toPlainText().isEmpty())
+                          return;
+                      input->setPlainText(topic);
+                      child<QAbstractButton>(screen, "create-question-send")->click();
+                  }});
+    cases.append({QStringLiteral("sign-in"), false, [] { return new LoginScreen; },
+                  [](QWidget *screen) {
+                      // The number, then the code (its fifth digit starts the check).
+                      auto *login = static_cast<LoginScreen *>(screen);
+                      if (login->isLoading())
+                          return;
+                      auto *phone = child<QLineEdit>(screen, "login-phone-field");
+                      auto *code = child<QLineEdit>(screen, "login-otp-field");
+                      if (!login->otpSent() && phone && phone->text().isEmpty()) {
+                          phone->setText(QStringLiteral("09121234567"));
+                          child<QAbstractButton>(screen, "login-send-button")->click();
+                      } else if (login->otpSent() && code && code->text().isEmpty()) {
+                          code->setText(QStringLiteral("12345"));
+                      }
+                  }});
+    return cases;
+}
+
+// A window with a root navigator, a scripted server and fresh stores, for one run.
+class Harness {
+public:
+    explicit Harness(bool signedIn, bool underTheShell) {
+        qputenv("KELVORA_DATA_DIR", data.path().toUtf8());
+        QVERIFY(server.start());
+        RemoteAppConfig::instance().baseUrl = server.baseUrl();
+        AuthSessionService::instance().reset();
+        NotificationState::instance().resetForTesting();
+        if (signedIn) {
+            UserInfoModel user;
+            user.token = QStringLiteral("tok");
+            user.firstName = QStringLiteral("سارا");
+            user.lastName = QStringLiteral("احمدی");
+            awaitTask(UserStorageService().saveUser(user));
+        }
+        serveEverything(server);
+        opener = FakeFileOpener::install();
+        window.resize(1000, 760);
+        navigator = new Navigator(&window);
+        (new QVBoxLayout(&window))->addWidget(navigator);
+        // Under the shell, so that the end of a session takes everything back to sign-in as
+        // it does in the program; its sections are left empty so they send nothing.
+        navigator->push(underTheShell ? new HomeScreen : new Page);
+        window.show();
+        QObject::connect(ToastHost::of(&window), &ToastHost::toastShown, &window,
+                         [this](const QString &message) { toasts.append(message); });
+    }
+    ~Harness() {
+        // The flows awaiting the pages resume now and end, rather than never (the leak
+        // check would see their frames).
+        delete navigator;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FileOpener::setInstance(nullptr);
+        ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
+        FileStorageService::setDownloadStallTimeoutForTesting(std::nullopt);
+        qunsetenv("KELVORA_DATA_DIR");
+    }
+
+    TempStores stores;
+    QTemporaryDir data;
+    ScriptableServer server;
+    QWidget window;
+    Navigator *navigator = nullptr;
+    QStringList toasts;
+    std::shared_ptr<FakeFileOpener> opener;
+};
+
+// Spins the event loop for `ms`, deleting what was closed meanwhile.
+void settle(int ms) {
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestCloseAtEveryWait : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyScreenAtEveryWait_data();
+    void everyScreenAtEveryWait();
+
+private:
+    // One run: false when the screen sends no request number `index` (all its waits done).
+    bool run(const ScreenCase &screenCase, int index, Way way, Outcome outcome);
+};
+
+void TestCloseAtEveryWait::initTestCase() {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    CaseFilesScreen::setDialogCloseDelayForTesting(0);
+    for (int index = 0; index < HomeScreen::sectionCount; ++index)
+        HomeScreen::setSectionFactory(index, [] { return new QWidget; });
+}
+
+void TestCloseAtEveryWait::cleanupTestCase() {
+    for (int index = 0; index < HomeScreen::sectionCount; ++index)
+        HomeScreen::setSectionFactory(index, {});
+}
+
+void TestCloseAtEveryWait::everyScreenAtEveryWait_data() {
+    QTest::addColumn<int>("screen");
+    const QList<ScreenCase> cases = screenCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].name.toUtf8().constData()) << i;
+}
+
+void TestCloseAtEveryWait::everyScreenAtEveryWait() {
+    QFETCH(int, screen);
+    const ScreenCase screenCase = screenCases().at(screen);
+    int waits = 0;
+    for (int index = 0; index < 12; ++index) {
+        bool held = true;
+        for (Way way : {Way::close, Way::destroy, Way::signOut}) {
+            for (Outcome outcome : {Outcome::success, Outcome::error, Outcome::timeout}) {
+                held = run(screenCase, index, way, outcome);
+                if (QTest::currentTestFailed() || !held)
+                    break;
+            }
+            if (QTest::currentTestFailed() || !held)
+                break;
+        }
+        if (QTest::currentTestFailed())
+            return;
+        if (!held)
+            break;
+        ++waits;
+    }
+    qInfo().noquote() << screenCase.name << "closed at each of its" << waits << "waits";
+    // Every screen here sends at least one request; none was skipped by mistake.
+    QVERIFY(waits > 0);
+}
+
+bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way, Outcome outcome) {
+    Harness harness(screenCase.signedIn, way == Way::signOut);
+    if (outcome == Outcome::timeout) {
+        ApiServiceBase::setDeadlineOverrideForTesting(deadline);
+        FileStorageService::setDownloadStallTimeoutForTesting(deadline);
+    }
+    settle(50); // the shell, when there is one, settles first
+    harness.server.clearRequests();
+    harness.server.holdRequest(index);
+
+    QWidget *widget = screenCase.create();
+    Page *page = qobject_cast<Page *>(widget);
+    if (!page)
+        page = new Page(widget);
+    QPointer<QWidget> screen = widget;
+    QPointer<Page> shown = page;
+    harness.navigator->push(page);
+
+    QDeadlineTimer wait(1500);
+    while (!harness.server.isHolding() && !wait.hasExpired()) {
+        if (screenCase.drive && screen)
+            screenCase.drive(screen);
+        QTest::qWait(10);
+    }
+    const QString at = QStringLiteral("%1, request %2 (%3)")
+                           .arg(screenCase.name)
+                           .arg(index)
+                           .arg(harness.server.heldRequest().path);
+    if (!harness.server.isHolding()) {
+        if (shown)
+            shown->close();
+        settle(20);
+        return false;
+    }
+
+    // The screen goes with the pages it opened on top of itself, the newest first.
+    QList<QPointer<Page>> own;
+    const QList<Page *> stack = harness.navigator->pages();
+    for (qsizetype i = stack.size() - 1; i >= 0 && stack[i] != shown; --i)
+        own.append(stack[i]);
+    own.append(shown);
+    switch (way) {
+    case Way::close:
+        for (const QPointer<Page> &ownPage : own)
+            if (ownPage)
+                ownPage->close();
+        break;
+    case Way::destroy:
+        for (const QPointer<Page> &ownPage : own)
+            delete ownPage.data();
+        break;
+    case Way::signOut:
+        // Another request of the session is refused: the shell goes back to sign-in.
+        awaitTask(ApiServiceBase().getResponse(QStringLiteral("/session-probe")));
+        break;
+    }
+    settle(20);
+    [&] {
+        QVERIFY2(!screen, qPrintable(at + ": the screen is still there"));
+        for (const QPointer<Page> &ownPage : own)
+            QVERIFY2(!ownPage, qPrintable(at + ": a page it opened is still there"));
+    }();
+    if (QTest::currentTestFailed())
+        return false;
+
+    // What the screen left in flight before it went is settled now; from here on nothing
+    // more may happen for it.
+    const int requests = harness.server.requestCount();
+    const QStringList toasts = harness.toasts;
+    const QList<Page *> pages = harness.navigator->pages();
+    const qsizetype shares = harness.opener->shares.size();
+    switch (outcome) {
+    case Outcome::success:
+        harness.server.release(harness.server.heldAnswer()); // what it would have answered
+        break;
+    case Outcome::error:
+        harness.server.release({500, R"({"isSuccess":false,"message":"خطای سرور"})"});
+        break;
+    case Outcome::timeout:
+        settle(int(deadline.count()) + 150);
+        harness.server.release({200, R"({"isSuccess":true,"data":null})"}); // too late
+        break;
+    }
+    settle(150);
+
+    [&] {
+        QVERIFY2(harness.server.requestCount() == requests,
+                 qPrintable(at + ": a request was sent after the screen was gone: " +
+                            harness.server.lastRequest().path));
+        QVERIFY2(harness.toasts == toasts,
+                 qPrintable(at + ": a message was shown: " + harness.toasts.join(" | ")));
+        QVERIFY2(harness.opener->shares.size() == shares,
+                 qPrintable(at + ": files were shared after the screen was gone"));
+        QVERIFY2(harness.navigator->pages() == pages,
+                 qPrintable(at + ": the pages changed after the screen was gone"));
+    }();
+    return !QTest::currentTestFailed();
+}
+
+KELVORA_WIDGET_TEST_MAIN(TestCloseAtEveryWait)
+#include "tst_close_at_every_wait.moc"
