@@ -2,6 +2,9 @@
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
 #include "screens/profile/edit_profile_dialog.h"
+#include "widgets/desktop_sidebar.h"
+#include "widgets/header_account.h"
+#include "widgets/general/custom_snack_bar.h"
 #include "screens/profile/profile_tab.h"
 #include "screens/profile/profile_widgets.h"
 #include "screens/profile/theme_picker_sheet.h"
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void editSaveRules();
     void editSavedUpdatesStoreAndRefetches();
     void editCancelledSendsNothing();
+    void editOverABrokenConnectionSaysSoInPersian();
     void themeChoiceWrittenOnce();
     void logoutOnlyOnConfirmation_data();
     void logoutOnlyOnConfirmation();
@@ -245,6 +249,13 @@ void TestProfileTab::editSaveRules() {
 
 void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
     awaitTask(UserStorageService().saveThemeMode(ThemeModeSetting::dark));
+    // The shell's other places that show the name, visible all along.
+    auto *header = new HeaderAccount(_window.get());
+    auto *sidebar = new DesktopSidebar(_window.get());
+    header->show();
+    sidebar->show();
+    QTRY_COMPARE(header->displayName(), QStringLiteral("مریم کاظمی"));
+    QTRY_COMPARE(sidebar->accountName(), QStringLiteral("مریم کاظمی"));
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
     QPointer<EditProfileDialog> dialog = openEditDialog(tab);
@@ -276,6 +287,9 @@ void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
     QCOMPARE(requestsTo("GET", QStringLiteral("/user/profile")), 2);
     QCOMPARE(tab->findChild<QWidget *>(QStringLiteral("profile-title"))->toolTip(),
              QStringLiteral("زهرا محمدی"));
+    // At once, without opening another section.
+    QTRY_COMPARE(header->displayName(), QStringLiteral("زهرا محمدی"));
+    QTRY_COMPARE(sidebar->accountName(), QStringLiteral("زهرا محمدی"));
 }
 
 void TestProfileTab::editCancelledSendsNothing() {
@@ -411,6 +425,22 @@ void TestProfileTab::faqRowOpensTheQuestions() {
                       Qt::LeftButton);
     QVERIFY(qobject_cast<FaqScreen *>(_navigator->currentPage()));
     QCOMPARE(_navigator->depth(), 2);
+}
+
+void TestProfileTab::editOverABrokenConnectionSaysSoInPersian() {
+    ProfileTab *tab = openTab();
+    QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
+    QPointer<EditProfileDialog> dialog = openEditDialog(tab);
+    dialog->firstNameField()->setText(QStringLiteral("زهرا"));
+    dialog->lastNameField()->setText(QStringLiteral("محمدی"));
+    // Nothing listens there any more: the connection is refused.
+    const QUrl base(RemoteAppConfig::instance().baseUrl);
+    _server.reset();
+    RemoteAppConfig::instance().baseUrl = base.toString();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!toastText().isEmpty());
+    QCOMPARE(toastText(), CustomSnackBar::connectionFailedText());
+    QVERIFY(dialog && !dialog->isSaving());
 }
 
 QTEST_MAIN(TestProfileTab)

@@ -366,8 +366,11 @@ void TestCreateQuestionScreen::needsMoreInformation() {
          dialog->findChildren<QLabel *>(QStringLiteral("create-question-missing-info-item")))
         shown << line->text();
     QCOMPARE(shown, items);
-    // Still waiting while the dialog is open.
+    // Still submitting while the dialog is open, but the dialog is shown alone: the waiting
+    // card is gone from under it.
     QVERIFY(screen->isSubmitting());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!find(screen, "create-question-overlay")->isVisible());
 
     QTest::mouseClick(
         dialog->findChild<QAbstractButton *>(QStringLiteral("create-question-missing-info-ok")),

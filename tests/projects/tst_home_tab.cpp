@@ -1,5 +1,6 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/home/home_tab.h"
+#include "screens/laws/legal_search_screen.h"
 #include "screens/projects/project_pages.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void failedHistoryShowsDashOnly();
     void failuresAndEmptyShowInPlace();
     void createdCaseReloadsAndToasts();
+    void topicSearchUpdatesTheSearchesFigure();
 
 private:
     // A window `windowWidth` wide holding the tab, `tabWidth` wide (the window's width when 0).
@@ -269,6 +272,30 @@ void TestHomeTab::createdCaseReloadsAndToasts() {
     ToastHost *toasts = ToastHost::of(_tab);
     QTRY_VERIFY(toasts->isShowing());
     QCOMPARE(toasts->currentMessage(), QStringLiteral("پرونده جدید ایجاد شد"));
+}
+
+
+void TestHomeTab::topicSearchUpdatesTheSearchesFigure() {
+    open(1000);
+    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۷"));
+    _server->on(QStringLiteral("/LawLibrary/laws"),
+                [](const RecordedRequest &) { return ScriptedResponse{200, ok("[]")}; });
+    _server->on(QStringLiteral("/LegalSearch"), [this](const RecordedRequest &) {
+        _history = {200, ok(R"({"count":8,"items":[]})")};
+        return ScriptedResponse{200, ok(R"({"articles":[]})")};
+    });
+
+    // A topic search run from a page above the dashboard: the dashboard underneath shows the
+    // new count without another sign-in or reload.
+    auto *search = new LegalSearchScreen;
+    _navigator->push(new Page(search));
+    QTRY_VERIFY(search->isVisible());
+    QTest::mouseClick(search->findChild<QAbstractButton *>(QStringLiteral("legal-search-tab-1")),
+                      Qt::LeftButton);
+    search->topicField()->setPlainText(QStringLiteral("فروشنده ماشین معیوب را فروخت"));
+    QTest::mouseClick(search->findChild<QAbstractButton *>(QStringLiteral("legal-search-submit")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۸"));
 }
 
 QTEST_MAIN(TestHomeTab)

@@ -198,7 +198,7 @@ void TestCompleteProfile::failedSaveShowsToastAndKeepsForm_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("toast");
     QTest::newRow("data false") << 200 << QByteArray(R"({"isSuccess":true,"data":false})")
-                                << "profile update failed";
+                                << "به‌روزرسانی پروفایل ناموفق بود";
     QTest::newRow("server message")
         << 200 << QByteArray(R"({"isSuccess":false,"message":"نام تکراری است"})")
         << "نام تکراری است";

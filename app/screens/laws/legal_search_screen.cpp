@@ -9,6 +9,7 @@
 #include "screens/laws/legal_search_history_delegate.h"
 #include "screens/laws/legal_search_results_screen.h"
 #include "services/api/api_errors.h"
+#include "services/search_history_notifier.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
@@ -334,6 +335,7 @@ QCoro::Task<> LegalSearchScreen::_search() {
     std::shared_ptr<LegalSearchApiService> service = _searchService;
     try {
         LegalSearchResult result = co_await service->search(query);
+        SearchHistoryNotifier::instance().notifyChanged();
         co_await _loadHistory(true);
         if (!self)
             co_return;

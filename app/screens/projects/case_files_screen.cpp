@@ -496,14 +496,8 @@ void CaseFilesScreen::_clearSelection() {
 }
 
 QString CaseFilesScreen::_getUploadErrorMessage(const std::exception &error) {
-    QString text = errorText(error);
-    const qsizetype prefix = text.indexOf(QLatin1String("Bad state: "));
-    if (prefix >= 0)
-        text.remove(prefix, 11);
-    text = text.trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("ذخیره فایل انجام نشد. لطفاً دوباره تلاش کنید.");
-    return text;
+    return CustomSnackBar::failureText(
+        error, QStringLiteral("ذخیره فایل انجام نشد. لطفاً دوباره تلاش کنید."));
 }
 
 void CaseFilesScreen::_logError(const QString &operation, const std::exception &error) {
@@ -602,11 +596,13 @@ QCoro::Task<> CaseFilesScreen::_startUpload(FileSource source) {
 
     std::optional<FileRecordModel> created;
     QString failure;
+    QString failureDetail; // the technical text: a full local disk is told apart by it
     try {
         created = co_await _service._uploadCloud(_caseId, title->trimmed(), *picked);
     } catch (const std::exception &error) {
         _logError(QStringLiteral("ذخیره فایل"), error);
         failure = _getUploadErrorMessage(error);
+        failureDetail = errorText(error).toLower();
     }
     if (!self)
         co_return;
@@ -618,8 +614,8 @@ QCoro::Task<> CaseFilesScreen::_startUpload(FileSource source) {
         Q_EMIT operationFinished();
         co_await CaseFileDialogs::showStorageFull(this);
         co_return;
-    } else if (failure.toLower().contains(QLatin1String("space")) ||
-               failure.toLower().contains(QLatin1String("enospc"))) {
+    } else if (failureDetail.contains(QLatin1String("space")) ||
+               failureDetail.contains(QLatin1String("enospc"))) {
         CustomSnackBar::showError(this, QStringLiteral("فضای گوشی شما کافی نیست. لطفاً فایلهای "
                                                        "اضافی را پاک کنید یا از فضای ابری "
                                                        "استفاده کنید."));

@@ -217,20 +217,16 @@ QCoro::Task<> CreateCaseScreen::_submit() {
     QString failure;
     try {
         created = co_await _caseService.createProjectV2(title, description);
-    } catch (const StateError &error) {
-        qCDebug(lcApp) << "Case creation failed:" << errorText(error);
-        failure = error.message().trimmed();
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Case creation failed:" << errorText(error);
+        failure = CustomSnackBar::failureText(
+            error, QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
     }
     if (!self)
         co_return;
     if (!created) {
         _setSubmitting(false);
-        CustomSnackBar::showError(
-            this, failure.isEmpty()
-                      ? QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید.")
-                      : failure);
+        CustomSnackBar::showError(this, failure);
         co_return;
     }
     ProjectRefreshNotifier::instance().notifyChanged();

@@ -677,6 +677,8 @@ QCoro::Task<> CreateQuestionScreen::_submit() {
             if (!self || isFinished())
                 co_return;
             if (result.needsMoreInformation()) {
+                // Submitting lasts until the dialog closes, but the dialog is shown alone.
+                _overlay->hide();
                 co_await _showMissingInformation(result);
                 if (self && !isFinished())
                     _setSubmitting(false);
@@ -699,11 +701,7 @@ QCoro::Task<> CreateQuestionScreen::_submit() {
         qCDebug(lcApp).noquote() << "Question registration failed: " + errorText(failure);
         if (!self || isFinished())
             co_return;
-        // Only failures that carry a message meant for the user show it.
-        QString message;
-        if (const auto *stateError = dynamic_cast<const StateError *>(&failure))
-            message = stateError->message().trimmed();
-        CustomSnackBar::showError(this, message.isEmpty() ? failedMessage : message);
+        CustomSnackBar::showFailure(this, failure, failedMessage);
     }
     if (self && !isFinished())
         _setSubmitting(false);

@@ -514,18 +514,19 @@ QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً متن یادداشت را وارد کنید"));
         co_return false;
     }
-    bool saved = false;
+    std::optional<QString> failure;
     try {
         co_await _caseService.createNote(_project.id, text, _lastNoteType);
-        saved = true;
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Note registration failed:" << errorText(error);
+        failure = CustomSnackBar::failureText(
+            error, QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."),
+            CustomSnackBar::StateMessages::refusalsOnly);
     }
     if (!self)
         co_return false;
-    if (!saved) {
-        CustomSnackBar::showError(this,
-                                  QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."));
+    if (failure) {
+        CustomSnackBar::showError(this, *failure);
         co_return false;
     }
     _pendingNoteText.clear();
@@ -554,12 +555,9 @@ QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
         if (!subject.isEmpty())
             title = subject;
         co_await _caseService.updateNote(note.id, text, title);
-    } catch (const StateError &error) {
-        failure = error.message().trimmed().isEmpty() ? QStringLiteral("خطا در ویرایش یادداشت")
-                                                      : error.message();
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Note update failed:" << errorText(error);
-        failure = QStringLiteral("خطا در ویرایش یادداشت");
+        failure = CustomSnackBar::failureText(error, QStringLiteral("خطا در ویرایش یادداشت"));
     }
     if (!self)
         co_return;

@@ -187,7 +187,7 @@ Json ApiServiceBase::_envelopeData(const RawResponse &response,
                                    const QString &defaultErrorMessage) {
     const std::optional<Json> object = decodeMap(response);
     if (response.status < 200 || response.status > 299)
-        throw StateError(getServerErrorMessage(response, defaultErrorMessage));
+        throw StateError(getServerErrorMessage(response, defaultErrorMessage), response.status);
     if (!object)
         throw StateError(defaultErrorMessage);
     const Json *success = JsonRead::member(*object, "isSuccess");
