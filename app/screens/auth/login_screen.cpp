@@ -15,6 +15,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/themed.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -104,10 +105,10 @@ private:
     qreal _opacity;
 };
 
-QLabel *iconLabel(const QString &name, IconVariant variant, const QColor &color, int size,
+QLabel *iconLabel(const QString &name, IconVariant variant, SchemeColor color, int size,
                   QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setPixmap(MaterialIcons::pixmap(name, variant, color, size));
+    Themed::setIcon(label, name, variant, std::move(color), size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -331,7 +332,7 @@ QWidget *LoginScreen::_buildSupportBox() {
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
     auto *supportIcon = iconLabel(QStringLiteral("support_agent"), IconVariant::filled,
-                                  CurrentTheme::get().colors.primary, 24, box);
+                                  &ColorScheme::primary, 24, box);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, supportIcon, [supportIcon] {
         supportIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("support_agent"),
                                                      IconVariant::filled,
@@ -358,7 +359,8 @@ QWidget *LoginScreen::_buildInfoPill() {
     auto *layout = new QHBoxLayout(pill);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(6);
-    layout->addWidget(iconLabel(MaterialIcons::info, IconVariant::outlined, Qt::gray, 16, pill));
+    layout->addWidget(iconLabel(MaterialIcons::info, IconVariant::outlined,
+                                SchemeColor::fixed(Qt::gray), 16, pill));
     auto *text = textLabel(QStringLiteral("کد تایید به شماره موبایل شما ارسال میشود"),
                            AppFonts::vazir(12), pill);
     text->setWordWrap(false);

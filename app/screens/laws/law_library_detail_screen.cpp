@@ -271,15 +271,14 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
 
 QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &detail,
                                                  QWidget *parent) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *card = new LawCard(LawCard::Style::surface, parent);
     card->setObjectName(QStringLiteral("law-detail-header"));
     auto *law = LawWidgets::text(detail.law.title, AppFonts::vazir(15, QFont::Medium), card,
-                                 colors.onSurfaceVariant);
+                                 &ColorScheme::onSurfaceVariant);
     law->setObjectName(QStringLiteral("law-detail-law-title"));
     card->column()->addWidget(law);
     auto *label = LawWidgets::text(libraryArticleLabel(detail.article.number),
-                                   AppFonts::vazir(24, QFont::Bold), card, colors.primary);
+                                   AppFonts::vazir(24, QFont::Bold), card, &ColorScheme::primary);
     label->setObjectName(QStringLiteral("law-detail-article-label"));
     card->column()->addWidget(label);
     const QString approval = detail.law.approvalDate.value_or(QString());
@@ -289,11 +288,11 @@ QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &det
         if (!approval.isEmpty())
             card->column()->addWidget(LawWidgets::text(QStringLiteral("تصویب قانون: ") + approval,
                                                        AppFonts::vazir(13), card,
-                                                       colors.onSurfaceVariant));
+                                                       &ColorScheme::onSurfaceVariant));
         if (!amendment.isEmpty())
             card->column()->addWidget(
                 LawWidgets::text(QStringLiteral("آخرین اصلاح ثبتشدهٔ قانون: ") + amendment,
-                                 AppFonts::vazir(13), card, colors.onSurfaceVariant));
+                                 AppFonts::vazir(13), card, &ColorScheme::onSurfaceVariant));
     }
     return card;
 }
@@ -326,8 +325,8 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
         }
     }
     if (const std::optional<QString> source = librarySourceLabel(text.sourceType)) {
-        auto *label =
-            LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card, colors.tertiary);
+        auto *label = LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card,
+                                       &ColorScheme::tertiary);
         label->setObjectName(QStringLiteral("law-detail-source-label"));
         card->column()->addWidget(label);
     }
@@ -338,7 +337,7 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
     if (!reference.isEmpty()) {
         card->column()->addWidget(LawWidgets::divider(card));
         auto *line = LawWidgets::text(QStringLiteral("منبع: ") + reference, AppFonts::vazir(12),
-                                      card, colors.onSurfaceVariant);
+                                      card, &ColorScheme::onSurfaceVariant);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->setObjectName(QStringLiteral("law-detail-source-reference"));
         card->column()->addWidget(line);

@@ -17,6 +17,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
+#include "widgets/general/themed.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -46,8 +47,8 @@ QProgressBar *progressBar(QWidget *parent) {
     return bar;
 }
 
-QLabel *message(const QString &text, QWidget *parent, const QColor &color = {}) {
-    return LawWidgets::text(text, AppFonts::vazir(13), parent, color);
+QLabel *message(const QString &text, QWidget *parent, SchemeColor color = &ColorScheme::onSurface) {
+    return LawWidgets::text(text, AppFonts::vazir(13), parent, std::move(color));
 }
 
 void removeFocus(QWidget *within) {
@@ -107,9 +108,8 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     auto *banner = new LawCard(LawCard::Style::tinted, inner);
     banner->setObjectName(QStringLiteral("law-library-banner"));
     auto *bannerRow = new QHBoxLayout;
-    bannerRow->addWidget(
-        LawWidgets::icon(MaterialIcons::info, 22, CurrentTheme::get().colors.primary, banner), 0,
-        Qt::AlignTop);
+    bannerRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, banner),
+                         0, Qt::AlignTop);
     bannerRow->addWidget(message(QStringLiteral("قانون و شماره ماده را انتخاب کنید یا بخشی از "
                                                 "متن ماده را جستوجو کنید."),
                                  banner),
@@ -175,7 +175,7 @@ LawCard *LawLibraryView::_section(const QString &icon, const QString &title, QWi
 }
 
 QWidget *LawLibraryView::_buildSelectSection() {
-    const QColor errorColor = CurrentTheme::get().colors.error;
+    const SchemeColor errorColor = &ColorScheme::error;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

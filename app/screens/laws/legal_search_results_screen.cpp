@@ -32,8 +32,8 @@ public:
         texts->setSpacing(2);
         auto *lawLabel = LawWidgets::text(law, AppFonts::vazir(15, QFont::Bold), this);
         lawLabel->setObjectName(QStringLiteral("legal-search-article-law"));
-        auto *subLabel = LawWidgets::text(subtitle, AppFonts::vazir(13), this,
-                                          CurrentTheme::get().colors.onSurfaceVariant);
+        auto *subLabel =
+            LawWidgets::text(subtitle, AppFonts::vazir(13), this, &ColorScheme::onSurfaceVariant);
         subLabel->setObjectName(QStringLiteral("legal-search-article-subtitle"));
         for (QLabel *label : {lawLabel, subLabel}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,7 +62,6 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
                                                    QWidget *parent)
     : Page(nullptr, parent), _query(std::move(query)), _result(std::move(result)) {
     setObjectName(QStringLiteral("legal-search-results-screen"));
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *outerWidget = new QWidget;
     auto *outer = new QVBoxLayout(outerWidget);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +87,7 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     queryCard->column()->setSpacing(6);
     queryCard->column()->addWidget(LawWidgets::text(QStringLiteral("موضوع جستوجو"),
                                                     AppFonts::vazir(13, QFont::Bold), queryCard,
-                                                    colors.onSurfaceVariant));
+                                                    &ColorScheme::onSurfaceVariant));
     auto *queryText = LawWidgets::bodyText(_query, queryCard);
     queryText->setObjectName(QStringLiteral("legal-search-query-text"));
     queryText->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -98,8 +97,8 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *notice = new LawCard(LawCard::Style::tinted, inner);
     notice->setObjectName(QStringLiteral("legal-search-notice-card"));
     auto *noticeRow = new QHBoxLayout;
-    noticeRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, colors.primary, notice), 0,
-                         Qt::AlignTop);
+    noticeRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, notice),
+                         0, Qt::AlignTop);
     noticeRow->addWidget(
         LawWidgets::text(QStringLiteral("این فهرست شامل مواد پیشنهادی مرتبط با جستوجوی شماست؛ "
                                         "ممکن است بعضی موارد ارتباط مستقیم نداشته باشند. پیش از "
@@ -109,7 +108,8 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     notice->column()->addLayout(noticeRow);
     column->addWidget(notice);
 
-    const auto line = [&](const QString &text, const char *key, const QColor &color = {}) {
+    const auto line = [&](const QString &text, const char *key,
+                          SchemeColor color = &ColorScheme::onSurface) {
         auto *label = LawWidgets::text(text, AppFonts::vazir(14, QFont::Medium), inner, color);
         label->setObjectName(QString::fromLatin1(key));
         column->addWidget(label);
@@ -119,14 +119,14 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     if (!_result.scoresAvailable)
         line(QStringLiteral("این جستوجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی مواد "
                             "نمایش داده میشود."),
-             "legal-search-scores-line", colors.onSurfaceVariant);
+             "legal-search-scores-line", &ColorScheme::onSurfaceVariant);
     if (_result.articles.isEmpty() && _result.missingCount == 0)
         line(QStringLiteral("برای این جستوجو ماده مرتبطی پیدا نشده است."), "legal-search-none-line",
-             colors.onSurfaceVariant);
+             &ColorScheme::onSurfaceVariant);
     if (_result.missingCount > 0)
         line(QString::number(_result.missingCount) +
                  QStringLiteral(" ماده از نتایج قدیمی دیگر در دسترس نیست."),
-             "legal-search-missing-line", colors.error);
+             "legal-search-missing-line", &ColorScheme::error);
 
     for (const LegalSearchArticle &article : _result.articles)
         column->addWidget(_articleCard(article, inner));

@@ -165,7 +165,6 @@ LegalSearchScreen::LegalSearchScreen(QWidget *parent)
 LegalSearchScreen::~LegalSearchScreen() = default;
 
 QWidget *LegalSearchScreen::_buildTopicPanel() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     _topicScroll = new QScrollArea;
     _topicScroll->setObjectName(QStringLiteral("legal-topic-scroll"));
     _topicScroll->setWidgetResizable(true);
@@ -181,14 +180,14 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     auto *guide = new LawCard(LawCard::Style::tinted, inner);
     guide->setObjectName(QStringLiteral("legal-search-topic-guide"));
     auto *guideRow = new QHBoxLayout;
-    guideRow->addWidget(LawWidgets::icon(MaterialIcons::info, 24, colors.primary, guide), 0,
+    guideRow->addWidget(LawWidgets::icon(MaterialIcons::info, 24, &ColorScheme::primary, guide), 0,
                         Qt::AlignTop);
     auto *guideTexts = new QVBoxLayout;
     guideTexts->addWidget(LawWidgets::text(QStringLiteral("جستوجو بر اساس موضوع"),
                                            AppFonts::vazir(15, QFont::Bold), guide));
     guideTexts->addWidget(LawWidgets::text(
         QStringLiteral("موضوع یا اتفاق را توضیح دهید تا مواد قانونی مرتبط را پیدا کنید."),
-        AppFonts::vazir(13), guide, colors.onSurfaceVariant));
+        AppFonts::vazir(13), guide, &ColorScheme::onSurfaceVariant));
     guideRow->addLayout(guideTexts, 1);
     guide->column()->addLayout(guideRow);
     column->addWidget(guide);
@@ -216,13 +215,14 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     });
     form->column()->addWidget(_topicField);
     auto *underField = new QHBoxLayout;
-    _validationLabel = LawWidgets::text(validationText, AppFonts::vazir(12), form, colors.error);
+    _validationLabel =
+        LawWidgets::text(validationText, AppFonts::vazir(12), form, &ColorScheme::error);
     _validationLabel->setObjectName(QStringLiteral("legal-search-validation"));
     _validationLabel->setMaximumHeight(2 * QFontMetrics(_validationLabel->font()).lineSpacing());
     underField->addWidget(_validationLabel, 1);
     underField->addStretch(0);
     _counter = LawWidgets::text(QStringLiteral("0/%1").arg(maxQueryLength), AppFonts::vazir(12),
-                                form, colors.onSurfaceVariant);
+                                form, &ColorScheme::onSurfaceVariant);
     _counter->setObjectName(QStringLiteral("legal-search-counter"));
     _counter->setWordWrap(false);
     underField->addWidget(_counter, 0, Qt::AlignTop);
@@ -242,7 +242,7 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     _searchSpinner->setObjectName(QStringLiteral("legal-search-spinner"));
     buttonRow->addWidget(_searchSpinner);
     form->column()->addWidget(new WebActionWidth(buttonBox, buttonMaxWidth));
-    _searchErrorLabel = LawWidgets::text(QString(), AppFonts::vazir(13), form, colors.error);
+    _searchErrorLabel = LawWidgets::text(QString(), AppFonts::vazir(13), form, &ColorScheme::error);
     _searchErrorLabel->setObjectName(QStringLiteral("legal-search-error"));
     form->column()->addWidget(_searchErrorLabel);
     column->addWidget(form);

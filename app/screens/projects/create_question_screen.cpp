@@ -17,6 +17,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAbstractButton>
@@ -99,20 +100,18 @@ const ModeTexts &textsFor(bool brief) {
     return brief ? briefTexts : questionTexts;
 }
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *textLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent) {
+QLabel *iconLabel(const QString &name, SchemeColor color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round, color, size));
+    Themed::setIcon(label, name, IconVariant::round, std::move(color), size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -222,7 +221,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(18, 16, 18, 16);
         row->setSpacing(14);
-        row->addWidget(iconLabel(sparkleIcon, colors.onPrimary, 34, this), 0, Qt::AlignVCenter);
+        row->addWidget(iconLabel(sparkleIcon, &ColorScheme::onPrimary, 34, this), 0,
+                       Qt::AlignVCenter);
         auto *column = new QVBoxLayout;
         column->setSpacing(4);
         _title = new AdaptiveButtonLabel(QString(), this);
@@ -266,11 +266,10 @@ private:
 class InputBox : public QWidget {
 public:
     explicit InputBox(QWidget *parent) : QWidget(parent) {
-        const ColorScheme &colors = CurrentTheme::get().colors;
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        _label = textLabel(QString(), AppFonts::vazir(14, 700), colors.onSurface, this);
+        _label = textLabel(QString(), AppFonts::vazir(14, 700), &ColorScheme::onSurface, this);
         _label->setObjectName(QStringLiteral("create-question-input-label"));
         column->addWidget(_label);
 
@@ -280,7 +279,8 @@ public:
         auto *row = new QHBoxLayout(_box);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(8);
-        row->addWidget(iconLabel(MaterialIcons::edit, colors.primary, 20, _box), 0, Qt::AlignTop);
+        row->addWidget(iconLabel(MaterialIcons::edit, &ColorScheme::primary, 20, _box), 0,
+                       Qt::AlignTop);
         _editor = new QPlainTextEdit(_box);
         _editor->setObjectName(QStringLiteral("create-question-input"));
         _editor->setFrameShape(QFrame::NoFrame);
@@ -296,7 +296,7 @@ public:
         row->addWidget(_editor, 1);
         column->addWidget(_box);
 
-        _error = textLabel(QString(), AppFonts::vazir(12), colors.error, this);
+        _error = textLabel(QString(), AppFonts::vazir(12), &ColorScheme::error, this);
         _error->setObjectName(QStringLiteral("create-question-error"));
         _error->hide();
         column->addWidget(_error);
@@ -367,13 +367,12 @@ public:
         spinner->setDiameter(spinnerDiameter);
         spinner->setStrokeWidth(spinnerStroke);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        _message = textLabel(QString(), AppFonts::vazir(15, 700), colors.onSurface, _card);
+        _message = textLabel(QString(), AppFonts::vazir(15, 700), &ColorScheme::onSurface, _card);
         _message->setObjectName(QStringLiteral("create-question-loading-message"));
         _message->setAlignment(Qt::AlignCenter);
         column->addWidget(_message);
         auto *wait = textLabel(CreateQuestionScreen::waitText, AppFonts::vazir(13),
-                               colors.onSurfaceVariant, _card);
+                               &ColorScheme::onSurfaceVariant, _card);
         wait->setAlignment(Qt::AlignCenter);
         column->addWidget(wait);
         hide();
@@ -503,19 +502,21 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(14, 12, 14, 12);
     infoRow->setSpacing(10);
-    infoRow->addWidget(iconLabel(MaterialIcons::info, colors.primary, 22, info), 0, Qt::AlignTop);
+    infoRow->addWidget(iconLabel(MaterialIcons::info, &ColorScheme::primary, 22, info), 0,
+                       Qt::AlignTop);
     auto *infoColumn = new QVBoxLayout;
     infoColumn->setSpacing(4);
-    _infoTitle = textLabel(QString(), AppFonts::vazir(14, 700), colors.onSurface, info);
+    _infoTitle = textLabel(QString(), AppFonts::vazir(14, 700), &ColorScheme::onSurface, info);
     _infoTitle->setObjectName(QStringLiteral("create-question-info-title"));
     infoColumn->addWidget(_infoTitle);
-    _infoText = textLabel(QString(), AppFonts::vazir(13), colors.onSurfaceVariant, info);
+    _infoText = textLabel(QString(), AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, info);
     _infoText->setObjectName(QStringLiteral("create-question-info-text"));
     infoColumn->addWidget(_infoText);
     infoRow->addLayout(infoColumn, 1);
     column->addWidget(info);
 
-    auto *note = textLabel(responsibilityNote, AppFonts::vazir(12), colors.onSurfaceVariant, inner);
+    auto *note =
+        textLabel(responsibilityNote, AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, inner);
     note->setObjectName(QStringLiteral("create-question-note"));
     column->addWidget(note);
     column->addStretch(1);
@@ -708,7 +709,6 @@ QCoro::Task<> CreateQuestionScreen::_submit() {
 }
 
 QCoro::Task<> CreateQuestionScreen::_showMissingInformation(const LegalBriefResult &result) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *dialog = new Dialog;
     dialog->setObjectName(QStringLiteral("create-question-missing-info"));
     dialog->setLayoutDirection(Qt::RightToLeft);
@@ -720,12 +720,12 @@ QCoro::Task<> CreateQuestionScreen::_showMissingInformation(const LegalBriefResu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *message = textLabel(result.message.value_or(missingInfoFallback), AppFonts::vazir(14),
-                              colors.onSurface, body);
+                              &ColorScheme::onSurface, body);
     message->setObjectName(QStringLiteral("create-question-missing-info-message"));
     column->addWidget(message);
     for (const QString &item : result.missingInformation) {
-        auto *line =
-            textLabel(QStringLiteral("• ") + item, AppFonts::vazir(14), colors.onSurface, body);
+        auto *line = textLabel(QStringLiteral("• ") + item, AppFonts::vazir(14),
+                               &ColorScheme::onSurface, body);
         line->setObjectName(QStringLiteral("create-question-missing-info-item"));
         column->addWidget(line);
     }

@@ -29,6 +29,7 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/themed.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -65,14 +66,12 @@ const QString timelineHeading = QStringLiteral("روند پرونده");
 const QString reviewPrefix =
     QStringLiteral("لایحهٔ زیر را با توجه به آخرین ابلاغیهٔ پرونده بازبینی کن:");
 
-QLabel *styledLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *styledLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -298,13 +297,14 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
         MaterialIcons::pixmap(QStringLiteral("science"), IconVariant::filled, colors.primary, 24));
     titleRow->addWidget(icon);
     titleRow->addWidget(styledLabel(QStringLiteral("پرونده آزمایشی"),
-                                    AppFonts::vazir(18, QFont::Bold), colors.onSurface, body),
+                                    AppFonts::vazir(18, QFont::Bold), &ColorScheme::onSurface,
+                                    body),
                         1);
     column->addLayout(titleRow);
     auto *text = styledLabel(
         QStringLiteral("این پرونده آزمایشی و دادههای آن نمونه هستند و فقط برای آشنایی شما با "
                        "محیط برنامه نمایش داده میشود و دیتای آن قابل ویرایش نیست"),
-        AppFonts::vazir(14), colors.onSurfaceVariant, body);
+        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
@@ -615,7 +615,6 @@ void ProjectDetailTimelineScreen::_rebuild() {
 }
 
 QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
@@ -626,7 +625,7 @@ QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else {
         box->setObjectName(QStringLiteral("case-detail-error"));
-        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), colors.onSurface, box);
+        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), &ColorScheme::onSurface, box);
         text->setObjectName(QStringLiteral("case-detail-error-text"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -777,8 +776,8 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
         header->addWidget(new TintedIcon(QStringLiteral("timeline"), timeline));
-        auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold), colors.primary,
-                                  timeline);
+        auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
+                                  &ColorScheme::primary, timeline);
         label->setObjectName(QStringLiteral("case-timeline-heading"));
         header->addWidget(label, 1);
         timelineLayout->addLayout(header);
@@ -790,7 +789,7 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
         timelineLayout->addWidget(divider);
     } else {
         auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
-                                  colors.onSurface, timeline);
+                                  &ColorScheme::onSurface, timeline);
         label->setObjectName(QStringLiteral("case-timeline-heading"));
         label->setAlignment(Qt::AlignCenter);
         timelineLayout->addWidget(label);

@@ -17,6 +17,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/responsive_page_width.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAction>
@@ -53,9 +54,9 @@ protected:
     }
 };
 
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
+QLabel *iconLabel(const QString &icon, SchemeColor color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setPixmap(MaterialIcons::pixmap(icon, IconVariant::outlined, color, size));
+    Themed::setIcon(label, icon, IconVariant::outlined, std::move(color), size);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -69,13 +70,12 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
 }
 
 QWidget *buildErrorView(const std::function<void()> &retry) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("case-list-error"));
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(sidePadding, 48, sidePadding, 24);
     layout->setSpacing(12);
-    layout->addWidget(iconLabel(QStringLiteral("error_outline"), colors.error, 48, view));
+    layout->addWidget(iconLabel(QStringLiteral("error_outline"), &ColorScheme::error, 48, view));
     layout->addWidget(textLabel(QStringLiteral("خطا در بارگذاری"), AppFonts::vazir(15), view));
     auto *retryButton = new QPushButton(QStringLiteral("تلاش مجدد"), view);
     retryButton->setObjectName(QStringLiteral("case-list-retry"));
@@ -128,8 +128,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     auto *emptyLayout = new QVBoxLayout(emptyCard);
     emptyLayout->setContentsMargins(24, 28, 24, 28);
     emptyLayout->setSpacing(10);
-    emptyLayout->addWidget(
-        iconLabel(MaterialIcons::folder, CurrentTheme::get().colors.primary, 44, emptyCard));
+    emptyLayout->addWidget(iconLabel(MaterialIcons::folder, &ColorScheme::primary, 44, emptyCard));
     emptyLayout->addWidget(textLabel(QStringLiteral("پروندهای یافت نشد"),
                                      AppFonts::vazir(16, QFont::Bold), emptyCard));
     _emptyText = textLabel(QString(), AppFonts::vazir(13), emptyCard);

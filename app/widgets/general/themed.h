@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 class QAbstractButton;
 class QLabel;
@@ -17,19 +18,25 @@ class QWidget;
 // (`&ColorScheme::onSurface`) or a rule over it.
 class SchemeColor {
 public:
-    using Rule = std::function<QColor(const ColorScheme &)>;
+    // A role of the scheme (`&ColorScheme::primary`) or any function of it; implicit, as it
+    // reads as the colour it names.
+    template <typename Rule>
+    requires std::is_invocable_r_v<QColor, const Rule &, const ColorScheme &> SchemeColor(Rule rule)
+        : _rule([rule = std::move(rule)](const ColorScheme &scheme) {
+              return QColor(std::invoke(rule, scheme));
+          }) {}
 
-    SchemeColor(
-        QColor ColorScheme::*role) // NOLINT(google-explicit-constructor): a role reads as a colour
-        : _rule([role](const ColorScheme &scheme) { return scheme.*role; }) {}
-    SchemeColor(Rule rule) : _rule(std::move(rule)) {} // NOLINT(google-explicit-constructor)
+    // The same colour in every theme (text on a picture of its own colours).
+    static SchemeColor fixed(QColor color) {
+        return SchemeColor([color](const ColorScheme &) { return color; });
+    }
 
     QColor of(const ColorScheme &scheme) const { return _rule(scheme); }
     // The colour in the theme in force now.
     QColor current() const { return _rule(CurrentTheme::get().colors); }
 
 private:
-    Rule _rule;
+    std::function<QColor(const ColorScheme &)> _rule;
 };
 
 // Colours that widgets are given when they are built, kept in step with the theme: each one
