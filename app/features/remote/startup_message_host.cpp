@@ -5,6 +5,7 @@
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,6 @@ void StartupMessageHost::showEvent(QShowEvent *event) {
 }
 
 QCoro::Task<> StartupMessageHost::_announce() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *dialog = new Dialog;
     dialog->setObjectName(QStringLiteral("startup-message-dialog"));
 
@@ -45,8 +45,8 @@ QCoro::Task<> StartupMessageHost::_announce() {
     column->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(body);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("notifications_active"),
-                                          IconVariant::round, colors.primary, 24));
+    Themed::setIcon(icon, QStringLiteral("notifications_active"), IconVariant::round,
+                    &ColorScheme::primary, 24);
     auto *title = new QLabel(QStringLiteral("اطلاعیه کلورا"), body);
     title->setObjectName(QStringLiteral("startup-message-title"));
     title->setFont(AppFonts::vazir(18, QFont::Bold));

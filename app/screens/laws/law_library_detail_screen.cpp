@@ -14,6 +14,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -299,7 +300,6 @@ QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &det
 
 QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, bool isNote,
                                                 QWidget *parent) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *card = new LawCard(isNote ? LawCard::Style::tinted : LawCard::Style::surface, parent);
     if (isNote) {
         auto *heading = LawWidgets::text(noteHeading(text), AppFonts::vazir(15, QFont::Bold), card);
@@ -313,10 +313,8 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
         bar->setFont(AppFonts::vazir(14, QFont::Bold));
         bar->setContentsMargins(12, 6, 12, 6);
         bar->setAutoFillBackground(true);
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, colors.primaryContainer);
-        palette.setColor(QPalette::WindowText, colors.onPrimaryContainer);
-        bar->setPalette(palette);
+        Themed::setColor(bar, QPalette::Window, &ColorScheme::primaryContainer);
+        Themed::setTextColor(bar, &ColorScheme::onPrimaryContainer);
         card->column()->addWidget(bar);
         if (const std::optional<QString> sub = articleSubheading(text)) {
             auto *subheading = LawWidgets::text(*sub, AppFonts::vazir(16, QFont::Bold), card);

@@ -5,6 +5,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/themed.h"
 
 #include <QAbstractListModel>
 #include <QLabel>
@@ -141,7 +142,6 @@ public:
            BottomSheet *sheet)
         : QWidget(sheet) {
         setObjectName(QStringLiteral("law-library-picker"));
-        const ColorScheme &colors = CurrentTheme::get().colors;
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
@@ -155,9 +155,9 @@ public:
         auto *field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("law-library-picker-search"));
         field->setPlaceholderText(hint);
-        field->addAction(MaterialIcons::icon(MaterialIcons::search, IconVariant::filled,
-                                             colors.onSurfaceVariant, 20),
-                         QLineEdit::LeadingPosition);
+        Themed::setIcon(field->addAction(QIcon(), QLineEdit::LeadingPosition),
+                        MaterialIcons::search, IconVariant::filled, &ColorScheme::onSurfaceVariant,
+                        20);
         field->setMinimumHeight(48);
         auto *fieldRow = new QHBoxLayout;
         fieldRow->setContentsMargins(20, 0, 20, 0);

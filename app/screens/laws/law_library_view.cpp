@@ -228,7 +228,6 @@ QWidget *LawLibraryView::_buildSelectSection() {
 }
 
 QWidget *LawLibraryView::_buildTextSection() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -239,12 +238,11 @@ QWidget *LawLibraryView::_buildTextSection() {
     _queryField->setPlaceholderText(QStringLiteral("بخشی از متن ماده را بنویسید"));
     _queryField->setMaxLength(500);
     _queryField->setMinimumHeight(48);
-    _queryField->addAction(MaterialIcons::icon(MaterialIcons::search, IconVariant::filled,
-                                               colors.onSurfaceVariant, 20),
-                           QLineEdit::LeadingPosition);
-    _clearAction = _queryField->addAction(
-        MaterialIcons::icon(MaterialIcons::close, IconVariant::filled, colors.onSurfaceVariant, 20),
-        QLineEdit::TrailingPosition);
+    Themed::setIcon(_queryField->addAction(QIcon(), QLineEdit::LeadingPosition),
+                    MaterialIcons::search, IconVariant::filled, &ColorScheme::onSurfaceVariant, 20);
+    _clearAction = _queryField->addAction(QIcon(), QLineEdit::TrailingPosition);
+    Themed::setIcon(_clearAction, MaterialIcons::close, IconVariant::filled,
+                    &ColorScheme::onSurfaceVariant, 20);
     _clearAction->setToolTip(QStringLiteral("پاک کردن"));
     _clearAction->setObjectName(QStringLiteral("law-library-query-clear"));
     _clearAction->setVisible(false);

@@ -15,6 +15,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/web_action_width.h"
+#include "widgets/general/themed.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -43,10 +44,13 @@ void limitLength(CustomTextField *field, int maxLength) {
     });
 }
 
-QLabel *richLabel(const QString &html, QWidget *parent) {
+// A rich-text label whose markup names colours of the theme: written again after each change.
+QLabel *richLabel(std::function<QString(const ColorScheme &)> html, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::RichText);
-    label->setText(html);
+    Themed::follow(label, [label, html = std::move(html)] {
+        label->setText(html(CurrentTheme::get().colors));
+    });
     return label;
 }
 
@@ -61,9 +65,7 @@ public:
         auto *card = new QWidget(this);
         card->setObjectName(QStringLiteral("create-case-overlay-card"));
         card->setAutoFillBackground(true);
-        QPalette palette = card->palette();
-        palette.setColor(QPalette::Window, CurrentTheme::get().colors.surface);
-        card->setPalette(palette);
+        Themed::setColor(card, QPalette::Window, &ColorScheme::surface);
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(24, 20, 24, 20);
         inner->setSpacing(12);
@@ -115,7 +117,6 @@ QString CreateCaseScreen::titleError(const QString &title) {
 CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     setObjectName(QStringLiteral("create-case-screen"));
     setLayoutDirection(Qt::RightToLeft);
-    const ColorScheme &colors = CurrentTheme::get().colors;
 
     auto *inner = new QWidget;
     auto *outer = new QVBoxLayout(inner);
@@ -131,10 +132,12 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(8);
     column->addWidget(richLabel(
-        QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2</span> "
-                       "<span style=\"font-size:14px; color:%3\">*</span>")
-            .arg(colors.onSurface.name(), QStringLiteral("عنوان پرونده یا موضوع حقوقی"),
-                 colors.error.name()),
+        [](const ColorScheme &colors) {
+            return QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2"
+                                  "</span> <span style=\"font-size:14px; color:%3\">*</span>")
+                .arg(colors.onSurface.name(), QStringLiteral("عنوان پرونده یا موضوع حقوقی"),
+                     colors.error.name());
+        },
         form));
     _title = new CustomTextField({}, form);
     _title->setObjectName(QStringLiteral("create-case-title"));
@@ -145,10 +148,12 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     column->addWidget(_title);
     column->addSpacing(8);
     column->addWidget(richLabel(
-        QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2</span> "
-                       "<span style=\"font-size:12px; color:%3\">%4</span>")
-            .arg(colors.onSurface.name(), QStringLiteral("توضیحات پرونده"),
-                 colors.onSurfaceVariant.name(), QStringLiteral("(اختیاری)")),
+        [](const ColorScheme &colors) {
+            return QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2"
+                                  "</span> <span style=\"font-size:12px; color:%3\">%4</span>")
+                .arg(colors.onSurface.name(), QStringLiteral("توضیحات پرونده"),
+                     colors.onSurfaceVariant.name(), QStringLiteral("(اختیاری)"));
+        },
         form));
     _description = new CustomTextField({}, form);
     _description->setObjectName(QStringLiteral("create-case-description"));

@@ -455,7 +455,6 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     : Page(nullptr, parent), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("create-question-screen"));
     setLayoutDirection(Qt::RightToLeft);
-    const ColorScheme &colors = CurrentTheme::get().colors;
 
     auto *outerWidget = new QWidget;
     auto *outer = new QVBoxLayout(outerWidget);
@@ -494,11 +493,12 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
 
     auto *info = new QFrame(inner);
     info->setObjectName(QStringLiteral("create-question-info"));
-    QColor infoFill = colors.primaryContainer;
-    infoFill.setAlphaF(0.45f);
-    info->setStyleSheet(QStringLiteral("#create-question-info { background: %1; border-radius: "
-                                       "14px; }")
-                            .arg(infoFill.name(QColor::HexArgb)));
+    Themed::setStyleSheet(info, [](const Theme &theme) {
+        QColor fill = theme.colors.primaryContainer;
+        fill.setAlphaF(0.45f);
+        return QStringLiteral("#create-question-info { background: %1; border-radius: 14px; }")
+            .arg(fill.name(QColor::HexArgb));
+    });
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(14, 12, 14, 12);
     infoRow->setSpacing(10);
@@ -527,8 +527,10 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     // The action bar under a thin rule; on wide windows the row keeps to the start side.
     auto *bar = new QFrame(pageWidget);
     bar->setObjectName(QStringLiteral("create-question-actions"));
-    bar->setStyleSheet(QStringLiteral("#create-question-actions { border-top: 1px solid %1; }")
-                           .arg(colors.outlineVariant.name()));
+    Themed::setStyleSheet(bar, [](const Theme &theme) {
+        return QStringLiteral("#create-question-actions { border-top: 1px solid %1; }")
+            .arg(theme.colors.outlineVariant.name());
+    });
     auto *barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
     auto *actions = new QWidget;

@@ -189,13 +189,11 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
     _searchField->setPlaceholderText(QStringLiteral("جستجو در عنوان، موکل یا شماره پرونده…"));
     _searchField->setMinimumHeight(46);
     _searchField->setFont(AppFonts::vazir(14));
-    const QColor iconColor = CurrentTheme::get().colors.onSurfaceVariant;
-    _searchField->addAction(
-        MaterialIcons::icon(MaterialIcons::search, IconVariant::filled, iconColor, 20),
-        QLineEdit::LeadingPosition);
-    _clearAction = _searchField->addAction(
-        MaterialIcons::icon(MaterialIcons::close, IconVariant::filled, iconColor, 18),
-        QLineEdit::TrailingPosition);
+    Themed::setIcon(_searchField->addAction(QIcon(), QLineEdit::LeadingPosition),
+                    MaterialIcons::search, IconVariant::filled, &ColorScheme::onSurfaceVariant, 20);
+    _clearAction = _searchField->addAction(QIcon(), QLineEdit::TrailingPosition);
+    Themed::setIcon(_clearAction, MaterialIcons::close, IconVariant::filled,
+                    &ColorScheme::onSurfaceVariant, 18);
     _clearAction->setObjectName(QStringLiteral("case-search-clear"));
     _clearAction->setToolTip(QStringLiteral("پاک کردن"));
     _clearAction->setVisible(false);
@@ -219,8 +217,7 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
     _filterButton->setToolTip(QStringLiteral("فیلتر وضعیت"));
     _filterButton->setAccessibleName(QStringLiteral("فیلتر وضعیت"));
     _filterButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    _filterButton->setIcon(MaterialIcons::icon(filterIcon, IconVariant::filled,
-                                               CurrentTheme::get().colors.primary, 20));
+    Themed::setIcon(_filterButton, filterIcon, IconVariant::filled, &ColorScheme::primary, 20);
     _filterButton->setMaximumWidth(filterMaxWidth);
     _filterButton->setMinimumHeight(46);
     _filterButton->setCursor(Qt::PointingHandCursor);

@@ -64,8 +64,7 @@ QLabel *textLabel(const QString &text, const QFont &font, SchemeColor color, QWi
 
 QLabel *iconLabel(const QString &name, QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round,
-                                           CurrentTheme::get().colors.primary, iconSize));
+    Themed::setIcon(label, name, IconVariant::round, &ColorScheme::primary, iconSize);
     label->setFixedSize(iconSize, iconSize);
     return label;
 }

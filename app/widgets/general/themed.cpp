@@ -1,6 +1,7 @@
 #include "widgets/general/themed.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QWidget>
 
@@ -29,6 +30,13 @@ void setIcon(QAbstractButton *button, const QString &name, IconVariant variant, 
              int size) {
     follow(button, [button, name, variant, size, color = std::move(color)] {
         button->setIcon(MaterialIcons::icon(name, variant, color.current(), size));
+    });
+}
+
+void setIcon(QAction *action, const QString &name, IconVariant variant, SchemeColor color,
+             int size) {
+    follow(action, [action, name, variant, size, color = std::move(color)] {
+        action->setIcon(MaterialIcons::icon(name, variant, color.current(), size));
     });
 }
 

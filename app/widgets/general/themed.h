@@ -10,6 +10,7 @@
 #include <type_traits>
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QObject;
 class QWidget;
@@ -57,6 +58,10 @@ inline void setTextColor(QWidget *widget, SchemeColor color) {
 void setIcon(QLabel *label, const QString &name, IconVariant variant, SchemeColor color, int size);
 // An icon glyph on a button.
 void setIcon(QAbstractButton *button, const QString &name, IconVariant variant, SchemeColor color,
+             int size);
+
+// An icon glyph on an action (the leading icon of a text field).
+void setIcon(QAction *action, const QString &name, IconVariant variant, SchemeColor color,
              int size);
 
 // A style sheet of the widget's own, built from the theme.
