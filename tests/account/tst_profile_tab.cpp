@@ -2,9 +2,6 @@
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
 #include "screens/profile/edit_profile_dialog.h"
-#include "widgets/desktop_sidebar.h"
-#include "widgets/header_account.h"
-#include "widgets/general/custom_snack_bar.h"
 #include "screens/profile/profile_tab.h"
 #include "screens/profile/profile_widgets.h"
 #include "screens/profile/theme_picker_sheet.h"
@@ -16,10 +13,12 @@
 #include "support/fake_url_launcher.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/desktop_sidebar.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/overlay_layer.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/header_account.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -439,7 +438,7 @@ void TestProfileTab::editOverABrokenConnectionSaysSoInPersian() {
     RemoteAppConfig::instance().baseUrl = base.toString();
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!toastText().isEmpty());
-    QCOMPARE(toastText(), CustomSnackBar::connectionFailedText());
+    QCOMPARE(toastText(), QStringLiteral("ویرایش پروفایل انجام نشد. لطفاً دوباره تلاش کنید."));
     QVERIFY(dialog && !dialog->isSaving());
 }
 

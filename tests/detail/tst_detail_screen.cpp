@@ -265,15 +265,15 @@ void TestDetailScreen::addNoteFailureKeepsTextAndType_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("shown");
     const QString fixed = QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید.");
-    QTest::newRow("refused with a message") << 400 << QByteArray(R"({"isSuccess":false,"message":"نه"})")
-                                            << fixed;
+    QTest::newRow("refused with a message")
+        << 400 << QByteArray(R"({"isSuccess":false,"message":"نه"})") << fixed;
     // Not allowed at all (the read-only sample case): trying again cannot help, so the
     // server's own reason is shown.
     QTest::newRow("forbidden")
         << 403 << QByteArray(R"({"isSuccess":false,"message":"پرونده نمونه فقط خواندنی است"})")
         << QStringLiteral("پرونده نمونه فقط خواندنی است");
-    QTest::newRow("forbidden without a message")
-        << 403 << QByteArray(R"({"isSuccess":false})") << fixed;
+    QTest::newRow("forbidden without a message: the service's own words")
+        << 403 << QByteArray(R"({"isSuccess":false})") << QStringLiteral("خطا در ثبت یادداشت");
 }
 
 void TestDetailScreen::addNoteFailureKeepsTextAndType() {

@@ -20,27 +20,15 @@ void CustomSnackBar::showMessage(QWidget *context, const QString &message) {
         ToastHost::of(context)->showToast(message, ToastKind::plain);
 }
 
-QString CustomSnackBar::connectionFailedText() {
-    return QStringLiteral("ارتباط با سرور برقرار نشد. اتصال اینترنت را بررسی کنید و دوباره "
-                          "تلاش کنید.");
-}
-
-QString CustomSnackBar::timedOutText() {
-    return QStringLiteral("پاسخ سرور دیر رسید. لطفاً دوباره تلاش کنید.");
-}
-
 QString CustomSnackBar::failureText(const std::exception &error, const QString &fallback,
-                                   StateMessages shown) {
+                                    StateMessages shown) {
     if (const auto *state = dynamic_cast<const StateError *>(&error)) {
         constexpr int forbidden = 403;
         const QString message = state->message().trimmed();
         const bool wanted = shown == StateMessages::all || state->status() == forbidden;
         return message.isEmpty() || !wanted ? fallback : message;
     }
-    if (dynamic_cast<const TimeoutError *>(&error))
-        return timedOutText();
-    if (dynamic_cast<const NetworkError *>(&error))
-        return connectionFailedText();
+    // Time-outs, refused connections, unreadable answers: the technical text stays in the log.
     return fallback;
 }
 

@@ -19,14 +19,11 @@ public:
     enum class StateMessages { all, refusalsOnly };
 
     // The text a failure shows: the message meant for the user that a StateError carries (as
-    // `shown` says), a Persian connection or time-out message for transport failures, otherwise
-    // `fallback`. Never the technical text of an exception.
+    // `shown` says), otherwise the screen's own `fallback` (time-outs, failed connections and
+    // unreadable answers included). Never the technical text of an exception.
     static QString failureText(const std::exception &error, const QString &fallback,
                                StateMessages shown = StateMessages::all);
     // showError(context, failureText(error, fallback, shown)).
-    static void showFailure(QWidget *context, const std::exception &error,
-                            const QString &fallback, StateMessages shown = StateMessages::all);
-
-    static QString connectionFailedText();
-    static QString timedOutText();
+    static void showFailure(QWidget *context, const std::exception &error, const QString &fallback,
+                            StateMessages shown = StateMessages::all);
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QWidget>
 
@@ -12,12 +13,45 @@ void follow(QObject *owner, std::function<void()> apply) {
     QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, owner, std::move(apply));
 }
 
+namespace {
+
+// Keeps a palette colour on a widget. Under the application's style sheet a restyle (the
+// sheet of the new theme) puts back the palette the widget had when it was last polished, so
+// the colour is set again after every restyle as well as on the theme change itself.
+class PaletteColorKeeper : public QObject {
+public:
+    PaletteColorKeeper(QWidget *widget, QPalette::ColorRole role, SchemeColor color)
+        : QObject(widget), _widget(widget), _role(role), _color(std::move(color)) {
+        widget->installEventFilter(this);
+        follow(this, [this] { _apply(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == _widget && event->type() == QEvent::StyleChange)
+            _apply();
+        return false;
+    }
+
+private:
+    void _apply() {
+        const QColor wanted = _color.current();
+        QPalette palette = _widget->palette();
+        if (palette.color(_role) == wanted && (palette.resolveMask() & (1ULL << _role)))
+            return;
+        palette.setColor(_role, wanted);
+        _widget->setPalette(palette);
+    }
+
+    QWidget *_widget;
+    QPalette::ColorRole _role;
+    SchemeColor _color;
+};
+
+} // namespace
+
 void setColor(QWidget *widget, QPalette::ColorRole role, SchemeColor color) {
-    follow(widget, [widget, role, color = std::move(color)] {
-        QPalette palette = widget->palette();
-        palette.setColor(role, color.current());
-        widget->setPalette(palette);
-    });
+    new PaletteColorKeeper(widget, role, std::move(color));
 }
 
 void setIcon(QLabel *label, const QString &name, IconVariant variant, SchemeColor color, int size) {
