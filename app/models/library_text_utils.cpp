@@ -1,4 +1,5 @@
 #include "models/library_text_utils.h"
+#include "utils/persian_digits.h"
 
 namespace {
 
@@ -64,6 +65,6 @@ std::optional<QString> librarySourceLabel(const std::optional<QString> &sourceTy
 
 QString libraryArticleLabel(const QString &number) {
     if (number.startsWith(QStringLiteral("ماده")))
-        return number;
-    return QStringLiteral("ماده ") + number;
+        return PersianDigits::of(number);
+    return QStringLiteral("ماده ") + PersianDigits::of(number);
 }

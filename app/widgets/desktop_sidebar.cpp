@@ -32,7 +32,7 @@ const QList<SidebarSection> &sections() {
     static const QList<SidebarSection> table = {
         {QStringLiteral("داشبورد"), QStringLiteral("grid_view"), IconVariant::filled,
          QStringLiteral("dashboard"), IconVariant::filled},
-        {QStringLiteral("پروندهها"), QStringLiteral("folder"), IconVariant::outlined,
+        {QStringLiteral("پرونده‌ها"), QStringLiteral("folder"), IconVariant::outlined,
          QStringLiteral("folder"), IconVariant::filled},
         {QStringLiteral("جستجوی قوانین"), QStringLiteral("manage_search"), IconVariant::outlined,
          QStringLiteral("manage_search"), IconVariant::round},

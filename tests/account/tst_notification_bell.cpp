@@ -99,7 +99,7 @@ void TestNotificationBell::headerWithNotificationsCarriesABell() {
     bar.setShowNotifications(true);
     auto *bell = qobject_cast<NotificationBell *>(bar.notificationBell());
     QVERIFY(bell);
-    QCOMPARE(bell->toolTip(), QStringLiteral("اعلانها"));
+    QCOMPARE(bell->toolTip(), QStringLiteral("اعلان‌ها"));
     QTRY_COMPARE(bell->count(), 3);
 }
 

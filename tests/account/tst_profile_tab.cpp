@@ -208,7 +208,9 @@ void TestProfileTab::editSaveRules_data() {
         << QStringLiteral("نام خانوادگی فقط باید شامل حروف فارسی باشد") << QString() << 0;
     QTest::newRow("data false") << QStringLiteral("رضایی") << 200
                                 << QByteArray(R"({"isSuccess":true,"data":false})") << QString()
-                                << QStringLiteral("بهروزرسانی پروفایل ناموفق بود") << 1;
+                                << QStringLiteral(
+                                       "به‌روزرسانی پروفایل ناموفق بود")
+                                << 1;
     QTest::newRow("server message")
         << QStringLiteral("رضایی") << 409
         << QByteArray(R"({"isSuccess":false,"message":"نام تکراری است"})") << QString()
@@ -267,7 +269,7 @@ void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
     QVERIFY(!dialog->saveButton()->isEnabled() && !dialog->cancelButton()->isEnabled());
 
     QTRY_VERIFY(dialog.isNull());
-    QTRY_COMPARE(toastText(), QStringLiteral("پروفایل بهروزرسانی شد"));
+    QTRY_COMPARE(toastText(), QStringLiteral("پروفایل به‌روزرسانی شد"));
     const QList<RecordedRequest> &requests = _server->requests();
     const auto put = std::find_if(requests.begin(), requests.end(),
                                   [](const RecordedRequest &r) { return r.method == "PUT"; });
@@ -325,7 +327,7 @@ void TestProfileTab::themeChoiceWrittenOnce() {
     QTRY_COMPARE(store.getBool(QStringLiteral("dark_mode")), std::optional<bool>(true));
     QCOMPARE(store.getString(QStringLiteral("theme_mode")), std::optional<QString>("dark"));
     QCOMPARE(row->trailingText(), QStringLiteral("تیره"));
-    QCOMPARE(row->subtitle(), QStringLiteral("نمای تیره و کمنور"));
+    QCOMPARE(row->subtitle(), QStringLiteral("نمای تیره و کم‌نور"));
     QTRY_VERIFY(sheet.isNull());
 
     // The mode already selected, or dismissing the sheet: nothing is written.

@@ -250,7 +250,8 @@ void TestCreateQuestionScreen::questionAnswered() {
     QVERIFY(screen->isSubmitting());
     QVERIFY(find(screen, "create-question-overlay")->isVisible());
     QCOMPARE(qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
-             QStringLiteral("در حال جستوجوی قوانین مرتبط و دریافت پاسخ کلورا..."));
+             QStringLiteral("در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
+                            "کلورا..."));
     QVERIFY(!find(screen, "create-question-send")->isEnabled());
     QVERIFY(!find(screen, "create-question-cancel")->isEnabled());
     QCOMPARE(ProjectRefreshNotifier::instance().value(), refreshes);
@@ -306,8 +307,9 @@ void TestCreateQuestionScreen::briefDelivered() {
     auto *screen = open(inputs(true, initial));
     PendingResult result = screen->result();
     send(screen);
-    QCOMPARE(qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
-             QStringLiteral("در حال جستوجوی قوانین و تنظیم لایحه..."));
+    QCOMPARE(
+        qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
+        QStringLiteral("در حال جست‌وجوی قوانین و تنظیم لایحه..."));
     QTRY_VERIFY(result.isComplete());
 
     const QJsonObject body = QJsonDocument::fromJson(_server->lastRequest().body).object();

@@ -394,7 +394,8 @@ void TestDetailScreen::editNoteRefusesEmptyText() {
     sheet->findChild<CustomTextField *>("edit-note-subject")->setText(QStringLiteral("موضوع"));
     sheet->findChild<CustomTextField *>("edit-note-text")->setText(QStringLiteral("  "));
     sheet->findChild<PrimaryButton *>("edit-note-save")->click();
-    QTRY_COMPARE(toast(), QStringLiteral("متن یادداشت نمیتواند خالی باشد"));
+    QTRY_COMPARE(toast(),
+                 QStringLiteral("متن یادداشت نمی‌تواند خالی باشد"));
     QCOMPARE(requestsTo("/api/caseentry/11"), 0);
 }
 

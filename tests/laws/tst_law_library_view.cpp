@@ -298,7 +298,8 @@ void TestLawLibraryView::moreResultsAppend() {
     typeText(_view->queryField(), QStringLiteral("نیست"));
     QTRY_VERIFY(_view->textResult());
     QCOMPARE(_find<QLabel>("law-library-result-heading")->text(),
-             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاهتر تلاش کنید."));
+             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاه‌تر تلاش "
+                            "کنید."));
     QVERIFY(!more->isVisible());
 }
 

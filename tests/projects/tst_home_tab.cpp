@@ -241,7 +241,8 @@ void TestHomeTab::failuresAndEmptyShowInPlace() {
     _dashboard = {500, ok("null")};
     open(1000);
     QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-figures-error")));
-    QCOMPARE(text(QStringLiteral("home-recent-error")), QStringLiteral("خطا در بارگذاری پروندهها"));
+    QCOMPARE(text(QStringLiteral("home-recent-error")),
+             QStringLiteral("خطا در بارگذاری پرونده‌ها"));
     QVERIFY(!ToastHost::of(_tab)->isShowing());
 
     _dashboard = {200, dashboard(0, 0)};
@@ -250,7 +251,7 @@ void TestHomeTab::failuresAndEmptyShowInPlace() {
     QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-figures-error")));
     waitDashboard();
     QTRY_COMPARE(text(QStringLiteral("home-recent-empty")),
-                 QStringLiteral("هیچ پروندهای وجود ندارد"));
+                 QStringLiteral("هیچ پرونده‌ای وجود ندارد"));
     QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("0"));
 }
 
@@ -274,12 +275,12 @@ void TestHomeTab::createdCaseReloadsAndToasts() {
     QCOMPARE(toasts->currentMessage(), QStringLiteral("پرونده جدید ایجاد شد"));
 }
 
-
 void TestHomeTab::topicSearchUpdatesTheSearchesFigure() {
     open(1000);
     QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۷"));
-    _server->on(QStringLiteral("/LawLibrary/laws"),
-                [](const RecordedRequest &) { return ScriptedResponse{200, ok("[]")}; });
+    _server->on(QStringLiteral("/LawLibrary/laws"), [](const RecordedRequest &) {
+        return ScriptedResponse{200, ok("[]")};
+    });
     _server->on(QStringLiteral("/LegalSearch"), [this](const RecordedRequest &) {
         _history = {200, ok(R"({"count":8,"items":[]})")};
         return ScriptedResponse{200, ok(R"({"articles":[]})")};

@@ -320,7 +320,9 @@ void TestProjectsScreen::emptyStates() {
     open();
     QCOMPARE(_screen->bodyState(), ProjectsScreen::BodyState::empty);
     auto *text = _screen->findChild<QLabel *>(QStringLiteral("case-list-empty-text"));
-    QCOMPARE(text->text(), QStringLiteral("هنوز پروندهای برای نمایش وجود ندارد."));
+    QCOMPARE(
+        text->text(),
+        QStringLiteral("هنوز پرونده‌ای برای نمایش وجود ندارد."));
     QVERIFY(!_screen->searchField()->isVisible());
 
     serve(numbered(5));
@@ -328,7 +330,8 @@ void TestProjectsScreen::emptyStates() {
     waitLoaded();
     _screen->chooseStatusFilter(QStringLiteral("Closed"));
     QCOMPARE(_screen->bodyState(), ProjectsScreen::BodyState::empty);
-    QCOMPARE(text->text(), QStringLiteral("پروندهای با این وضعیت پیدا نشد."));
+    QCOMPARE(text->text(),
+             QStringLiteral("پرونده‌ای با این وضعیت پیدا نشد."));
     QVERIFY(_screen->searchField()->isVisible());
 }
 

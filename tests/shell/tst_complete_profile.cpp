@@ -205,8 +205,8 @@ void TestCompleteProfile::failedSaveShowsToastAndKeepsForm_data() {
     QTest::newRow("error status with message")
         << 400 << QByteArray(R"({"isSuccess":false,"message":"نام نامعتبر است"})")
         << "نام نامعتبر است";
-    QTest::newRow("blank message")
-        << 200 << QByteArray(R"({"isSuccess":false,"message":" "})") << "خطا در بروزرسانی پروفایل";
+    QTest::newRow("blank message") << 200 << QByteArray(R"({"isSuccess":false,"message":" "})")
+                                   << "خطا در به‌روزرسانی پروفایل";
 }
 
 void TestCompleteProfile::failedSaveShowsToastAndKeepsForm() {

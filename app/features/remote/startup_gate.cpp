@@ -67,7 +67,9 @@ public:
         body->setSpacing(16);
         body->addStretch(1);
         body->addWidget(new ConstructionIcon, 0, Qt::AlignCenter);
-        auto *headline = new QLabel(QStringLiteral("کلورا موقتاً در حال بهروزرسانی است"), this);
+        auto *headline = new QLabel(
+            QStringLiteral("کلورا موقتاً در حال به‌روزرسانی است"),
+            this);
         headline->setObjectName(QStringLiteral("under-construction-headline"));
         headline->setAlignment(Qt::AlignCenter);
         headline->setWordWrap(true);

@@ -361,8 +361,10 @@ QWidget *LoginScreen::_buildInfoPill() {
     layout->setSpacing(6);
     layout->addWidget(iconLabel(MaterialIcons::info, IconVariant::outlined,
                                 SchemeColor::fixed(Qt::gray), 16, pill));
-    auto *text = textLabel(QStringLiteral("کد تایید به شماره موبایل شما ارسال میشود"),
-                           AppFonts::vazir(12), pill);
+    auto *text = textLabel(
+        QStringLiteral(
+            "کد تایید به شماره موبایل شما ارسال می‌شود"),
+        AppFonts::vazir(12), pill);
     text->setWordWrap(false);
     layout->addWidget(text);
     return pill;
@@ -392,7 +394,8 @@ void LoginScreen::_updateView() {
     setLabelColor(_brandName, theme.colors.primary);
     setLabelColor(_tagline, Qt::gray);
     setLabelColor(_subtitle, Qt::gray);
-    _title->setText(_otpSent ? QStringLiteral("تایید دو مرحلهای") : QStringLiteral("ورود به حساب"));
+    _title->setText(_otpSent ? QStringLiteral("تایید دو مرحله‌ای")
+                             : QStringLiteral("ورود به حساب"));
     _subtitle->setText(_otpSent ? QStringLiteral("کد تأیید به این شماره ارسال شد")
                                 : QStringLiteral("شماره موبایل خود را وارد کنید"));
     _sentNumber->setText(_sentPhoneNumber);

@@ -8,6 +8,7 @@
 #include "services/project_refresh_notifier.h"
 #include "services/search_history_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -34,9 +35,10 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString productName = QStringLiteral("کلورا");
 const QString productLine = QStringLiteral("، هوش مصنوعی همراه پرونده شما");
-const QString description = QStringLiteral(
-    "مدیریت هوشمند پروندهها، پاسخگویی مستند با استناد به قوانین و همراهی حرفهای در تمام مسیر "
-    "پرونده.");
+const QString description =
+    QStringLiteral("مدیریت هوشمند پروندهها، پاسخگویی مستند با استناد به قوانین و همراهی حرفه‌ای "
+                   "در تمام مسیر "
+                   "پرونده.");
 const QString absentValue = QStringLiteral("—");
 constexpr int narrowMaxWidth = 1100;
 constexpr int wideMaxWidth = 1180;
@@ -174,13 +176,13 @@ QString HomeTab::createLabel() const {
 }
 
 QString HomeTab::_casesValue() const {
-    return _dashboard ? QString::number(_dashboard->totalCases) : absentValue;
+    return _dashboard ? PersianDigits::number(_dashboard->totalCases) : absentValue;
 }
 
 QString HomeTab::_searchesValue() const {
     if (_searchFailed || !_searchCount)
         return absentValue;
-    return QString::number(*_searchCount);
+    return PersianDigits::number(*_searchCount);
 }
 
 QCoro::Task<> HomeTab::_loadData() {
@@ -284,8 +286,8 @@ QWidget *HomeTab::_buildNarrow() {
 
 QHBoxLayout *HomeTab::_buildRecentHeading(bool wide, QWidget *parent) {
     auto *heading = new QHBoxLayout;
-    heading->addWidget(label(QStringLiteral("پروندههای اخیر"), AppFonts::vazir(16, QFont::Bold),
-                             &ColorScheme::onSurface, parent));
+    heading->addWidget(label(QStringLiteral("پرونده‌های اخیر"),
+                             AppFonts::vazir(16, QFont::Bold), &ColorScheme::onSurface, parent));
     heading->addStretch(1);
     auto *all = new QPushButton(QStringLiteral("مشاهده همه"), parent);
     all->setObjectName(QStringLiteral("home-view-all"));
@@ -389,8 +391,8 @@ QWidget *HomeTab::_buildFigures(bool wide) {
         int tab;
     };
     const Figure figures[] = {
-        {QStringLiteral("cases"), MaterialIcons::folder, _casesValue(), QStringLiteral("پروندهها"),
-         HomeScreen::cases},
+        {QStringLiteral("cases"), MaterialIcons::folder, _casesValue(),
+         QStringLiteral("پرونده‌ها"), HomeScreen::cases},
         {QStringLiteral("searches"), MaterialIcons::search, _searchesValue(),
          QStringLiteral("جستجوی قوانین"), HomeScreen::legalSearch},
     };
@@ -510,11 +512,13 @@ QWidget *HomeTab::_buildRecent(bool wide) {
     };
     if (_outcome == Outcome::error)
         return message(QStringLiteral("home-recent-error"),
-                       QStringLiteral("خطا در بارگذاری پروندهها"), &ColorScheme::error);
+                       QStringLiteral("خطا در بارگذاری پرونده‌ها"),
+                       &ColorScheme::error);
     const QList<ProjectModel> &cases = _dashboard->lastCases;
     if (cases.isEmpty())
         return message(QStringLiteral("home-recent-empty"),
-                       QStringLiteral("هیچ پروندهای وجود ندارد"), &ColorScheme::onSurfaceVariant);
+                       QStringLiteral("هیچ پرونده‌ای وجود ندارد"),
+                       &ColorScheme::onSurfaceVariant);
 
     QWidget *parent = holder;
     QVBoxLayout *rows = layout;

@@ -8,13 +8,14 @@
 #include "screens/laws/law_widgets.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
-#include "widgets/general/toast_host.h"
 #include "widgets/general/themed.h"
+#include "widgets/general/toast_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,7 +176,8 @@ QString LawLibraryDetailScreen::noteHeading(const LibraryArticleText &note) {
         return title;
     // Some libraries store the word with the number ("تبصره 1"); it is not written twice.
     const QString word = QStringLiteral("تبصره");
-    return note.number.startsWith(word) ? note.number : word + u' ' + note.number;
+    const QString number = PersianDigits::of(note.number);
+    return number.startsWith(word) ? number : word + u' ' + number;
 }
 
 void LawLibraryDetailScreen::_render() {
@@ -224,8 +226,9 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
 
     column->addWidget(_buildTextCard(detail.article, false, inner));
     if (!detail.notes.isEmpty()) {
-        auto *heading = LawWidgets::text(QStringLiteral("تبصرهها و بندهای مرتبط"),
-                                         AppFonts::vazir(16, QFont::Bold), inner);
+        auto *heading =
+            LawWidgets::text(QStringLiteral("تبصره‌ها و بندهای مرتبط"),
+                             AppFonts::vazir(16, QFont::Bold), inner);
         heading->setObjectName(QStringLiteral("law-detail-notes-heading"));
         column->addWidget(heading);
         auto *notes = new QVBoxLayout;
@@ -291,9 +294,9 @@ QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &det
                                                        AppFonts::vazir(13), card,
                                                        &ColorScheme::onSurfaceVariant));
         if (!amendment.isEmpty())
-            card->column()->addWidget(
-                LawWidgets::text(QStringLiteral("آخرین اصلاح ثبتشدهٔ قانون: ") + amendment,
-                                 AppFonts::vazir(13), card, &ColorScheme::onSurfaceVariant));
+            card->column()->addWidget(LawWidgets::text(
+                QStringLiteral("آخرین اصلاح ثبت‌شدهٔ قانون: ") + amendment,
+                AppFonts::vazir(13), card, &ColorScheme::onSurfaceVariant));
     }
     return card;
 }

@@ -13,6 +13,7 @@
 #include "screens/laws/law_widgets.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
@@ -35,7 +36,7 @@ namespace {
 
 const QString lawsFailedText = QStringLiteral("دریافت فهرست قوانین انجام نشد");
 const QString articlesFailedText = QStringLiteral("دریافت مواد این قانون انجام نشد");
-const QString searchFailedText = QStringLiteral("جستوجوی مستقیم انجام نشد");
+const QString searchFailedText = QStringLiteral("جست‌وجوی مستقیم انجام نشد");
 const QString moreFailedText = QStringLiteral("دریافت نتایج بیشتر انجام نشد");
 constexpr int tileSize = 40;
 
@@ -111,7 +112,7 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     bannerRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, banner),
                          0, Qt::AlignTop);
     bannerRow->addWidget(message(QStringLiteral("قانون و شماره ماده را انتخاب کنید یا بخشی از "
-                                                "متن ماده را جستوجو کنید."),
+                                                "متن ماده را جست‌وجو کنید."),
                                  banner),
                          1);
     banner->column()->addLayout(bannerRow);
@@ -216,7 +217,8 @@ QWidget *LawLibraryView::_buildSelectSection() {
             _chooseLaw(*_chosenLaw);
     });
     column->addWidget(_articlesRetry, 0, Qt::AlignLeading);
-    _noArticles = message(QStringLiteral("مادهای برای این قانون پیدا نشد."), content);
+    _noArticles = message(
+        QStringLiteral("ماده‌ای برای این قانون پیدا نشد."), content);
     _noArticles->setObjectName(QStringLiteral("law-library-no-articles"));
     column->addWidget(_noArticles);
 
@@ -543,11 +545,11 @@ void LawLibraryView::_render() {
     _resultHeading->setVisible(_textResult.has_value());
     _resultList->setVisible(_textResult.has_value());
     if (_textResult) {
-        _resultHeading->setText(
-            _textResult->totalCount == 0
-                ? QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاهتر تلاش کنید.")
-                : QString::number(_textResult->totalCount) +
-                      QStringLiteral(" ماده دارای این عبارت"));
+        _resultHeading->setText(_textResult->totalCount == 0
+                                    ? QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت "
+                                                     "کوتاه‌تر تلاش کنید.")
+                                    : PersianDigits::number(_textResult->totalCount) +
+                                          QStringLiteral(" ماده دارای این عبارت"));
     }
     // The rows are rebuilt only when the result changed; every render would reset hover.
     if (_shownRevision != _resultRevision) {

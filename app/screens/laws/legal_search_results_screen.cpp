@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "screens/laws/law_card.h"
 #include "screens/laws/law_widgets.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
@@ -66,7 +67,8 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *outer = new QVBoxLayout(outerWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *header = new CustomAppBar(QStringLiteral("نتایج جستوجوی قوانین"), outerWidget);
+    auto *header =
+        new CustomAppBar(QStringLiteral("نتایج جست‌وجوی قوانین"), outerWidget);
     header->setShowAccount(true);
     header->setShowNotifications(true);
     outer->addWidget(header);
@@ -85,7 +87,7 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *queryCard = new LawCard(LawCard::Style::surface, inner);
     queryCard->setObjectName(QStringLiteral("legal-search-query-card"));
     queryCard->column()->setSpacing(6);
-    queryCard->column()->addWidget(LawWidgets::text(QStringLiteral("موضوع جستوجو"),
+    queryCard->column()->addWidget(LawWidgets::text(QStringLiteral("موضوع جست‌وجو"),
                                                     AppFonts::vazir(13, QFont::Bold), queryCard,
                                                     &ColorScheme::onSurfaceVariant));
     auto *queryText = LawWidgets::bodyText(_query, queryCard);
@@ -100,7 +102,8 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     noticeRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, notice),
                          0, Qt::AlignTop);
     noticeRow->addWidget(
-        LawWidgets::text(QStringLiteral("این فهرست شامل مواد پیشنهادی مرتبط با جستوجوی شماست؛ "
+        LawWidgets::text(QStringLiteral("این فهرست شامل مواد پیشنهادی مرتبط با جست‌وجوی "
+                                        "شماست؛ "
                                         "ممکن است بعضی موارد ارتباط مستقیم نداشته باشند. پیش از "
                                         "استناد، متن ماده و ارتباط آن با موضوع را بررسی کنید."),
                          AppFonts::vazir(13), notice),
@@ -114,17 +117,19 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
         label->setObjectName(QString::fromLatin1(key));
         column->addWidget(label);
     };
-    line(QString::number(_result.articles.size()) + QStringLiteral(" ماده مرتبط"),
+    line(PersianDigits::number(_result.articles.size()) + QStringLiteral(" ماده مرتبط"),
          "legal-search-count-line");
     if (!_result.scoresAvailable)
-        line(QStringLiteral("این جستوجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی مواد "
-                            "نمایش داده میشود."),
+        line(QStringLiteral("این جست‌وجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی "
+                            "مواد "
+                            "نمایش داده می‌شود."),
              "legal-search-scores-line", &ColorScheme::onSurfaceVariant);
     if (_result.articles.isEmpty() && _result.missingCount == 0)
-        line(QStringLiteral("برای این جستوجو ماده مرتبطی پیدا نشده است."), "legal-search-none-line",
-             &ColorScheme::onSurfaceVariant);
+        line(QStringLiteral(
+                 "برای این جست‌وجو ماده مرتبطی پیدا نشده است."),
+             "legal-search-none-line", &ColorScheme::onSurfaceVariant);
     if (_result.missingCount > 0)
-        line(QString::number(_result.missingCount) +
+        line(PersianDigits::number(_result.missingCount) +
                  QStringLiteral(" ماده از نتایج قدیمی دیگر در دسترس نیست."),
              "legal-search-missing-line", &ColorScheme::error);
 
@@ -139,8 +144,9 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
 }
 
 QString LegalSearchResultsScreen::articleSubtitle(const LegalSearchArticle &article) {
-    return article.title.isEmpty() ? QStringLiteral("ماده ") + article.articleNumber
-                                   : article.title;
+    return article.title.isEmpty()
+               ? QStringLiteral("ماده ") + PersianDigits::of(article.articleNumber)
+               : article.title;
 }
 
 QWidget *LegalSearchResultsScreen::_articleCard(const LegalSearchArticle &article,

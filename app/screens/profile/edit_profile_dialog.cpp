@@ -21,7 +21,8 @@
 namespace {
 
 const QString saveLabel = QStringLiteral("ذخیره");
-const QString notSavedMessage = QStringLiteral("بهروزرسانی پروفایل ناموفق بود");
+const QString notSavedMessage =
+    QStringLiteral("به‌روزرسانی پروفایل ناموفق بود");
 const QString fallbackMessage = QStringLiteral("ویرایش پروفایل انجام نشد. لطفاً دوباره تلاش کنید.");
 constexpr int spinnerSize = 18;
 

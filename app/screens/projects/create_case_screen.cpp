@@ -6,6 +6,7 @@
 #include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -14,8 +15,8 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
-#include "widgets/general/web_action_width.h"
 #include "widgets/general/themed.h"
+#include "widgets/general/web_action_width.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -162,13 +163,15 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
         QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."));
     limitLength(_description, descriptionMaxLength);
     column->addWidget(_description);
-    _counter = new QLabel(QStringLiteral("0/%1").arg(descriptionMaxLength), form);
+    _counter =
+        new QLabel(QStringLiteral("۰/%1").arg(PersianDigits::number(descriptionMaxLength)), form);
     _counter->setObjectName(QStringLiteral("create-case-description-counter"));
     _counter->setFont(AppFonts::vazir(12));
     _counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(_description, &CustomTextField::textChanged, this, [this] {
         _counter->setText(
-            QStringLiteral("%1/%2").arg(_description->text().size()).arg(descriptionMaxLength));
+            QStringLiteral("%1/%2").arg(PersianDigits::number(_description->text().size()),
+                                        PersianDigits::number(descriptionMaxLength)));
     });
     column->addWidget(_counter);
     column->addStretch(1);

@@ -6,6 +6,7 @@
 #include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/adaptive_button_label.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
@@ -44,9 +45,10 @@ namespace {
 
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
-const QString responsibilityNote =
-    QStringLiteral("مشاورهها و پاسخهای کلورا جایگزین مشاورهٔ تخصصی وکیل نیستند. مسئولیت "
-                   "تصمیمگیری و اقدامات بعدی بر عهدهٔ کاربر است.");
+const QString responsibilityNote = QStringLiteral(
+    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل نیستند. "
+    "مسئولیت "
+    "تصمیم‌گیری و اقدامات بعدی بر عهدهٔ کاربر است.");
 constexpr int barrierAlpha = 153; // black at 60 %
 constexpr int spinnerDiameter = 42;
 constexpr qreal spinnerStroke = 3;
@@ -75,27 +77,30 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("درخواست تنظیم لایحه"),
         QStringLiteral("موضوع، هدف، خواسته و توضیحاتی را که برای تنظیم لایحه مهم است بنویسید..."),
         QStringLiteral("لایحه بر اساس اطلاعات پرونده"),
-        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبتشدهٔ پرونده و قوانین مرتبط "
-                       "تنظیم میکند."),
+        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و قوانین "
+                       "مرتبط "
+                       "تنظیم می‌کند."),
         QStringLiteral("تنظیم لایحه"),
         QStringLiteral("لطفاً درخواست لایحه را وارد کنید"),
         QStringLiteral("درخواست لایحه"),
-        QStringLiteral("در حال آمادهسازی لایحه..."),
-        QStringLiteral("در حال جستوجوی قوانین و تنظیم لایحه..."),
+        QStringLiteral("در حال آماده‌سازی لایحه..."),
+        QStringLiteral("در حال جست‌وجوی قوانین و تنظیم لایحه..."),
     };
     static const ModeTexts questionTexts{
         QStringLiteral("پرسش از هوش مصنوعی کلورا"),
         QStringLiteral("سؤال خود در مورد این پرونده را مطرح کنید تا پاسخ مستند دریافت کنید."),
         QStringLiteral("سؤال حقوقی"),
         QStringLiteral("سؤال خود را واضح و کامل بنویسید..."),
-        QStringLiteral("روند پرونده در نظر گرفته میشود"),
-        QStringLiteral("کلورا یادداشتها و رخدادهای پرونده را در پاسخ لحاظ میکند. نیازی به "
+        QStringLiteral("روند پرونده در نظر گرفته می‌شود"),
+        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. نیازی "
+                       "به "
                        "تکرارشان نیست."),
         QStringLiteral("دریافت مشاوره"),
         QStringLiteral("لطفاً سؤال خود را وارد کنید"),
         QStringLiteral("سؤال"),
-        QStringLiteral("در حال آمادهسازی پاسخ کلورا..."),
-        QStringLiteral("در حال جستوجوی قوانین مرتبط و دریافت پاسخ کلورا..."),
+        QStringLiteral("در حال آماده‌سازی پاسخ کلورا..."),
+        QStringLiteral("در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
+                       "کلورا..."),
     };
     return brief ? briefTexts : questionTexts;
 }
@@ -584,8 +589,8 @@ QString CreateQuestionScreen::validationError(const QString &text, bool briefMod
         return texts.emptyMessage;
     // QString counts UTF-16 code units, which is the length the rule is written in.
     if (trimmed.size() < minimumLength)
-        return texts.subject + QStringLiteral(" باید حداقل ") + QString::number(minimumLength) +
-               QStringLiteral(" کاراکتر باشد");
+        return texts.subject + QStringLiteral(" باید حداقل ") +
+               PersianDigits::number(minimumLength) + QStringLiteral(" کاراکتر باشد");
     return {};
 }
 

@@ -152,8 +152,9 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
                   QStringLiteral("مثال: دادگاه حقوقی تهران"), _project.courtName);
     _branchController = makeField(QStringLiteral("branch"), QStringLiteral("شعبه"),
                                   QStringLiteral("مثال: شعبه ۱۵"), _project.branch);
-    _judgeNameController = makeField(QStringLiteral("judge"), QStringLiteral("نام قاضی"),
-                                     QStringLiteral("نام قاضی رسیدگیکننده"), _project.judgeName);
+    _judgeNameController =
+        makeField(QStringLiteral("judge"), QStringLiteral("نام قاضی"),
+                  QStringLiteral("نام قاضی رسیدگی‌کننده"), _project.judgeName);
     _caseNumberController = makeField(QStringLiteral("case-number"), QStringLiteral("شماره پرونده"),
                                       QStringLiteral("شماره کلاسه پرونده"), _project.caseNumber);
     _nextSessionDateController =

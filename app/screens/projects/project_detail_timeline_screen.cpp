@@ -301,10 +301,11 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
                                     body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(
-        QStringLiteral("این پرونده آزمایشی و دادههای آن نمونه هستند و فقط برای آشنایی شما با "
-                       "محیط برنامه نمایش داده میشود و دیتای آن قابل ویرایش نیست"),
-        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
+    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
+                                            "برای آشنایی شما با "
+                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+                                            "ویرایش نیست"),
+                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
@@ -491,7 +492,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_openTimelineActionsSheet() {
 void ProjectDetailTimelineScreen::_updateProject(const ProjectModel &project) {
     _project = project;
     _rebuild();
-    CustomSnackBar::showSuccess(this, QStringLiteral("اطلاعات پرونده بهروزرسانی شد"));
+    CustomSnackBar::showSuccess(
+        this, QStringLiteral("اطلاعات پرونده به‌روزرسانی شد"));
 }
 
 // ---- notes -----------------------------------------------------------------------------------
@@ -546,7 +548,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
     const QString subject = edit->subject.trimmed();
     const QString text = edit->text.trimmed();
     if (text.isEmpty()) {
-        CustomSnackBar::showError(this, QStringLiteral("متن یادداشت نمیتواند خالی باشد"));
+        CustomSnackBar::showError(
+            this, QStringLiteral("متن یادداشت نمی‌تواند خالی باشد"));
         co_return;
     }
     std::optional<QString> failure;

@@ -9,6 +9,7 @@
 #include "services/project_refresh_notifier.h"
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -90,7 +91,7 @@ QWidget *buildErrorView(const std::function<void()> &retry) {
 } // namespace
 
 ProjectsScreen::ProjectsScreen(QWidget *parent)
-    : QWidget(parent), _appBar(new CustomAppBar(QStringLiteral("پرونده ها"))),
+    : QWidget(parent), _appBar(new CustomAppBar(QStringLiteral("پرونده‌ها"))),
       _body(new QStackedWidget), _states(new QStackedWidget), _grid(new ProjectCardGrid),
       _model(new ProjectListModel(this)),
       _createButton(new PrimaryButton(ProjectPages::createCaseTitle(), MaterialIcons::add)) {
@@ -129,7 +130,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     emptyLayout->setContentsMargins(24, 28, 24, 28);
     emptyLayout->setSpacing(10);
     emptyLayout->addWidget(iconLabel(MaterialIcons::folder, &ColorScheme::primary, 44, emptyCard));
-    emptyLayout->addWidget(textLabel(QStringLiteral("پروندهای یافت نشد"),
+    emptyLayout->addWidget(textLabel(QStringLiteral("پرونده‌ای یافت نشد"),
                                      AppFonts::vazir(16, QFont::Bold), emptyCard));
     _emptyText = textLabel(QString(), AppFonts::vazir(13), emptyCard);
     _emptyText->setObjectName(QStringLiteral("case-list-empty-text"));
@@ -236,7 +237,7 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
 
 QList<std::pair<QString, QString>> ProjectsScreen::filterEntries() {
     return {
-        {QString(), QStringLiteral("همه وضعیتها")},
+        {QString(), QStringLiteral("همه وضعیت‌ها")},
         {QStringLiteral("new"), CaseStatusUtils::displayName(QStringLiteral("new"))},
         {QStringLiteral("InProgress"), CaseStatusUtils::displayName(QStringLiteral("InProgress"))},
         {QStringLiteral("Closed"), CaseStatusUtils::displayName(QStringLiteral("Closed"))}};
@@ -358,8 +359,11 @@ void ProjectsScreen::_rebuild() {
         _body->setCurrentIndex(0);
         break;
     case BodyState::empty:
-        _emptyText->setText(anyLoaded ? QStringLiteral("پروندهای با این وضعیت پیدا نشد.")
-                                      : QStringLiteral("هنوز پروندهای برای نمایش وجود ندارد."));
+        _emptyText->setText(
+            anyLoaded
+                ? QStringLiteral("پرونده‌ای با این وضعیت پیدا نشد.")
+                : QStringLiteral(
+                      "هنوز پرونده‌ای برای نمایش وجود ندارد."));
         _states->setCurrentIndex(2);
         _body->setCurrentIndex(0);
         break;
@@ -378,7 +382,8 @@ void ProjectsScreen::_updateSearch() {
         result = _search.search(_filteredRows, query);
     _countLabel->setVisible(searching);
     if (searching)
-        _countLabel->setText(QString::number(result.matchCount) + QStringLiteral(" نتیجه پیدا شد"));
+        _countLabel->setText(PersianDigits::number(result.matchCount) +
+                             QStringLiteral(" نتیجه پیدا شد"));
 
     if (!_popup)
         _recreatePopup();

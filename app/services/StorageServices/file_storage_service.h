@@ -51,7 +51,9 @@ public:
     // Without bytes for this long a download is abandoned (tests shorten it).
     static void setDownloadStallTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
 
-    static QString listErrorMessage() { return QStringLiteral("خطا در دریافت فایلها"); }
+    static QString listErrorMessage() {
+        return QStringLiteral("خطا در دریافت فایل‌ها");
+    }
     static QString permissionErrorMessage() {
         return QStringLiteral("امکان آپلود فایل وجود ندارد");
     }

@@ -109,7 +109,7 @@ QString AddNoteSection::titleFor(int type) {
     case 8:
         return QStringLiteral("ثبت لایحه");
     case 9:
-        return QStringLiteral("ثبت اقدام انجامشده");
+        return QStringLiteral("ثبت اقدام انجام‌شده");
     case 10:
         return QStringLiteral("ثبت اظهارات شاهد");
     case 11:
@@ -132,7 +132,7 @@ QString AddNoteSection::fieldLabelFor(int type) {
     case 8:
         return QStringLiteral("متن لایحه");
     case 9:
-        return QStringLiteral("شرح اقدام انجامشده");
+        return QStringLiteral("شرح اقدام انجام‌شده");
     case 10:
         return QStringLiteral("متن اظهارات شاهد");
     case 11:

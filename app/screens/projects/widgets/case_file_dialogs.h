@@ -15,7 +15,7 @@ public:
     static QCoro::Task<std::optional<QString>> askFileTitle(QWidget *context);
     // True only when "حذف" was pressed.
     static QCoro::Task<bool> confirmDelete(QWidget *context, QString fileTitle);
-    // True only when "حذف فایلها" was pressed.
+    // True only when "حذف فایل‌ها" was pressed.
     static QCoro::Task<bool> confirmGroupDelete(QWidget *context, int count);
     // The account's storage is full; "تماس با پشتیبانی" dials the support number of the
     // remote configuration (when there is one) and leaves the dialog open.
