@@ -65,6 +65,6 @@ std::optional<QString> librarySourceLabel(const std::optional<QString> &sourceTy
 
 QString libraryArticleLabel(const QString &number) {
     if (number.startsWith(QStringLiteral("ماده")))
-        return PersianDigits::of(number);
-    return QStringLiteral("ماده ") + PersianDigits::of(number);
+        return number;
+    return QStringLiteral("ماده ") + number;
 }

@@ -171,7 +171,7 @@ void TestCreateQuestionScreen::validation_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     const QString nineteen = twentyChars.left(19);
-    const QString shortQuestion = QStringLiteral("سؤال باید حداقل 20 کاراکتر باشد");
+    const QString shortQuestion = QStringLiteral("سؤال باید حداقل ۲۰ کاراکتر باشد");
     QTest::newRow("19 characters") << false << nineteen << shortQuestion;
     QTest::newRow("19 between blanks") << false << "   " + nineteen + "\n\t " << shortQuestion;
     QTest::newRow("blank question")
@@ -179,7 +179,7 @@ void TestCreateQuestionScreen::validation_data() {
     QTest::newRow("blank brief") << true << QStringLiteral("   ")
                                  << QStringLiteral("لطفاً درخواست لایحه را وارد کنید");
     QTest::newRow("short brief") << true << nineteen
-                                 << QStringLiteral("درخواست لایحه باید حداقل 20 کاراکتر باشد");
+                                 << QStringLiteral("درخواست لایحه باید حداقل ۲۰ کاراکتر باشد");
     // An emoji is two UTF-16 code units: 17 letters and one emoji are 19 units, not 18.
     QTest::newRow("19 UTF-16 units")
         << false << twentyChars.left(17) + QStringLiteral("😀") << shortQuestion;
@@ -250,8 +250,9 @@ void TestCreateQuestionScreen::questionAnswered() {
     QVERIFY(screen->isSubmitting());
     QVERIFY(find(screen, "create-question-overlay")->isVisible());
     QCOMPARE(qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
-             QStringLiteral("در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
-                            "کلورا..."));
+             QStringLiteral(
+                 "در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
+                 "کلورا..."));
     QVERIFY(!find(screen, "create-question-send")->isEnabled());
     QVERIFY(!find(screen, "create-question-cancel")->isEnabled());
     QCOMPARE(ProjectRefreshNotifier::instance().value(), refreshes);

@@ -16,6 +16,7 @@
 #include "support/await_task.h"
 #include "support/devserver_process.h"
 #include "support/temp_stores.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 
@@ -119,7 +120,7 @@ void TestCasesE2E::createdCasesAppearInListAndDashboard() {
     QCOMPARE(_dashboard->outcome(), HomeTab::Outcome::data);
     const qint64 total = _dashboard->dashboard()->totalCases;
     QVERIFY(total >= _created.size());
-    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), QString::number(total));
+    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), PersianDigits::number(total));
     QTRY_VERIFY(figure(QStringLiteral("home-stat-searches-value")) != QStringLiteral("—"));
     // The newest cases lead the recent list.
     QStringList recent;
@@ -156,7 +157,7 @@ void TestCasesE2E::suggestionOpensTheRightCase() {
     ProjectSearchPopup *popup = _list->suggestionPopup();
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(popup->count(), 1);
-    QCOMPARE(_list->countLabel()->text(), QStringLiteral("1 نتیجه پیدا شد"));
+    QCOMPARE(_list->countLabel()->text(), QStringLiteral("۱ نتیجه پیدا شد"));
     shot(QStringLiteral("search"));
     QTest::keyClick(field, Qt::Key_Return);
     Navigator *nested = _home->nestedNavigator();
@@ -184,7 +185,7 @@ void TestCasesE2E::refreshSignalReloadsBoth() {
     for (const ProjectModel &project : _list->projects())
         listed = listed || project.title == title;
     QVERIFY(listed);
-    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), QString::number(before + 1));
+    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), PersianDigits::number(before + 1));
 }
 
 QTEST_MAIN(TestCasesE2E)

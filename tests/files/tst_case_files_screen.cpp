@@ -251,7 +251,7 @@ void TestCaseFilesScreen::loadStates() {
     QTRY_COMPARE(screen->state(), CaseFilesScreen::State::loaded);
     QCOMPARE(screen->files().size(), 3);
     QCOMPARE(screen->findChild<QLabel *>("case-files-count")->text(),
-             QStringLiteral("اسناد و مدارک پرونده ( 3 فایل )"));
+             QStringLiteral("اسناد و مدارک پرونده ( ۳ فایل )"));
     QCOMPARE(screen->findChild<CustomAppBar *>()->title(),
              QStringLiteral("فایل‌های پرونده"));
     QVERIFY(!screen->findChild<QWidget *>("case-files-empty")->isVisible());
@@ -300,7 +300,7 @@ void TestCaseFilesScreen::longPressSelectsAndTapsToggle() {
     longPress(grid, 0);
     longPress(grid, 2);
     QCOMPARE(screen->selectedIds(), (QStringList{"1", "3"}));
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("2 فایل انتخاب شد"));
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("۲ فایل انتخاب شد"));
     QVERIFY(screen->findChild<QWidget *>("case-files-share-selected")->isVisible());
     QVERIFY(screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
 
@@ -374,16 +374,18 @@ void TestCaseFilesScreen::groupDelete_data() {
     QTest::addColumn<QStringList>("failing");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<bool>("error");
-    QTest::newRow("all deleted") << QStringList() << QStringLiteral("3 فایل حذف شد") << false;
+    QTest::newRow("all deleted") << QStringList() << QStringLiteral("۳ فایل حذف شد") << false;
     QTest::newRow("one fails")
         << QStringList{"/file/2"}
         << QStringLiteral(
-               "2 فایل حذف شد؛ حذف بعضی فایل‌ها انجام نشد.")
+               "۲ فایل حذف شد؛ حذف بعضی فایل‌ها انجام نشد.")
         << true;
-    QTest::newRow("all fail") << QStringList{"/file/1", "/file/2", "/file/3"}
-                              << QStringLiteral("حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
-                                                "کنید.")
-                              << true;
+    QTest::newRow("all fail")
+        << QStringList{"/file/1", "/file/2", "/file/3"}
+        << QStringLiteral(
+               "حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
+               "کنید.")
+        << true;
 }
 
 void TestCaseFilesScreen::groupDelete() {
@@ -405,7 +407,7 @@ void TestCaseFilesScreen::groupDelete() {
         contentShown |=
             label->text() ==
             QStringLiteral(
-                "آیا از حذف 3 فایل انتخاب‌شده مطمئن هستید؟");
+                "آیا از حذف ۳ فایل انتخاب‌شده مطمئن هستید؟");
     QVERIFY(contentShown);
     click(dialog, QStringLiteral("files-delete-dialog-confirm"));
 

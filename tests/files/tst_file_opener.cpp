@@ -36,8 +36,8 @@ void TestFileOpener::initTestCase() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("bytes");
     file.close();
-    qputenv("PATH", (_dir.filePath(QStringLiteral("bin")) + u':' + qEnvironmentVariable("PATH"))
-                        .toUtf8());
+    qputenv("PATH",
+            (_dir.filePath(QStringLiteral("bin")) + u':' + qEnvironmentVariable("PATH")).toUtf8());
     _script(QStringLiteral("xdg-open"), QString());
 }
 

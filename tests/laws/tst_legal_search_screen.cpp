@@ -192,7 +192,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     QVERIFY(results);
     QCOMPARE(results->query(), fiveWords);
     QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
-             QStringLiteral("1 ماده مرتبط"));
+             QStringLiteral("۱ ماده مرتبط"));
     _window->pop();
     QTRY_COMPARE(_window->depth(), 1);
     QVERIFY(!_screen->isSearching());
@@ -302,10 +302,10 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
     QCOMPARE(results->query(), QStringLiteral("جست‌وجوی 2"));
     QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
-             QStringLiteral("0 ماده مرتبط"));
+             QStringLiteral("۰ ماده مرتبط"));
     QVERIFY(!results->findChild<QLabel *>("legal-search-none-line"));
     QCOMPARE(results->findChild<QLabel *>("legal-search-missing-line")->text(),
-             QStringLiteral("3 ماده از نتایج قدیمی دیگر در دسترس نیست."));
+             QStringLiteral("۳ ماده از نتایج قدیمی دیگر در دسترس نیست."));
     QVERIFY(results->findChild<QLabel *>("legal-search-scores-line"));
     QCOMPARE(_screen->openingId(), std::optional<qint64>(2)); // until the results page closes
     _window->pop();
@@ -366,7 +366,7 @@ void TestLegalSearchScreen::resultsLines() {
     auto *screen = new LegalSearchResultsScreen(QStringLiteral("پرسش"), result);
     _window->push(screen);
     QCOMPARE(screen->findChild<QLabel *>("legal-search-count-line")->text(),
-             QStringLiteral("2 ماده مرتبط"));
+             QStringLiteral("۲ ماده مرتبط"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-none-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-missing-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-scores-line"));
@@ -374,7 +374,7 @@ void TestLegalSearchScreen::resultsLines() {
     QVERIFY(screen->findChild<QWidget *>("legal-search-notice-card"));
     auto *second = screen->findChild<QWidget *>("legal-search-article-card-5");
     QCOMPARE(second->findChild<QLabel *>("legal-search-article-subtitle")->text(),
-             QStringLiteral("ماده 12"));
+             QStringLiteral("ماده ۱۲"));
     // Collapsed at first; the heading opens it to the article's text.
     auto *first = screen->findChild<QWidget *>("legal-search-article-card-4");
     QVERIFY(!first->findChild<QLabel *>("legal-search-article-content"));

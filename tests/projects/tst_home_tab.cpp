@@ -224,16 +224,16 @@ void TestHomeTab::layoutFollowsWidths() {
 void TestHomeTab::failedHistoryShowsDashOnly() {
     _history = {500, ok("null")};
     open(600);
-    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("5"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۵"));
     QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("—"));
 
     // The next reload asks again; while it is pending the last value stays.
     _history = {200, ok(R"({"count":7,"items":[]})")};
     ProjectRefreshNotifier::instance().notifyChanged();
-    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("5"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۵"));
     QSignalSpy history(_tab.data(), &HomeTab::searchCountFinished);
     QVERIFY(history.wait(5000));
-    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("7"));
+    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۷"));
     QCOMPARE(_server->lastRequest().queryValue(QStringLiteral("page")), QStringLiteral("1"));
 }
 
@@ -252,7 +252,7 @@ void TestHomeTab::failuresAndEmptyShowInPlace() {
     waitDashboard();
     QTRY_COMPARE(text(QStringLiteral("home-recent-empty")),
                  QStringLiteral("هیچ پرونده‌ای وجود ندارد"));
-    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("0"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۰"));
 }
 
 void TestHomeTab::createdCaseReloadsAndToasts() {
@@ -267,7 +267,7 @@ void TestHomeTab::createdCaseReloadsAndToasts() {
     _tab->findChild<QAbstractButton *>(QStringLiteral("home-create-button"))->click();
     QVERIFY(createPage);
     createPage->close(true);
-    QTRY_COMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("6"));
+    QTRY_COMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۶"));
     QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-recent-case-2")));
     QCOMPARE(ProjectRefreshNotifier::instance().value(), notified + 1);
     ToastHost *toasts = ToastHost::of(_tab);

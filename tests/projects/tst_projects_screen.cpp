@@ -200,7 +200,7 @@ void TestProjectsScreen::filterMatchesByStatusLabel() {
     QVERIFY(before != _screen->suggestionPopup());
     QCOMPARE(_screen->findChildren<ProjectSearchPopup *>().size(), 1);
     QTest::keyClicks(_screen->searchField(), QStringLiteral("case"));
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("0 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۰ نتیجه پیدا شد"));
 }
 
 void TestProjectsScreen::searchCountsAndSuggestsSix() {
@@ -214,7 +214,7 @@ void TestProjectsScreen::searchCountsAndSuggestsSix() {
     QTest::keyClicks(field, QStringLiteral("CASE"));
     QCOMPARE(_screen->searchQuery(), QStringLiteral("CASE"));
     QVERIFY(_screen->countLabel()->isVisible());
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("8 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۸ نتیجه پیدا شد"));
     auto *popup = _screen->findChild<ProjectSearchPopup *>(QStringLiteral("case-search-results"));
     QVERIFY(popup);
     QVERIFY(popup->isVisible());
@@ -305,7 +305,7 @@ void TestProjectsScreen::failedLoadKeepsLastCases() {
     QVERIFY(retry && retry->isVisible());
     QCOMPARE(_screen->projects().size(), 6);
     QTest::keyClicks(_screen->searchField(), QStringLiteral("case 5"));
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("1 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۱ نتیجه پیدا شد"));
 
     _status = 200;
     const int before = _server->requestCount();

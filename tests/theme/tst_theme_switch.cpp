@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,8 +36,8 @@ QStringList looks(QWidget *root) {
     for (QLabel *label : root->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(root))
             continue;
-        const QString what = label->objectName().isEmpty() ? label->text().left(24)
-                                                           : label->objectName();
+        const QString what =
+            label->objectName().isEmpty() ? label->text().left(24) : label->objectName();
         out << what + QStringLiteral(" text ") +
                    label->palette().color(label->foregroundRole()).name(QColor::HexArgb);
         const QPixmap picture = label->pixmap();
@@ -123,7 +124,9 @@ std::unique_ptr<Navigator> TestThemeSwitch::_open(const std::function<QWidget *(
     window->resize(1000, 800);
     window->push(new Page(make()));
     window->show();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
+    [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }();
     // Until the answers are in and shown.
     QTest::qWait(300);
     return window;
@@ -133,10 +136,11 @@ void TestThemeSwitch::screenAfterSwitchLooksAsIfBuiltInIt_data() {
     QTest::addColumn<std::function<QWidget *()>>("make");
     QTest::addColumn<int>("tab"); // a segment to choose first, -1: none
     QTest::newRow("dashboard") << std::function<QWidget *()>([] { return new HomeTab; }) << -1;
-    QTest::newRow("law library")
-        << std::function<QWidget *()>([] { return new LegalSearchScreen; }) << 0;
-    QTest::newRow("topic search")
-        << std::function<QWidget *()>([] { return new LegalSearchScreen; }) << 1;
+    QTest::newRow("law library") << std::function<QWidget *()>([] { return new LegalSearchScreen; })
+                                 << 0;
+    QTest::newRow("topic search") << std::function<QWidget *()>([] {
+        return new LegalSearchScreen;
+    }) << 1;
 }
 
 void TestThemeSwitch::screenAfterSwitchLooksAsIfBuiltInIt() {
@@ -145,8 +149,8 @@ void TestThemeSwitch::screenAfterSwitchLooksAsIfBuiltInIt() {
     const auto chooseTab = [tab](QWidget *window) {
         if (tab < 0)
             return;
-        auto *segment = window->findChild<QAbstractButton *>(
-            QStringLiteral("legal-search-tab-%1").arg(tab));
+        auto *segment =
+            window->findChild<QAbstractButton *>(QStringLiteral("legal-search-tab-%1").arg(tab));
         QVERIFY(segment);
         QTest::mouseClick(segment, Qt::LeftButton);
         QTest::qWait(100);
@@ -164,6 +168,13 @@ void TestThemeSwitch::screenAfterSwitchLooksAsIfBuiltInIt() {
     const QStringList light = looks(switched.get());
     _setTheme(true);
     const QStringList afterSwitch = looks(switched.get());
+    // For a person to look at: the screen after the switch.
+    if (const QString folder = qEnvironmentVariable("KELVORA_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        switched->grab().save(QDir(folder).filePath(
+            QStringLiteral("switched-to-dark-%1.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+    }
 
     QVERIFY(expected.size() > 3);
     QCOMPARE(afterSwitch.size(), expected.size());

@@ -281,7 +281,7 @@ QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &det
                                  &ColorScheme::onSurfaceVariant);
     law->setObjectName(QStringLiteral("law-detail-law-title"));
     card->column()->addWidget(law);
-    auto *label = LawWidgets::text(libraryArticleLabel(detail.article.number),
+    auto *label = LawWidgets::text(PersianDigits::of(libraryArticleLabel(detail.article.number)),
                                    AppFonts::vazir(24, QFont::Bold), card, &ColorScheme::primary);
     label->setObjectName(QStringLiteral("law-detail-article-label"));
     card->column()->addWidget(label);

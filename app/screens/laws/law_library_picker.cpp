@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "models/library_text_utils.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/material_icons.h"
@@ -226,9 +227,10 @@ QCoro::Task<std::optional<int>> showLawLibraryPickerRows(QWidget *context, QStri
 }
 
 LawLibraryPickerFilter::Row libraryArticlePickerRow(const LibraryArticle &article) {
-    const QString label = libraryArticleLabel(article.number);
+    const QString label = PersianDigits::of(libraryArticleLabel(article.number));
     QStringList parts;
-    if (article.title && !article.title->isEmpty() && *article.title != label)
+    if (article.title && !article.title->isEmpty() &&
+        normalizeLawSearch(*article.title) != normalizeLawSearch(label))
         parts.append(*article.title);
     if (const std::optional<QString> source = librarySourceLabel(article.sourceType))
         parts.append(*source);

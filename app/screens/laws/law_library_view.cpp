@@ -527,8 +527,9 @@ void LawLibraryView::_render() {
     _lawsProgress->setVisible(_lawsLoading);
     _lawsRetry->setVisible(_lawsError.has_value());
     _noLaws->setVisible(!_lawsLoading && !_lawsError && _laws.isEmpty());
-    _articleSelector->setValue(_chosenArticle ? libraryArticleLabel(_chosenArticle->number)
-                                              : QStringLiteral("انتخاب یا تایپ شماره ماده"),
+    _articleSelector->setValue(_chosenArticle
+                                   ? PersianDigits::of(libraryArticleLabel(_chosenArticle->number))
+                                   : QStringLiteral("انتخاب یا تایپ شماره ماده"),
                                _chosenArticle.has_value());
     _articleSelector->setEnabled(!_articlesLoading && !_articles.isEmpty());
     _articleRequired->setVisible(_choiceRequired && _chosenLaw && !_chosenArticle);
