@@ -1,4 +1,5 @@
 #include "models/library_text_utils.h"
+#include "utils/persian_digits.h"
 
 namespace {
 

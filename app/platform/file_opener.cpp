@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -56,6 +57,34 @@ bool reveal(const QStringList &paths) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
 }
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+// Whether the desktop names an application for the file's type (or a type it derives from).
+// The launcher is started detached and reports success even when it then finds no application,
+// so the desktop's own table of default applications is asked first. When that cannot be asked
+// the launcher decides.
+bool desktopHasApplicationFor(const QString &path) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    QStringList names = {type.name()};
+    names += type.allAncestors();
+    for (const QString &name : std::as_const(names)) {
+        QProcess process;
+        process.start(query, {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished();
+            return true;
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+            !process.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+#endif
+
 } // namespace
 
 FileOpener &FileOpener::instance() {
@@ -73,6 +102,10 @@ bool DesktopFileOpener::open(const QString &path) {
     // The default application of a program is the program itself.
     if (!QFileInfo::exists(path) || SafeFileName::isExecutable(path))
         return false;
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    if (!desktopHasApplicationFor(path))
+        return false;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -2,13 +2,14 @@
 
 #include "platform/camera_module.h"
 #include "services/StorageServices/preference_store.h"
+#include "widgets/general/dialog.h"
+#include "widgets/general/dialog_action_button.h"
 
 #include <QApplication>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -21,6 +22,18 @@ std::shared_ptr<FilePicker> &installed() {
 
 QWidget *dialogParent() {
     return QApplication::activeWindow();
+}
+
+// The program's window a message of the picker is drawn in: the active one, else the first
+// shown one.
+QWidget *messageWindow() {
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowType() != Qt::Popup &&
+            widget->windowType() != Qt::ToolTip)
+            return widget;
+    return nullptr;
 }
 
 } // namespace
@@ -87,13 +100,18 @@ DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) 
 
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {
     if (!hasCamera()) {
-        QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("دوربین"), noCameraMessage(),
-                            QMessageBox::Ok, dialogParent());
-        box->setObjectName(QStringLiteral("no-camera-message"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        co_await qCoro(box.data(), &QDialog::finished);
+        QWidget *window = messageWindow();
+        if (!window)
+            co_return std::nullopt;
+        auto *dialog = new Dialog;
+        dialog->setObjectName(QStringLiteral("no-camera-message"));
+        dialog->setTitle(QStringLiteral("دوربین"));
+        dialog->setBodyText(noCameraMessage());
+        auto *close =
+            new DialogActionButton(QStringLiteral("متوجه شدم"), DialogActionButton::Kind::filled);
+        close->setObjectName(QStringLiteral("no-camera-close"));
+        dialog->addActionButton(close, QVariant());
+        co_await Dialog::show(window, dialog);
         co_return std::nullopt;
     }
     const QString folder = PreferenceStore::dataDirectory() + QStringLiteral("/captures");

@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "services/StorageServices/user_storage_service.h"
+#include "services/stored_user_notifier.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/nav_item_accessible.h"
@@ -31,7 +32,7 @@ const QList<SidebarSection> &sections() {
     static const QList<SidebarSection> table = {
         {QStringLiteral("داشبورد"), QStringLiteral("grid_view"), IconVariant::filled,
          QStringLiteral("dashboard"), IconVariant::filled},
-        {QStringLiteral("پروندهها"), QStringLiteral("folder"), IconVariant::outlined,
+        {QStringLiteral("پرونده‌ها"), QStringLiteral("folder"), IconVariant::outlined,
          QStringLiteral("folder"), IconVariant::filled},
         {QStringLiteral("جستجوی قوانین"), QStringLiteral("manage_search"), IconVariant::outlined,
          QStringLiteral("manage_search"), IconVariant::round},
@@ -296,6 +297,8 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
     connect(_accountTile, &QAbstractButton::clicked, this,
             [this] { Q_EMIT sectionSelected(profileIndex); });
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    connect(&StoredUserNotifier::instance(), &StoredUserNotifier::changed, this,
+            &DesktopSidebar::refreshAccount);
     setSelectedIndex(0);
     _applyLayout();
     refreshAccount();

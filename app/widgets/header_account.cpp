@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "services/StorageServices/user_storage_service.h"
+#include "services/stored_user_notifier.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/home_shell_link.h"
@@ -35,6 +36,10 @@ HeaderAccount::HeaderAccount(QWidget *parent) : QAbstractButton(parent), _name(f
     connect(this, &QAbstractButton::clicked, this,
             [this] { HomeShellLink::instance().openProfile(this); });
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
+    connect(&StoredUserNotifier::instance(), &StoredUserNotifier::changed, this, [this] {
+        if (isVisible())
+            reload();
+    });
 }
 
 void HeaderAccount::setCompact(bool compact) {

@@ -5,6 +5,7 @@
 #include "services/api/notification_api_service.h"
 #include "services/notification_state.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString bellTooltip = QStringLiteral("اعلانها");
+const QString bellTooltip = QStringLiteral("اعلان‌ها");
 const QString bellIcon = QStringLiteral("notifications");
 constexpr qreal hoverRadius = 20;
 
@@ -51,7 +52,7 @@ NotificationBell::NotificationBell(QWidget *parent) : QAbstractButton(parent) {
 QString NotificationBell::badgeText(qint64 count) {
     if (count <= 0)
         return QString();
-    return count < 100 ? QString::number(count) : QStringLiteral("۹۹+");
+    return count < 100 ? PersianDigits::number(count) : QStringLiteral("۹۹+");
 }
 
 QSize NotificationBell::sizeHint() const {

@@ -203,8 +203,8 @@ void DevServer::_registerRoutes() {
                   doc["baseUrl"] = "http://" + authority + kApiPrefix;
                   if (cfg.minVersion)
                       doc["minVersion"] = *cfg.minVersion;
-                  if (cfg.supportNumber)
-                      doc["supportMobileNumber"] = *cfg.supportNumber;
+                  if (!cfg.supportNumber.empty())
+                      doc["supportMobileNumber"] = cfg.supportNumber;
                   if (cfg.message)
                       doc["message"] = *cfg.message;
                   if (cfg.messageOnStart)

@@ -95,13 +95,17 @@ std::string usageText() {
            "  --message TEXT           configuration document: message\n"
            "  --message-on-start TEXT  configuration document: messageOnStart\n"
            "  --under-construction     configuration document: isUnderConstruction true\n"
-           "  --support-number NUMBER  configuration document: supportMobileNumber\n"
+           "  --support-number NUMBER  configuration document: supportMobileNumber (default\n"
+           "                           " + std::string(kDefaultSupportNumber) +
+           ", or KELVORA_SERVER_SUPPORT_NUMBER; \"\" leaves it out)\n"
            "  --faults RATE[,SEED]     answer that share of API requests with a fault\n"
            "  --fault-delay-ms MS      length of the delay fault (default 2000)\n"
            "  --threads N              worker threads (default from the processor count)\n";
 }
 
 void applyEnvironment(ServerConfig &config) {
+    if (auto v = env("KELVORA_SERVER_SUPPORT_NUMBER"))
+        config.supportNumber = *v;
     if (auto v = env("KELVORA_SERVER_SECRET"))
         config.secret = *v;
     if (auto v = env("KELVORA_TOKEN_TTL_SECONDS"); v && parseInt(*v) && *parseInt(*v) > 0) {

@@ -9,6 +9,9 @@
 
 namespace kelvora::server {
 
+// The support number of the configuration document unless an option or setting replaces it.
+inline constexpr const char *kDefaultSupportNumber = "02100000000";
+
 // Everything the server is configured with: command-line options, environment settings and, for
 // tests, the hooks that replace the clock and the one-time-code channel.
 struct ServerConfig {
@@ -23,7 +26,8 @@ struct ServerConfig {
     std::optional<std::string> message;
     std::optional<std::string> messageOnStart;
     bool underConstruction = false;
-    std::optional<std::string> supportNumber;
+    // The support telephone number the client calls; empty leaves it out of the document.
+    std::string supportNumber = kDefaultSupportNumber;
 
     // Deliberate faults on API requests.
     double faultRate = 0.0;

@@ -88,7 +88,7 @@ void TestNotificationApi::listFailures_data() {
     QTest::newRow("server message")
         << 409 << QByteArray(R"({"isSuccess":false,"message":"خیر"})") << QStringLiteral("خیر");
     QTest::newRow("blank message") << 500 << QByteArray(R"({"isSuccess":false,"message":" "})")
-                                   << QStringLiteral("خطا در دریافت اعلانها");
+                                   << QStringLiteral("خطا در دریافت اعلان‌ها");
     QTest::newRow("data not a list")
         << 200 << QByteArray(R"({"isSuccess":true,"data":{"items":[]}})") << QString();
     QTest::newRow("element not an object")
@@ -153,7 +153,8 @@ void TestNotificationApi::markAsSeenFailure() {
         awaitTask(NotificationApiService().markAsSeen({1}));
         QFAIL("expected a failure");
     } catch (const StateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("خطا در ثبت مشاهده اعلانها"));
+        QCOMPARE(error.message(),
+                 QStringLiteral("خطا در ثبت مشاهده اعلان‌ها"));
     }
 }
 

@@ -82,8 +82,8 @@ void TestNotificationBell::badgeText_data() {
     QTest::addColumn<qint64>("count");
     QTest::addColumn<QString>("text");
     QTest::newRow("0: no badge") << qint64(0) << QString();
-    QTest::newRow("7") << qint64(7) << QStringLiteral("7");
-    QTest::newRow("99") << qint64(99) << QStringLiteral("99");
+    QTest::newRow("7") << qint64(7) << QStringLiteral("۷");
+    QTest::newRow("99") << qint64(99) << QStringLiteral("۹۹");
     QTest::newRow("100") << qint64(100) << QStringLiteral("۹۹+");
     QTest::newRow("5000") << qint64(5000) << QStringLiteral("۹۹+");
 }
@@ -100,7 +100,7 @@ void TestNotificationBell::headerWithNotificationsCarriesABell() {
     bar.setShowNotifications(true);
     auto *bell = qobject_cast<NotificationBell *>(bar.notificationBell());
     QVERIFY(bell);
-    QCOMPARE(bell->toolTip(), QStringLiteral("اعلانها"));
+    QCOMPARE(bell->toolTip(), QStringLiteral("اعلان‌ها"));
     QTRY_COMPARE(bell->count(), 3);
 }
 

@@ -14,10 +14,12 @@
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/desktop_sidebar.h"
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/overlay_layer.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/header_account.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void editSavedUpdatesStoreAndRefetches();
     void editCancelledSendsNothing();
     void editSavedByReturn();
+    void editOverABrokenConnectionSaysSoInPersian();
     void themeChoiceWrittenOnce();
     void logoutOnlyOnConfirmation_data();
     void logoutOnlyOnConfirmation();
@@ -207,7 +210,9 @@ void TestProfileTab::editSaveRules_data() {
         << QStringLiteral("نام خانوادگی فقط باید شامل حروف فارسی باشد") << QString() << 0;
     QTest::newRow("data false") << QStringLiteral("رضایی") << 200
                                 << QByteArray(R"({"isSuccess":true,"data":false})") << QString()
-                                << QStringLiteral("بهروزرسانی پروفایل ناموفق بود") << 1;
+                                << QStringLiteral(
+                                       "به‌روزرسانی پروفایل ناموفق بود")
+                                << 1;
     QTest::newRow("server message")
         << QStringLiteral("رضایی") << 409
         << QByteArray(R"({"isSuccess":false,"message":"نام تکراری است"})") << QString()
@@ -247,6 +252,13 @@ void TestProfileTab::editSaveRules() {
 
 void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
     awaitTask(UserStorageService().saveThemeMode(ThemeModeSetting::dark));
+    // The shell's other places that show the name, visible all along.
+    auto *header = new HeaderAccount(_window.get());
+    auto *sidebar = new DesktopSidebar(_window.get());
+    header->show();
+    sidebar->show();
+    QTRY_COMPARE(header->displayName(), QStringLiteral("مریم کاظمی"));
+    QTRY_COMPARE(sidebar->accountName(), QStringLiteral("مریم کاظمی"));
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
     QPointer<EditProfileDialog> dialog = openEditDialog(tab);
@@ -259,7 +271,7 @@ void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
     QVERIFY(!dialog->saveButton()->isEnabled() && !dialog->cancelButton()->isEnabled());
 
     QTRY_VERIFY(dialog.isNull());
-    QTRY_COMPARE(toastText(), QStringLiteral("پروفایل بهروزرسانی شد"));
+    QTRY_COMPARE(toastText(), QStringLiteral("پروفایل به‌روزرسانی شد"));
     const QList<RecordedRequest> &requests = _server->requests();
     const auto put = std::find_if(requests.begin(), requests.end(),
                                   [](const RecordedRequest &r) { return r.method == "PUT"; });
@@ -278,6 +290,9 @@ void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
     QCOMPARE(requestsTo("GET", QStringLiteral("/user/profile")), 2);
     QCOMPARE(tab->findChild<QWidget *>(QStringLiteral("profile-title"))->toolTip(),
              QStringLiteral("زهرا محمدی"));
+    // At once, without opening another section.
+    QTRY_COMPARE(header->displayName(), QStringLiteral("زهرا محمدی"));
+    QTRY_COMPARE(sidebar->accountName(), QStringLiteral("زهرا محمدی"));
 }
 
 void TestProfileTab::editCancelledSendsNothing() {
@@ -326,7 +341,7 @@ void TestProfileTab::themeChoiceWrittenOnce() {
     QTRY_COMPARE(store.getBool(QStringLiteral("dark_mode")), std::optional<bool>(true));
     QCOMPARE(store.getString(QStringLiteral("theme_mode")), std::optional<QString>("dark"));
     QCOMPARE(row->trailingText(), QStringLiteral("تیره"));
-    QCOMPARE(row->subtitle(), QStringLiteral("نمای تیره و کمنور"));
+    QCOMPARE(row->subtitle(), QStringLiteral("نمای تیره و کم‌نور"));
     QTRY_VERIFY(sheet.isNull());
 
     // The mode already selected, or dismissing the sheet: nothing is written.
@@ -429,6 +444,22 @@ void TestProfileTab::faqRowOpensTheQuestions() {
                       Qt::LeftButton);
     QVERIFY(qobject_cast<FaqScreen *>(_navigator->currentPage()));
     QCOMPARE(_navigator->depth(), 2);
+}
+
+void TestProfileTab::editOverABrokenConnectionSaysSoInPersian() {
+    ProfileTab *tab = openTab();
+    QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
+    QPointer<EditProfileDialog> dialog = openEditDialog(tab);
+    dialog->firstNameField()->setText(QStringLiteral("زهرا"));
+    dialog->lastNameField()->setText(QStringLiteral("محمدی"));
+    // Nothing listens there any more: the connection is refused.
+    const QUrl base(RemoteAppConfig::instance().baseUrl);
+    _server.reset();
+    RemoteAppConfig::instance().baseUrl = base.toString();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!toastText().isEmpty());
+    QCOMPARE(toastText(), QStringLiteral("ویرایش پروفایل انجام نشد. لطفاً دوباره تلاش کنید."));
+    QVERIFY(dialog && !dialog->isSaving());
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestProfileTab)

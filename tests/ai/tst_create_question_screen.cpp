@@ -172,7 +172,7 @@ void TestCreateQuestionScreen::validation_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
     const QString nineteen = twentyChars.left(19);
-    const QString shortQuestion = QStringLiteral("سؤال باید حداقل 20 کاراکتر باشد");
+    const QString shortQuestion = QStringLiteral("سؤال باید حداقل ۲۰ کاراکتر باشد");
     QTest::newRow("19 characters") << false << nineteen << shortQuestion;
     QTest::newRow("19 between blanks") << false << "   " + nineteen + "\n\t " << shortQuestion;
     QTest::newRow("blank question")
@@ -180,7 +180,7 @@ void TestCreateQuestionScreen::validation_data() {
     QTest::newRow("blank brief") << true << QStringLiteral("   ")
                                  << QStringLiteral("لطفاً درخواست لایحه را وارد کنید");
     QTest::newRow("short brief") << true << nineteen
-                                 << QStringLiteral("درخواست لایحه باید حداقل 20 کاراکتر باشد");
+                                 << QStringLiteral("درخواست لایحه باید حداقل ۲۰ کاراکتر باشد");
     // An emoji is two UTF-16 code units: 17 letters and one emoji are 19 units, not 18.
     QTest::newRow("19 UTF-16 units")
         << false << twentyChars.left(17) + QStringLiteral("😀") << shortQuestion;
@@ -251,7 +251,9 @@ void TestCreateQuestionScreen::questionAnswered() {
     QVERIFY(screen->isSubmitting());
     QVERIFY(find(screen, "create-question-overlay")->isVisible());
     QCOMPARE(qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
-             QStringLiteral("در حال جستوجوی قوانین مرتبط و دریافت پاسخ کلورا..."));
+             QStringLiteral(
+                 "در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
+                 "کلورا..."));
     QVERIFY(!find(screen, "create-question-send")->isEnabled());
     QVERIFY(!find(screen, "create-question-cancel")->isEnabled());
     QCOMPARE(ProjectRefreshNotifier::instance().value(), refreshes);
@@ -307,8 +309,9 @@ void TestCreateQuestionScreen::briefDelivered() {
     auto *screen = open(inputs(true, initial));
     PendingResult result = screen->result();
     send(screen);
-    QCOMPARE(qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
-             QStringLiteral("در حال جستوجوی قوانین و تنظیم لایحه..."));
+    QCOMPARE(
+        qobject_cast<QLabel *>(find(screen, "create-question-loading-message"))->text(),
+        QStringLiteral("در حال جست‌وجوی قوانین و تنظیم لایحه..."));
     QTRY_VERIFY(result.isComplete());
 
     const QJsonObject body = QJsonDocument::fromJson(_server->lastRequest().body).object();
@@ -367,8 +370,11 @@ void TestCreateQuestionScreen::needsMoreInformation() {
          dialog->findChildren<QLabel *>(QStringLiteral("create-question-missing-info-item")))
         shown << line->text();
     QCOMPARE(shown, items);
-    // Still waiting while the dialog is open.
+    // Still submitting while the dialog is open, but the dialog is shown alone: the waiting
+    // card is gone from under it.
     QVERIFY(screen->isSubmitting());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!find(screen, "create-question-overlay")->isVisible());
 
     QTest::mouseClick(
         dialog->findChild<QAbstractButton *>(QStringLiteral("create-question-missing-info-ok")),

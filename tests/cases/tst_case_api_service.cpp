@@ -114,7 +114,7 @@ void TestCaseApiService::getProjectsFailures_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome"); // "N" items, or "format", or "state:" + message
 
-    const QString fallback = QStringLiteral("state:خطا در دریافت پروندهها");
+    const QString fallback = QStringLiteral("state:خطا در دریافت پرونده‌ها");
     QTest::newRow("no items") << 200 << envelope("{}") << "0";
     QTest::newRow("null items") << 200 << envelope(R"({"items":null})") << "0";
     QTest::newRow("items not a list") << 200 << envelope(R"({"items":{}})") << "format";
@@ -399,7 +399,7 @@ void TestCaseApiService::errorMessages_data() {
     QTest::addColumn<QString>("fallback");
     QTest::newRow("getProjects") << Operation([](CaseApiService &api) {
         awaitTask(api.getProjects());
-    }) << QStringLiteral("خطا در دریافت پروندهها");
+    }) << QStringLiteral("خطا در دریافت پرونده‌ها");
     QTest::newRow("getCaseDetail")
         << Operation([](CaseApiService &api) { awaitTask(api.getCaseDetail(1)); })
         << QStringLiteral("خطا در دریافت جزئیات پرونده");

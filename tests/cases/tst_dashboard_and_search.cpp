@@ -140,7 +140,7 @@ void TestDashboardAndSearch::searchRequestAndResult() {
 
     _server->enqueue(500, "");
     QCOMPARE(outcomeOf(_search.search(QStringLiteral("q"))),
-             QStringLiteral("state:جستوجوی قوانین انجام نشد"));
+             QStringLiteral("state:جست‌وجوی قوانین انجام نشد"));
 }
 
 void TestDashboardAndSearch::resultReading_data() {
@@ -225,8 +225,9 @@ void TestDashboardAndSearch::historyFailures_data() {
     QTest::newRow("count as text") << 200 << envelope(R"({"count":"1","items":[]})") << "format";
     QTest::newRow("no items") << 200 << envelope(R"({"count":0})") << "format";
     QTest::newRow("null items") << 200 << envelope(R"({"count":0,"items":null})") << "format";
-    QTest::newRow("server error") << 503 << QByteArray()
-                                  << QStringLiteral("state:دریافت جستوجوهای قبلی انجام نشد");
+    QTest::newRow("server error")
+        << 503 << QByteArray()
+        << QStringLiteral("state:دریافت جست‌وجوهای قبلی انجام نشد");
 }
 
 void TestDashboardAndSearch::historyFailures() {
@@ -251,7 +252,8 @@ void TestDashboardAndSearch::historyResult() {
     QCOMPARE(outcomeOf(_search.getHistoryResult(43)), QStringLiteral("state:یافت نشد"));
     _server->enqueue(500, "");
     QCOMPARE(outcomeOf(_search.getHistoryResult(43)),
-             QStringLiteral("state:دریافت نتایج جستوجوی قبلی انجام نشد"));
+             QStringLiteral(
+                 "state:دریافت نتایج جست‌وجوی قبلی انجام نشد"));
 }
 
 QTEST_GUILESS_MAIN(TestDashboardAndSearch)

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void statusNormalisation_data();
     void statusNormalisation();
     void editSendsTrimmedValuesAndKeepsOldLocally();
+    void editFailureKeepsForm_data();
     void editFailureKeepsForm();
     void editCancelGivesNoValue();
 
@@ -295,9 +296,19 @@ void TestCaseForms::editSendsTrimmedValuesAndKeepsOldLocally() {
     QCOMPARE(toast(), QStringLiteral("تغییرات پرونده ثبت شد"));
 }
 
+void TestCaseForms::editFailureKeepsForm_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused") << 400
+                             << QStringLiteral("ویرایش پرونده انجام نشد. لطفاً دوباره تلاش کنید.");
+    QTest::newRow("forbidden: the server's reason") << 403 << QStringLiteral("پیام سرور");
+}
+
 void TestCaseForms::editFailureKeepsForm() {
-    _server->on("/api/case/7", [](const RecordedRequest &) {
-        return ScriptedResponse{400, R"({"isSuccess":false,"message":"پیام سرور"})"};
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    _server->on("/api/case/7", [status](const RecordedRequest &) {
+        return ScriptedResponse{status, R"({"isSuccess":false,"message":"پیام سرور"})"};
     });
     bool called = false;
     auto *screen =
@@ -305,7 +316,7 @@ void TestCaseForms::editFailureKeepsForm() {
     _window->push(screen);
     screen->field("judge")->setText(QStringLiteral("احمدی"));
     awaitTask(screen->_saveChanges());
-    QCOMPARE(toast(), QStringLiteral("ویرایش پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
+    QCOMPARE(toast(), shown);
     QVERIFY(!called);
     QCOMPARE(_window->currentPage(), screen);
     QCOMPARE(screen->field("judge")->text(), QStringLiteral("احمدی"));

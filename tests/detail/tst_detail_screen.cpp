@@ -62,6 +62,7 @@ private Q_SLOTS:
     void loadFailureAndRetry();
     void filterClearedWhenItsTypeIsGone();
     void addNoteRefusesBlankText();
+    void addNoteFailureKeepsTextAndType_data();
     void addNoteFailureKeepsTextAndType();
     void addNoteSavesChosenTypeAndResets();
     void pendingTextSurvivesCancelAndTypeChange();
@@ -289,9 +290,28 @@ void TestDetailScreen::addNoteRefusesBlankText() {
     QVERIFY(_window->findChild<AddNoteSheet *>()); // still open
 }
 
+void TestDetailScreen::addNoteFailureKeepsTextAndType_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("shown");
+    const QString fixed = QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید.");
+    QTest::newRow("refused with a message")
+        << 400 << QByteArray(R"({"isSuccess":false,"message":"نه"})") << fixed;
+    // Not allowed at all (the read-only sample case): trying again cannot help, so the
+    // server's own reason is shown.
+    QTest::newRow("forbidden")
+        << 403 << QByteArray(R"({"isSuccess":false,"message":"پرونده نمونه فقط خواندنی است"})")
+        << QStringLiteral("پرونده نمونه فقط خواندنی است");
+    QTest::newRow("forbidden without a message: the service's own words")
+        << 403 << QByteArray(R"({"isSuccess":false})") << QStringLiteral("خطا در ثبت یادداشت");
+}
+
 void TestDetailScreen::addNoteFailureKeepsTextAndType() {
-    _server->on("/api/caseentry/create", [](const RecordedRequest &) {
-        return ScriptedResponse{400, R"({"isSuccess":false,"message":"نه"})"};
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, shown);
+    _server->on("/api/caseentry/create", [=](const RecordedRequest &) {
+        return ScriptedResponse{status, answer};
     });
     auto *screen = open();
     QTRY_VERIFY(!screen->isLoading());
@@ -299,7 +319,7 @@ void TestDetailScreen::addNoteFailureKeepsTextAndType() {
     sheet->chooseType(7);
     sheet->editor()->field()->setText(QStringLiteral("رأی بدوی"));
     sheet->editor()->saveButton()->click();
-    QTRY_COMPARE(toast(), QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."));
+    QTRY_COMPARE(toast(), shown);
     QCOMPARE(requestsTo("/api/caseentry/create"), 1);
     QCOMPARE(screen->pendingNoteText(), QStringLiteral("رأی بدوی"));
     QCOMPARE(screen->lastNoteType(), 7);
@@ -404,7 +424,8 @@ void TestDetailScreen::editNoteRefusesEmptyText() {
     sheet->findChild<CustomTextField *>("edit-note-subject")->setText(QStringLiteral("موضوع"));
     sheet->findChild<CustomTextField *>("edit-note-text")->setText(QStringLiteral("  "));
     sheet->findChild<PrimaryButton *>("edit-note-save")->click();
-    QTRY_COMPARE(toast(), QStringLiteral("متن یادداشت نمیتواند خالی باشد"));
+    QTRY_COMPARE(toast(),
+                 QStringLiteral("متن یادداشت نمی‌تواند خالی باشد"));
     QCOMPARE(requestsTo("/api/caseentry/11"), 0);
 }
 

@@ -17,6 +17,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using Target = TimelineCardLayout::Target;
@@ -237,26 +240,49 @@ void TestTimelineCard::connectorOnAllButLastRow() {
 }
 
 void TestTimelineCard::rightToLeftPutsDateAtStart() {
-    // The date line sits beside the marker, which is on the right in right to left.
+    // The date line sits beside the marker, which is on the right in right to left, and reads
+    // date then time from the right ("۱۴۰۱/۰۲/۱۱ ۰۹:۰۵": the longer date run on the right) whatever
+    // direction the painter it is drawn with has: digits, slashes and colons carry no direction
+    // of their own, and the row images are painted outside any widget.
     const TimelineCardLayout layout = layoutOf(noteRow(QStringLiteral("متن")));
-    QImage image(layout.width(), layout.height(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setLayoutDirection(Qt::RightToLeft); // as on the screen's own widgets
-    layout.paint(painter);
-    painter.end();
-    int left = layout.width();
-    int right = 0;
-    const int dateTop = 6;
-    const int dateBottom = int(layout.cardRect().top()) - 4;
-    for (int y = dateTop; y < dateBottom; ++y)
-        for (int x = 0; x < layout.width() - TimelineCardLayout::markerColumn; ++x)
-            if (qGray(image.pixel(x, y)) < 160) {
-                left = std::min(left, x);
-                right = std::max(right, x);
+    for (const Qt::LayoutDirection painterDirection : {Qt::RightToLeft, Qt::LeftToRight}) {
+        QImage image(layout.width(), layout.height(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setLayoutDirection(painterDirection);
+        layout.paint(painter);
+        painter.end();
+        const int dateTop = 6;
+        const int dateBottom = int(layout.cardRect().top()) - 4;
+        std::vector<bool> inked(size_t(layout.width()), false);
+        for (int y = dateTop; y < dateBottom; ++y)
+            for (int x = 0; x < layout.width() - TimelineCardLayout::markerColumn; ++x)
+                if (qGray(image.pixel(x, y)) < 160)
+                    inked[size_t(x)] = true;
+        // Runs of inked columns separated by the widest gap: the blank between date and time.
+        const auto first = std::find(inked.begin(), inked.end(), true) - inked.begin();
+        const auto last = inked.rend() - std::find(inked.rbegin(), inked.rend(), true) - 1;
+        QVERIFY2(last > first, "the date was painted");
+        QVERIFY(first > layout.width() / 2);
+        int gapStart = 0, gapLength = 0;
+        for (auto x = first; x <= last;) {
+            auto end = x;
+            while (end <= last && !inked[size_t(end)])
+                ++end;
+            if (end - x > gapLength) {
+                gapLength = int(end - x);
+                gapStart = int(x);
             }
-    QVERIFY2(right > left, "the date was painted");
-    QVERIFY(left > layout.width() / 2);
+            x = end + 1;
+        }
+        const int leftRun = gapStart - int(first);
+        const int rightRun = int(last) - (gapStart + gapLength) + 1;
+        QVERIFY2(rightRun > leftRun, qPrintable(QStringLiteral("painter direction %1: left run %2 px, "
+                                                                "right run %3 px")
+                                                     .arg(int(painterDirection))
+                                                     .arg(leftRun)
+                                                     .arg(rightRun)));
+    }
 }
 
 void TestTimelineCard::latestEventCardKeepsCopyAndEdit() {

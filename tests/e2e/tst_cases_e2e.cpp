@@ -17,6 +17,7 @@
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 
@@ -120,7 +121,7 @@ void TestCasesE2E::createdCasesAppearInListAndDashboard() {
     QCOMPARE(_dashboard->outcome(), HomeTab::Outcome::data);
     const qint64 total = _dashboard->dashboard()->totalCases;
     QVERIFY(total >= _created.size());
-    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), QString::number(total));
+    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), PersianDigits::number(total));
     QTRY_VERIFY(figure(QStringLiteral("home-stat-searches-value")) != QStringLiteral("—"));
     // The newest cases lead the recent list.
     QStringList recent;
@@ -157,7 +158,7 @@ void TestCasesE2E::suggestionOpensTheRightCase() {
     ProjectSearchPopup *popup = _list->suggestionPopup();
     QTRY_VERIFY(popup->isVisible());
     QCOMPARE(popup->count(), 1);
-    QCOMPARE(_list->countLabel()->text(), QStringLiteral("1 نتیجه پیدا شد"));
+    QCOMPARE(_list->countLabel()->text(), QStringLiteral("۱ نتیجه پیدا شد"));
     shot(QStringLiteral("search"));
     QTest::keyClick(field, Qt::Key_Return);
     Navigator *nested = _home->nestedNavigator();
@@ -185,7 +186,7 @@ void TestCasesE2E::refreshSignalReloadsBoth() {
     for (const ProjectModel &project : _list->projects())
         listed = listed || project.title == title;
     QVERIFY(listed);
-    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), QString::number(before + 1));
+    QCOMPARE(figure(QStringLiteral("home-stat-cases-value")), PersianDigits::number(before + 1));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestCasesE2E)

@@ -255,7 +255,7 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     Dialog *confirm = waitForDialog(QStringLiteral("files-delete-dialog"));
     QVERIFY(confirm);
     click(confirm, QStringLiteral("files-delete-dialog-confirm"));
-    QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("2 فایل حذف شد"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("۲ فایل حذف شد"), 10000);
     QTRY_COMPARE(_screen->state(), CaseFilesScreen::State::loaded);
     QTRY_VERIFY(_screen->files().isEmpty());
     QVERIFY(_screen->findChild<QWidget *>(QStringLiteral("case-files-empty"))->isVisible());

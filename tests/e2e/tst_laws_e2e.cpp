@@ -16,6 +16,7 @@
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
+#include "utils/persian_digits.h"
 #include "widgets/desktop_sidebar.h"
 #include "widgets/general/app_style.h"
 #include "widgets/general/bottom_sheet.h"
@@ -179,7 +180,7 @@ void TestLawsE2E::browseALawArticleByArticle() {
     QCOMPARE(detail->currentId(), *next);
     QCOMPARE(detail->detail()->previousId, std::optional<qint64>(third.id));
     QCOMPARE(detail->findChild<QLabel *>("law-detail-article-label")->text(),
-             libraryArticleLabel(_library->articles()[3].number));
+             PersianDigits::of(libraryArticleLabel(_library->articles()[3].number)));
     QTest::mouseClick(detail->findChild<QAbstractButton *>("law-detail-previous"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
     QCOMPARE(detail->currentId(), third.id);
@@ -226,7 +227,8 @@ void TestLawsE2E::topicSearchAndReopenFromHistory() {
     auto *results = qobject_cast<LegalSearchResultsScreen *>(pages()->currentPage());
     QVERIFY(!results->result().articles.isEmpty());
     QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
-             QString::number(results->result().articles.size()) + QStringLiteral(" ماده مرتبط"));
+             PersianDigits::number(results->result().articles.size()) +
+                 QStringLiteral(" ماده مرتبط"));
     const qint64 firstArticle = results->result().articles[0].articleId;
     QVERIFY(results->findChild<QWidget *>(
         QStringLiteral("legal-search-article-card-%1").arg(firstArticle)));

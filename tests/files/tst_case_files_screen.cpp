@@ -258,8 +258,9 @@ void TestCaseFilesScreen::loadStates() {
     QTRY_COMPARE(screen->state(), CaseFilesScreen::State::loaded);
     QCOMPARE(screen->files().size(), 3);
     QCOMPARE(screen->findChild<QLabel *>("case-files-count")->text(),
-             QStringLiteral("اسناد و مدارک پرونده ( 3 فایل )"));
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("فایلهای پرونده"));
+             QStringLiteral("اسناد و مدارک پرونده ( ۳ فایل )"));
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(),
+             QStringLiteral("فایل‌های پرونده"));
     QVERIFY(!screen->findChild<QWidget *>("case-files-empty")->isVisible());
     // Two columns at 1.08 width to height, 12 apart, in the server's order from the start side.
     CaseFileGrid *grid = screen->grid();
@@ -306,7 +307,7 @@ void TestCaseFilesScreen::longPressSelectsAndTapsToggle() {
     longPress(grid, 0);
     longPress(grid, 2);
     QCOMPARE(screen->selectedIds(), (QStringList{"1", "3"}));
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("2 فایل انتخاب شد"));
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("۲ فایل انتخاب شد"));
     QVERIFY(screen->findChild<QWidget *>("case-files-share-selected")->isVisible());
     QVERIFY(screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
 
@@ -319,7 +320,8 @@ void TestCaseFilesScreen::longPressSelectsAndTapsToggle() {
     tap(grid, 2);
     tap(grid, 1);
     QVERIFY(screen->selectedIds().isEmpty());
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("فایلهای پرونده"));
+    QCOMPARE(screen->findChild<CustomAppBar *>()->title(),
+             QStringLiteral("فایل‌های پرونده"));
     QVERIFY(!screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
 }
 
@@ -379,13 +381,18 @@ void TestCaseFilesScreen::groupDelete_data() {
     QTest::addColumn<QStringList>("failing");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<bool>("error");
-    QTest::newRow("all deleted") << QStringList() << QStringLiteral("3 فایل حذف شد") << false;
-    QTest::newRow("one fails") << QStringList{"/file/2"}
-                               << QStringLiteral("2 فایل حذف شد؛ حذف بعضی فایلها انجام نشد.")
-                               << true;
-    QTest::newRow("all fail") << QStringList{"/file/1", "/file/2", "/file/3"}
-                              << QStringLiteral("حذف فایلها انجام نشد. لطفاً دوباره تلاش کنید.")
-                              << true;
+    QTest::newRow("all deleted") << QStringList() << QStringLiteral("۳ فایل حذف شد") << false;
+    QTest::newRow("one fails")
+        << QStringList{"/file/2"}
+        << QStringLiteral(
+               "۲ فایل حذف شد؛ حذف بعضی فایل‌ها انجام نشد.")
+        << true;
+    QTest::newRow("all fail")
+        << QStringList{"/file/1", "/file/2", "/file/3"}
+        << QStringLiteral(
+               "حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
+               "کنید.")
+        << true;
 }
 
 void TestCaseFilesScreen::groupDelete() {
@@ -400,11 +407,14 @@ void TestCaseFilesScreen::groupDelete() {
     click(screen, QStringLiteral("case-files-delete-selected"));
     Dialog *dialog = waitForDialog(QStringLiteral("files-delete-dialog"));
     QVERIFY(dialog);
-    QCOMPARE(dialog->title(), QStringLiteral("حذف گروهی فایلها"));
+    QCOMPARE(dialog->title(), QStringLiteral("حذف گروهی فایل‌ها"));
     QVERIFY(dialog->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively));
     bool contentShown = false;
     for (QLabel *label : dialog->findChildren<QLabel *>())
-        contentShown |= label->text() == QStringLiteral("آیا از حذف 3 فایل انتخابشده مطمئن هستید؟");
+        contentShown |=
+            label->text() ==
+            QStringLiteral(
+                "آیا از حذف ۳ فایل انتخاب‌شده مطمئن هستید؟");
     QVERIFY(contentShown);
     click(dialog, QStringLiteral("files-delete-dialog-confirm"));
 
@@ -431,7 +441,8 @@ void TestCaseFilesScreen::groupShare() {
     QTRY_COMPARE(_opener->shares.size(), 1);
     const QString folder = FileStorageService::downloadFolder(caseId);
     QCOMPARE(_opener->shares[0].paths, (QStringList{folder + "/s3.pdf", folder + "/s1.pdf"}));
-    QCOMPARE(_opener->shares[0].text, QStringLiteral("فایلهای پرونده ") + caseTitle);
+    QCOMPARE(_opener->shares[0].text,
+             QStringLiteral("فایل‌های پرونده ") + caseTitle);
     QTRY_VERIFY(!screen->isSharing());
     QCOMPARE(screen->selectedIds(), (QStringList{"3", "1"}));
 
@@ -441,7 +452,8 @@ void TestCaseFilesScreen::groupShare() {
         return ScriptedResponse{404, R"({"message":"پیدا نشد"})"};
     });
     click(screen, QStringLiteral("case-files-share-selected"));
-    QTRY_COMPARE(currentToast(), QStringLiteral("اشتراکگذاری فایلها انجام نشد."));
+    QTRY_COMPARE(currentToast(),
+                 QStringLiteral("اشتراک‌گذاری فایل‌ها انجام نشد."));
     QTRY_VERIFY(!screen->isSharing());
     QCOMPARE(_opener->shares.size(), 1);
     QCOMPARE(screen->selectedIds().size(), 2);

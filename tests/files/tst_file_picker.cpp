@@ -2,13 +2,18 @@
 #include "platform/file_picker.h"
 #include "support/await_task.h"
 #include "support/program_look.h"
+#include "widgets/general/dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,13 +69,23 @@ void TestFilePicker::cameraModuleLoadsOnDemand() {
 void TestFilePicker::withoutCameraSaysSoAndPicksNothing() {
     if (DesktopFilePicker::hasCamera())
         QSKIP("this computer has a camera");
+    // The message is the program's own dialog inside its window, not a system message box.
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     DesktopFilePicker picker;
     QCoro::Task<std::optional<PickedFile>> pick = picker.pickImage(FileSource::camera);
-    QMessageBox *box = nullptr;
-    QTRY_VERIFY((box = visibleTopLevel<QMessageBox>()));
-    QCOMPARE(box->objectName(), QStringLiteral("no-camera-message"));
-    QCOMPARE(box->text(), DesktopFilePicker::noCameraMessage());
-    box->button(QMessageBox::Ok)->click();
+    Dialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = window.findChild<Dialog *>(QStringLiteral("no-camera-message"))) &&
+                dialog->isVisible());
+    QVERIFY(!visibleTopLevel<QMessageBox>());
+    const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+        return label->text() == DesktopFilePicker::noCameraMessage();
+    }));
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("no-camera-close")),
+                      Qt::LeftButton);
     QVERIFY(!awaitTask(std::move(pick)));
 }
 

@@ -209,7 +209,7 @@ void TestFileStorageService::listKeepsOrderAndFailsOnAWrongKind() {
         awaitTask(_service.getCaseFiles(42));
         QFAIL("a refusal did not raise");
     } catch (const StateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("خطا در دریافت فایلها"));
+        QCOMPARE(error.message(), QStringLiteral("خطا در دریافت فایل‌ها"));
     }
 }
 

@@ -306,7 +306,8 @@ void TestAuthApi::updateUserProfile() {
         awaitTask(UserApiService().updateUserProfile(QStringLiteral("a"), QStringLiteral("b")));
         QFAIL("a refused update must raise");
     } catch (const StateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("خطا در بروزرسانی پروفایل"));
+        QCOMPARE(error.message(),
+                 QStringLiteral("خطا در به‌روزرسانی پروفایل"));
     }
 }
 

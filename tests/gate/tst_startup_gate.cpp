@@ -154,7 +154,9 @@ void TestStartupGate::showsTheScreenOfEachOutcome() {
         QVERIFY(!current->findChild<QLabel *>("update-required-message"));
     }
     if (screen == "under-construction-screen") {
-        QVERIFY(labelTexts(gate->currentScreen()).contains("کلورا موقتاً در حال بهروزرسانی است"));
+        QVERIFY(
+            labelTexts(gate->currentScreen())
+                .contains("کلورا موقتاً در حال به‌روزرسانی است"));
         auto *header =
             gate->currentScreen()->findChild<CustomAppBar *>("under-construction-header");
         QCOMPARE(header->title(), "کلورا");
@@ -171,11 +173,13 @@ void TestStartupGate::errorDetailsDialog_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("detailsPart");
     QTest::newRow("both sources failed") << "1.4.3"
-                                         << "در حال حاضر امکان برقراری ارتباط با سرویسها وجود ندارد"
+                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
+                                            "ندارد"
                                          << "Remote config HTTP status: 503";
-    QTest::newRow("installed version unreadable") << "1.4.3-beta"
-                                                  << "نسخهٔ نصبشده خوانده نشد. دوباره تلاش کنید."
-                                                  << "جزئیات بیشتری از خطا در دسترس نیست.";
+    QTest::newRow("installed version unreadable")
+        << "1.4.3-beta"
+        << "نسخهٔ نصب‌شده خوانده نشد. دوباره تلاش کنید."
+        << "جزئیات بیشتری از خطا در دسترس نیست.";
 }
 
 void TestStartupGate::errorDetailsDialog() {
@@ -194,8 +198,10 @@ void TestStartupGate::errorDetailsDialog() {
     const QStringList texts = labelTexts(screen);
     for (const char *line :
          {"ارتباط برقرار نشد", "این خطا ممکن است به دلایل زیر رخ داده باشد:",
-          "سرور در حال بهروزرسانی یا موقتا در دسترس نیست", "اتصال اینترنت شما قطع یا ناپایدار است",
-          "نسخهٔ برنامه نیاز به بهروزرسانی دارد", "اختلال موقت در دریافت اطلاعات رخ داده است"})
+          "سرور در حال به‌روزرسانی یا موقتا در دسترس نیست",
+          "اتصال اینترنت شما قطع یا ناپایدار است",
+          "نسخهٔ برنامه نیاز به به‌روزرسانی دارد",
+          "اختلال موقت در دریافت اطلاعات رخ داده است"})
         QVERIFY2(texts.contains(QString::fromUtf8(line)), line);
 
     QTest::mouseClick(screen->findChild<QAbstractButton *>("remote-config-error-details"),

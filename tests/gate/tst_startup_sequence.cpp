@@ -48,8 +48,8 @@ void TestStartupSequence::cleanup() {
 void TestStartupSequence::configurationFailureKeepsDetails() {
     _fixture->failConfig();
     const StartupOutcome outcome = runSequence();
-    QCOMPARE(outcome.errorMessage,
-             std::optional<QString>("در حال حاضر امکان برقراری ارتباط با سرویسها وجود ندارد"));
+    QCOMPARE(outcome.errorMessage, std::optional<QString>("در حال حاضر امکان برقراری ارتباط با "
+                                                          "سرویس‌ها وجود ندارد"));
     QVERIFY(outcome.details.has_value());
     QVERIFY2(outcome.details->contains("Remote config HTTP status: 503"),
              qPrintable(*outcome.details));
@@ -61,8 +61,10 @@ void TestStartupSequence::configurationFailureKeepsDetails() {
 void TestStartupSequence::unreadableInstalledVersion() {
     _fixture->serveConfig({{"minVersion", "1.0.0"}});
     const StartupOutcome outcome = runSequence(QStringLiteral("1.4.3-beta"));
-    QCOMPARE(outcome.errorMessage,
-             std::optional<QString>("نسخهٔ نصبشده خوانده نشد. دوباره تلاش کنید."));
+    QCOMPARE(
+        outcome.errorMessage,
+        std::optional<QString>(
+            "نسخهٔ نصب‌شده خوانده نشد. دوباره تلاش کنید."));
     QVERIFY(!outcome.details.has_value());
 }
 
@@ -172,8 +174,8 @@ void TestStartupSequence::profileFetchFailureKeepsTheUser() {
     GateFixture::storeUser(GateFixture::token(3600));
     _fixture->serveProfile(500, R"({"message":"  "})");
     const StartupOutcome outcome = runSequence();
-    QCOMPARE(outcome.errorMessage,
-             std::optional<QString>("در حال حاضر امکان برقراری ارتباط با سرویسها وجود ندارد"));
+    QCOMPARE(outcome.errorMessage, std::optional<QString>("در حال حاضر امکان برقراری ارتباط با "
+                                                          "سرویس‌ها وجود ندارد"));
     QCOMPARE(outcome.details, std::optional<QString>("Bad state: خطا در دریافت پروفایل"));
     QVERIFY(GateFixture::storedUser().has_value());
 }

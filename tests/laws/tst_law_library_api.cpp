@@ -127,8 +127,9 @@ void TestLawLibraryApi::failures_data() {
         << 2 << 404 << QByteArray() << QStringLiteral("state:دریافت متن ماده انجام نشد");
     QTest::newRow("article without law")
         << 2 << 200 << envelope(R"({"article":{"id":1}})") << QStringLiteral("format");
-    QTest::newRow("text search refused") << 3 << 503 << QByteArray(R"({"isSuccess":false})")
-                                         << QStringLiteral("state:جستوجو در متن مواد انجام نشد");
+    QTest::newRow("text search refused")
+        << 3 << 503 << QByteArray(R"({"isSuccess":false})")
+        << QStringLiteral("state:جست‌وجو در متن مواد انجام نشد");
 }
 
 void TestLawLibraryApi::failures() {

@@ -128,7 +128,7 @@ void TestLawLibraryDetail::supersededLoadIsDropped() {
     QCOMPARE(_screen->currentId(), 3);
     QCOMPARE(_screen->detail()->article.number, QStringLiteral("3"));
     QCOMPARE(_screen->findChild<QLabel *>("law-detail-article-label")->text(),
-             QStringLiteral("ماده 3"));
+             QStringLiteral("ماده ۳"));
     QVERIFY(!_screen->isLoading());
 }
 
@@ -196,10 +196,10 @@ void TestLawLibraryDetail::copyGivesFiveParts() {
     // The headings the user sees: the empty title falls back to the number.
     const QList<QLabel *> headings = _screen->findChildren<QLabel *>("law-detail-note-heading");
     QCOMPARE(headings.size(), 2);
-    QCOMPARE(headings[0]->text(), QStringLiteral("تبصره 1"));
+    QCOMPARE(headings[0]->text(), QStringLiteral("تبصره ۱"));
     LibraryArticleText worded;
-    worded.number = QStringLiteral("تبصره 2");
-    QCOMPARE(LawLibraryDetailScreen::noteHeading(worded), QStringLiteral("تبصره 2"));
+    worded.number = QStringLiteral("تبصره ۲");
+    QCOMPARE(LawLibraryDetailScreen::noteHeading(worded), QStringLiteral("تبصره ۲"));
     QVERIFY(!_screen->findChild<QLabel *>("law-detail-article-subheading"));
     QCOMPARE(_screen->findChild<QLabel *>("law-detail-source-reference")->text(),
              QStringLiteral("منبع: روزنامه رسمی"));

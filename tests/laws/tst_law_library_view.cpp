@@ -142,7 +142,7 @@ void TestLawLibraryView::shortQueriesWaitAndSendNothing() {
     QCOMPARE(_server->lastRequest().queryValue("query"), QStringLiteral("حقو")); // trimmed
     QVERIFY(!progress->isVisible());
     QCOMPARE(_find<QLabel>("law-library-result-heading")->text(),
-             QStringLiteral("1 ماده دارای این عبارت"));
+             QStringLiteral("۱ ماده دارای این عبارت"));
 }
 
 void TestLawLibraryView::onlyTheLastQueryIsShown() {
@@ -239,7 +239,7 @@ void TestLawLibraryView::openWithoutChoiceAsksForOne() {
     _view->_chooseArticle(_view->articles()[0]);
     QVERIFY(!articleRequired->isVisible());
     QCOMPARE(_find<QAbstractButton>("law-library-article-selector")->text(),
-             QStringLiteral("ماده 5"));
+             QStringLiteral("ماده ۵"));
 
     QTest::mouseClick(open, Qt::LeftButton);
     QCOMPARE(_window->depth(), 2);
@@ -280,7 +280,7 @@ void TestLawLibraryView::moreResultsAppend() {
     QCOMPARE(list->model()->rowCount(), 7);
     QVERIFY(!more->isVisible());
     QCOMPARE(list->model()->index(0, 0).data(Qt::UserRole + 1).toString(),
-             QStringLiteral("ماده 1، قانون مدنی"));
+             QStringLiteral("ماده ۱، قانون مدنی"));
 
     // Tapping a hit opens its article.
     _server->on("/LawLibrary/articles/6", [](const RecordedRequest &) {
@@ -299,7 +299,9 @@ void TestLawLibraryView::moreResultsAppend() {
     typeText(_view->queryField(), QStringLiteral("نیست"));
     QTRY_VERIFY(_view->textResult());
     QCOMPARE(_find<QLabel>("law-library-result-heading")->text(),
-             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاهتر تلاش کنید."));
+             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاه‌تر "
+                            "تلاش "
+                            "کنید."));
     QVERIFY(!more->isVisible());
 }
 

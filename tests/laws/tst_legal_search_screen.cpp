@@ -32,7 +32,7 @@ QByteArray historyPage(int page, int total) {
     for (int i = (page - 1) * 10 + 1; i <= std::min(page * 10, total); ++i) {
         if (!items.isEmpty())
             items += ',';
-        items += R"({"id":)" + QByteArray::number(i) + R"(,"queryText":"جستوجوی )" +
+        items += R"({"id":)" + QByteArray::number(i) + R"(,"queryText":"جست‌وجوی )" +
                  QByteArray::number(i) + "\"}";
     }
     return envelope(R"({"count":)" + QByteArray::number(total) + R"(,"items":[)" + items + "]}");
@@ -177,7 +177,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     QVERIFY(!_find<QLabel>("legal-search-validation")->isVisible());
     QVERIFY(_screen->isSearching());
     QVERIFY(!_screen->topicField()->isEnabled());
-    QCOMPARE(submit->text(), QStringLiteral("در حال جستوجو…"));
+    QCOMPARE(submit->text(), QStringLiteral("در حال جست‌وجو…"));
     QTRY_COMPARE(_window->depth(), 2);
 
     QCOMPARE(_requests("/LegalSearch"), 1);
@@ -195,7 +195,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     QVERIFY(results);
     QCOMPARE(results->query(), fiveWords);
     QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
-             QStringLiteral("1 ماده مرتبط"));
+             QStringLiteral("۱ ماده مرتبط"));
     _window->pop();
     QTRY_COMPARE(_window->depth(), 1);
     QVERIFY(!_screen->isSearching());
@@ -211,8 +211,9 @@ void TestLegalSearchScreen::searchFailures_data() {
     QTest::newRow("server message")
         << 500 << QByteArray(R"({"isSuccess":false,"message":"سرور مشغول است"})") << 0
         << QStringLiteral("سرور مشغول است");
-    QTest::newRow("refusal without message") << 200 << QByteArray(R"({"isSuccess":false})") << 0
-                                             << QStringLiteral("جستوجوی قوانین انجام نشد");
+    QTest::newRow("refusal without message")
+        << 200 << QByteArray(R"({"isSuccess":false})") << 0
+        << QStringLiteral("جست‌وجوی قوانین انجام نشد");
     QTest::newRow("malformed answer")
         << 200 << envelope(R"({"articles":{}})") << 0 << LegalSearchScreen::searchFailedText;
     QTest::newRow("past the deadline")
@@ -314,7 +315,10 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
     _screen->_selectSegment(1);
     auto *retry = _find<QPushButton>("legal-search-history-retry");
     QVERIFY(retry->isVisible());
-    QCOMPARE(retry->text(), QStringLiteral("دریافت جستوجوهای قبلی انجام نشد؛ تلاش مجدد"));
+    QCOMPARE(
+        retry->text(),
+        QStringLiteral(
+            "دریافت جست‌وجوهای قبلی انجام نشد؛ تلاش مجدد"));
     QTest::mouseClick(retry, Qt::LeftButton); // nothing loaded yet: from the first page
     QTRY_VERIFY(!_screen->isHistoryLoading());
     QCOMPARE(_server->lastRequest().target, QByteArray("/LegalSearch/history?page=1"));
@@ -333,12 +337,12 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
     _clickHistoryRow(0); // ignored while one is being opened
     QTRY_COMPARE(_window->depth(), 2);
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
-    QCOMPARE(results->query(), QStringLiteral("جستوجوی 2"));
+    QCOMPARE(results->query(), QStringLiteral("جست‌وجوی 2"));
     QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
-             QStringLiteral("0 ماده مرتبط"));
+             QStringLiteral("۰ ماده مرتبط"));
     QVERIFY(!results->findChild<QLabel *>("legal-search-none-line"));
     QCOMPARE(results->findChild<QLabel *>("legal-search-missing-line")->text(),
-             QStringLiteral("3 ماده از نتایج قدیمی دیگر در دسترس نیست."));
+             QStringLiteral("۳ ماده از نتایج قدیمی دیگر در دسترس نیست."));
     QVERIFY(results->findChild<QLabel *>("legal-search-scores-line"));
     QCOMPARE(_screen->openingId(), std::optional<qint64>(2)); // until the results page closes
     _window->pop();
@@ -350,11 +354,13 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
 
     // A failed opening: a plain toast with the server's message, nothing else changes.
     _server->on("/LegalSearch/history/1", [](const RecordedRequest &) {
-        return ScriptedResponse{404, R"({"isSuccess":false,"message":"جستوجو پیدا نشد"})"};
+        return ScriptedResponse{
+            404, R"({"isSuccess":false,"message":"جست‌وجو پیدا نشد"})"};
     });
     _clickHistoryRow(0);
     QTRY_VERIFY(!_screen->openingId());
-    QCOMPARE(ToastHost::of(_screen)->currentMessage(), QStringLiteral("جستوجو پیدا نشد"));
+    QCOMPARE(ToastHost::of(_screen)->currentMessage(),
+             QStringLiteral("جست‌وجو پیدا نشد"));
     QCOMPARE(ToastHost::of(_screen)->currentKind(), ToastKind::plain);
     QCOMPARE(_window->depth(), 1);
     QCOMPARE(_screen->history().size(), 2);
@@ -397,7 +403,7 @@ void TestLegalSearchScreen::resultsLines() {
     auto *screen = new LegalSearchResultsScreen(QStringLiteral("پرسش"), result);
     _window->push(screen);
     QCOMPARE(screen->findChild<QLabel *>("legal-search-count-line")->text(),
-             QStringLiteral("2 ماده مرتبط"));
+             QStringLiteral("۲ ماده مرتبط"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-none-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-missing-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-scores-line"));
@@ -405,7 +411,7 @@ void TestLegalSearchScreen::resultsLines() {
     QVERIFY(screen->findChild<QWidget *>("legal-search-notice-card"));
     auto *second = screen->findChild<QWidget *>("legal-search-article-card-5");
     QCOMPARE(second->findChild<QLabel *>("legal-search-article-subtitle")->text(),
-             QStringLiteral("ماده 12"));
+             QStringLiteral("ماده ۱۲"));
     // Collapsed at first; the heading opens it to the article's text.
     auto *first = screen->findChild<QWidget *>("legal-search-article-card-4");
     QVERIFY(!first->findChild<QLabel *>("legal-search-article-content"));

@@ -1,5 +1,6 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/home/home_tab.h"
+#include "screens/laws/legal_search_screen.h"
 #include "screens/projects/project_pages.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void failedHistoryShowsDashOnly();
     void failuresAndEmptyShowInPlace();
     void createdCaseReloadsAndToasts();
+    void topicSearchUpdatesTheSearchesFigure();
 
 private:
     // A window `windowWidth` wide holding the tab, `tabWidth` wide (the window's width when 0).
@@ -241,16 +244,16 @@ void TestHomeTab::layoutFollowsWidths() {
 void TestHomeTab::failedHistoryShowsDashOnly() {
     _history = {500, ok("null")};
     open(600);
-    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("5"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۵"));
     QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("—"));
 
     // The next reload asks again; while it is pending the last value stays.
     _history = {200, ok(R"({"count":7,"items":[]})")};
     ProjectRefreshNotifier::instance().notifyChanged();
-    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("5"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۵"));
     QSignalSpy history(_tab.data(), &HomeTab::searchCountFinished);
     QVERIFY(history.wait(5000));
-    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("7"));
+    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۷"));
     QCOMPARE(_server->lastRequest().queryValue(QStringLiteral("page")), QStringLiteral("1"));
 }
 
@@ -258,7 +261,8 @@ void TestHomeTab::failuresAndEmptyShowInPlace() {
     _dashboard = {500, ok("null")};
     open(1000);
     QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-figures-error")));
-    QCOMPARE(text(QStringLiteral("home-recent-error")), QStringLiteral("خطا در بارگذاری پروندهها"));
+    QCOMPARE(text(QStringLiteral("home-recent-error")),
+             QStringLiteral("خطا در بارگذاری پرونده‌ها"));
     QVERIFY(!ToastHost::of(_tab)->isShowing());
 
     _dashboard = {200, dashboard(0, 0)};
@@ -267,8 +271,8 @@ void TestHomeTab::failuresAndEmptyShowInPlace() {
     QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-figures-error")));
     waitDashboard();
     QTRY_COMPARE(text(QStringLiteral("home-recent-empty")),
-                 QStringLiteral("هیچ پروندهای وجود ندارد"));
-    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("0"));
+                 QStringLiteral("هیچ پرونده‌ای وجود ندارد"));
+    QCOMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۰"));
 }
 
 void TestHomeTab::createdCaseReloadsAndToasts() {
@@ -283,12 +287,36 @@ void TestHomeTab::createdCaseReloadsAndToasts() {
     _tab->findChild<QAbstractButton *>(QStringLiteral("home-create-button"))->click();
     QVERIFY(createPage);
     createPage->close(true);
-    QTRY_COMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("6"));
+    QTRY_COMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۶"));
     QVERIFY(_tab->findChild<QWidget *>(QStringLiteral("home-recent-case-2")));
     QCOMPARE(ProjectRefreshNotifier::instance().value(), notified + 1);
     ToastHost *toasts = ToastHost::of(_tab);
     QTRY_VERIFY(toasts->isShowing());
     QCOMPARE(toasts->currentMessage(), QStringLiteral("پرونده جدید ایجاد شد"));
+}
+
+void TestHomeTab::topicSearchUpdatesTheSearchesFigure() {
+    open(1000);
+    QCOMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۷"));
+    _server->on(QStringLiteral("/LawLibrary/laws"), [](const RecordedRequest &) {
+        return ScriptedResponse{200, ok("[]")};
+    });
+    _server->on(QStringLiteral("/LegalSearch"), [this](const RecordedRequest &) {
+        _history = {200, ok(R"({"count":8,"items":[]})")};
+        return ScriptedResponse{200, ok(R"({"articles":[]})")};
+    });
+
+    // A topic search run from a page above the dashboard: the dashboard underneath shows the
+    // new count without another sign-in or reload.
+    auto *search = new LegalSearchScreen;
+    _navigator->push(new Page(search));
+    QTRY_VERIFY(search->isVisible());
+    QTest::mouseClick(search->findChild<QAbstractButton *>(QStringLiteral("legal-search-tab-1")),
+                      Qt::LeftButton);
+    search->topicField()->setPlainText(QStringLiteral("فروشنده ماشین معیوب را فروخت"));
+    QTest::mouseClick(search->findChild<QAbstractButton *>(QStringLiteral("legal-search-submit")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۸"));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestHomeTab)

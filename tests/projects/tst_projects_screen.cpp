@@ -202,11 +202,11 @@ void TestProjectsScreen::filterMatchesByStatusLabel() {
     QVERIFY(before != _screen->suggestionPopup());
     QCOMPARE(_screen->findChildren<ProjectSearchPopup *>().size(), 1);
     QTest::keyClicks(_screen->searchField(), QStringLiteral("case"));
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("1 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۱ نتیجه پیدا شد"));
     _screen->chooseStatusFilter(QStringLiteral("InProgress"));
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("2 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۲ نتیجه پیدا شد"));
     _screen->chooseStatusFilter(QString());
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("3 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۳ نتیجه پیدا شد"));
 }
 
 void TestProjectsScreen::olderLoadDoesNotOverwriteANewerOne() {
@@ -241,7 +241,7 @@ void TestProjectsScreen::searchCountsAndSuggestsSix() {
     QTest::keyClicks(field, QStringLiteral("CASE"));
     QCOMPARE(_screen->searchQuery(), QStringLiteral("CASE"));
     QVERIFY(_screen->countLabel()->isVisible());
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("8 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۸ نتیجه پیدا شد"));
     auto *popup = _screen->findChild<ProjectSearchPopup *>(QStringLiteral("case-search-results"));
     QVERIFY(popup);
     QVERIFY(popup->isVisible());
@@ -332,7 +332,7 @@ void TestProjectsScreen::failedLoadKeepsLastCases() {
     QVERIFY(retry && retry->isVisible());
     QCOMPARE(_screen->projects().size(), 6);
     QTest::keyClicks(_screen->searchField(), QStringLiteral("case 5"));
-    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("1 نتیجه پیدا شد"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۱ نتیجه پیدا شد"));
 
     _status = 200;
     const int before = _server->requestCount();
@@ -347,7 +347,9 @@ void TestProjectsScreen::emptyStates() {
     open();
     QCOMPARE(_screen->bodyState(), ProjectsScreen::BodyState::empty);
     auto *text = _screen->findChild<QLabel *>(QStringLiteral("case-list-empty-text"));
-    QCOMPARE(text->text(), QStringLiteral("هنوز پروندهای برای نمایش وجود ندارد."));
+    QCOMPARE(
+        text->text(),
+        QStringLiteral("هنوز پرونده‌ای برای نمایش وجود ندارد."));
     QVERIFY(!_screen->searchField()->isVisible());
 
     serve(numbered(5));
@@ -355,7 +357,8 @@ void TestProjectsScreen::emptyStates() {
     waitLoaded();
     _screen->chooseStatusFilter(QStringLiteral("Closed"));
     QCOMPARE(_screen->bodyState(), ProjectsScreen::BodyState::empty);
-    QCOMPARE(text->text(), QStringLiteral("پروندهای با این وضعیت پیدا نشد."));
+    QCOMPARE(text->text(),
+             QStringLiteral("پرونده‌ای با این وضعیت پیدا نشد."));
     QVERIFY(_screen->searchField()->isVisible());
 }
 

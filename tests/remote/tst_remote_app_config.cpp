@@ -335,7 +335,8 @@ void TestRemoteAppConfig::deadlineCoversTheWholeBody() {
     QVERIFY(!awaitTask(config()._tryLoadFromSource(_server->baseUrl() + "/slow.json")));
     QVERIFY2(clock.elapsed() >= 350 && clock.elapsed() < 2000,
              qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(config().lastError, std::optional<QString>("اتصال به فایل کانفیگ زمانبر شد"));
+    QCOMPARE(config().lastError,
+             std::optional<QString>("اتصال به فایل کانفیگ زمان‌بر شد"));
     QVERIFY2(config().lastErrorDetails->startsWith("TimeoutException"),
              qPrintable(*config().lastErrorDetails));
 

@@ -40,6 +40,8 @@ TEST(ConfigDocument, PointsAtOwnApiAndCarriesOptions) {
     EXPECT_EQ(doc.body["isUnderConstruction"], false);
     EXPECT_FALSE(doc.body.contains("minVersion"));
     EXPECT_FALSE(doc.body.contains("messageOnStart"));
+    // The support number has a default, so the support actions work against a plain server.
+    EXPECT_EQ(doc.body["supportMobileNumber"], kelvora::server::kDefaultSupportNumber);
 
     TestServer tuned([](ServerConfig &c) {
         c.minVersion = "1.4.0";
@@ -54,6 +56,33 @@ TEST(ConfigDocument, PointsAtOwnApiAndCarriesOptions) {
     EXPECT_EQ(doc.body["messageOnStart"], "خوش آمدید");
     EXPECT_EQ(doc.body["isUnderConstruction"], true);
     EXPECT_EQ(doc.body["supportMobileNumber"], "02100000000");
+
+    TestServer withoutNumber([](ServerConfig &c) { c.supportNumber.clear(); });
+    doc = withoutNumber.get("/mobile_app_config.json");
+    EXPECT_FALSE(doc.body.contains("supportMobileNumber"));
+}
+
+// Each start-up outcome of the client can be produced from the command line.
+TEST(ConfigDocument, StartUpOptionsFromTheCommandLine) {
+    auto parsed = kelvora::server::parseCommandLine(
+        {"--min-version", "9.0.0", "--under-construction", "--message", "نسخه تازه",
+         "--message-on-start", "خوش آمدید", "--support-number", "02188776655"});
+    ASSERT_TRUE(parsed.config) << parsed.error;
+    EXPECT_EQ(parsed.config->minVersion, "9.0.0");
+    EXPECT_TRUE(parsed.config->underConstruction);
+    EXPECT_EQ(parsed.config->message, "نسخه تازه");
+    EXPECT_EQ(parsed.config->messageOnStart, "خوش آمدید");
+    EXPECT_EQ(parsed.config->supportNumber, "02188776655");
+
+    ::setenv("KELVORA_SERVER_SUPPORT_NUMBER", "02111112222", 1);
+    auto fromEnvironment = kelvora::server::parseCommandLine({});
+    auto emptied = kelvora::server::parseCommandLine({"--support-number", ""});
+    ::unsetenv("KELVORA_SERVER_SUPPORT_NUMBER");
+    ASSERT_TRUE(fromEnvironment.config && emptied.config);
+    EXPECT_EQ(fromEnvironment.config->supportNumber, "02111112222");
+    EXPECT_EQ(emptied.config->supportNumber, "");
+    EXPECT_EQ(kelvora::server::parseCommandLine({}).config->supportNumber,
+              kelvora::server::kDefaultSupportNumber);
 }
 
 TEST(SignIn, CodeTokenAndProfileCompletion) {

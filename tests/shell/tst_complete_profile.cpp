@@ -224,15 +224,15 @@ void TestCompleteProfile::failedSaveShowsToastAndKeepsForm_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("toast");
     QTest::newRow("data false") << 200 << QByteArray(R"({"isSuccess":true,"data":false})")
-                                << "profile update failed";
+                                << "به‌روزرسانی پروفایل ناموفق بود";
     QTest::newRow("server message")
         << 200 << QByteArray(R"({"isSuccess":false,"message":"نام تکراری است"})")
         << "نام تکراری است";
     QTest::newRow("error status with message")
         << 400 << QByteArray(R"({"isSuccess":false,"message":"نام نامعتبر است"})")
         << "نام نامعتبر است";
-    QTest::newRow("blank message")
-        << 200 << QByteArray(R"({"isSuccess":false,"message":" "})") << "خطا در بروزرسانی پروفایل";
+    QTest::newRow("blank message") << 200 << QByteArray(R"({"isSuccess":false,"message":" "})")
+                                   << "خطا در به‌روزرسانی پروفایل";
 }
 
 void TestCompleteProfile::failedSaveShowsToastAndKeepsForm() {

@@ -237,7 +237,7 @@ void TestLoginScreen::numberIsCheckedBeforeSending() {
         QCOMPARE(_login->sentPhoneNumber(), sent);
         QCOMPARE(_login->findChild<QLabel *>(QStringLiteral("login-sent-number"))->text(), sent);
         QCOMPARE(_login->findChild<QLabel *>(QStringLiteral("login-title"))->text(),
-                 QStringLiteral("تایید دو مرحلهای"));
+                 QStringLiteral("تایید دو مرحله‌ای"));
         QVERIFY(_field("login-otp-field")->isVisible());
         QVERIFY(!_field("login-phone-field")->isVisible());
     }

@@ -71,7 +71,7 @@ void TestCaseVocabulary::entryTypes_data() {
     row("6 notice", 6, 6, "ابلاغیه", "mark_email_read", 0x2196F3);
     row("7 ruling", 7, 7, "رأی یا قرار", "balance", 0x9C27B0);
     row("8 brief", 8, 8, "لایحه", "description", 0x795548);
-    row("9 action taken", 9, 9, "اقدام انجامشده", "check_circle_outline", 0x8BC34A);
+    row("9 action taken", 9, 9, "اقدام انجام‌شده", "check_circle_outline", 0x8BC34A);
     row("10 witness", 10, 10, "اظهارات شاهد", "record_voice_over", 0x00BCD4, true);
     row("11 correspondence", 11, 11, "مکاتبه با طرف مقابل", "forum", 0xFFC107);
     row("12 file contents", 12, 12, "محتویات فایل", "text_snippet", 0x607D8B);

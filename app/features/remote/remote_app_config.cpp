@@ -173,7 +173,9 @@ QCoro::Task<bool> RemoteAppConfig::_tryLoadFromSource(QString source) {
         co_return _applyDocument(response.bytes);
     } catch (const TimeoutError &error) {
         qCDebug(lcApp).noquote() << "Remote config load timed out: " + error.toString();
-        co_return _fail(QStringLiteral("اتصال به فایل کانفیگ زمانبر شد"), error.toString());
+        co_return _fail(
+            QStringLiteral("اتصال به فایل کانفیگ زمان‌بر شد"),
+            error.toString());
     } catch (const TransportError &error) {
         qCDebug(lcApp).noquote() << "Remote config load failed: " + error.toString();
         co_return _fail(QStringLiteral("دریافت فایل کانفیگ ناموفق بود"), error.toString());

@@ -76,14 +76,17 @@ RemoteConfigErrorScreen::RemoteConfigErrorScreen(std::function<void()> onRetry,
     heading->setWordWrap(true);
     heading->setFont(AppFonts::vazir(13, QFont::DemiBold));
     boxLayout->addWidget(heading);
-    for (const QString &reason : {QStringLiteral("سرور در حال بهروزرسانی یا موقتا در دسترس نیست"),
-                                  QStringLiteral("اتصال اینترنت شما قطع یا ناپایدار است"),
-                                  QStringLiteral("نسخهٔ برنامه نیاز به بهروزرسانی دارد"),
-                                  QStringLiteral("اختلال موقت در دریافت اطلاعات رخ داده است")})
+    for (const QString &reason :
+         {QStringLiteral("سرور در حال به‌روزرسانی یا موقتا در دسترس "
+                         "نیست"),
+          QStringLiteral("اتصال اینترنت شما قطع یا ناپایدار است"),
+          QStringLiteral("نسخهٔ برنامه نیاز به به‌روزرسانی دارد"),
+          QStringLiteral("اختلال موقت در دریافت اطلاعات رخ داده است")})
         boxLayout->addWidget(new ReasonLine(reason, box));
     column->addWidget(box);
 
-    column->addWidget(centredText(QStringLiteral("اگر مشکل برطرف نشد، برنامه را بهروزرسانی کنید یا "
+    column->addWidget(centredText(QStringLiteral("اگر مشکل برطرف نشد، برنامه را به‌روزرسانی کنید "
+                                                 "یا "
                                                  "با پشتیبانی تماس بگیرید."),
                                   12, QFont::Normal, card()));
 

@@ -68,7 +68,9 @@ public:
         body->setSpacing(16);
         body->addStretch(1);
         body->addWidget(new ConstructionIcon, 0, Qt::AlignCenter);
-        auto *headline = new QLabel(QStringLiteral("کلورا موقتاً در حال بهروزرسانی است"), this);
+        auto *headline = new QLabel(
+            QStringLiteral("کلورا موقتاً در حال به‌روزرسانی است"),
+            this);
         headline->setTextFormat(Qt::PlainText);
         headline->setObjectName(QStringLiteral("under-construction-headline"));
         headline->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,6 @@ void StartupMessageHost::showEvent(QShowEvent *event) {
 }
 
 QCoro::Task<> StartupMessageHost::_announce() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *dialog = new Dialog;
     dialog->setObjectName(QStringLiteral("startup-message-dialog"));
 
@@ -47,8 +47,8 @@ QCoro::Task<> StartupMessageHost::_announce() {
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(body);
     icon->setTextFormat(Qt::PlainText);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("notifications_active"),
-                                          IconVariant::round, colors.primary, 24));
+    Themed::setIcon(icon, QStringLiteral("notifications_active"), IconVariant::round,
+                    &ColorScheme::primary, 24);
     auto *title = new QLabel(QStringLiteral("اطلاعیه کلورا"), body);
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("startup-message-title"));

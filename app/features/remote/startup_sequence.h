@@ -18,10 +18,12 @@ public:
 
     static QString connectionFailedMessage() { return QStringLiteral("ارتباط با سرور برقرار نشد"); }
     static QString servicesUnavailableMessage() {
-        return QStringLiteral("در حال حاضر امکان برقراری ارتباط با سرویسها وجود ندارد");
+        return QStringLiteral("در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
+                              "ندارد");
     }
     static QString installedVersionUnreadableMessage() {
-        return QStringLiteral("نسخهٔ نصبشده خوانده نشد. دوباره تلاش کنید.");
+        return QStringLiteral(
+            "نسخهٔ نصب‌شده خوانده نشد. دوباره تلاش کنید.");
     }
 
 private:

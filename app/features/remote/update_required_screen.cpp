@@ -70,10 +70,13 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installedVersion, QString req
     setObjectName(QStringLiteral("update-required-screen"));
     QVBoxLayout *column = cardLayout();
     column->addWidget(errorBadge(QStringLiteral("system_update"), card()));
-    column->addWidget(centredText(QStringLiteral("بهروزرسانی لازم است"), 20, QFont::Bold, card()));
-    column->addWidget(centredText(QStringLiteral("نسخهٔ نصبشده قدیمی است و برای استفاده باید برنامه "
-                                                 "را به آخرین نسخه بهروزرسانی کنید."),
-                                  14, QFont::Normal, card()));
+    column->addWidget(centredText(QStringLiteral("به‌روزرسانی لازم است"), 20,
+                                  QFont::Bold, card()));
+    column->addWidget(centredText(
+        QStringLiteral("نسخهٔ نصب‌شده قدیمی است و برای استفاده باید "
+                       "برنامه "
+                       "را به آخرین نسخه به‌روزرسانی کنید."),
+        14, QFont::Normal, card()));
     column->addWidget(new InfoRow(QStringLiteral("نسخهٔ فعلی شما"), installedVersion,
                                   QStringLiteral("update-required-installed"), card()));
     column->addWidget(new InfoRow(QStringLiteral("حداقل نسخهٔ مورد نیاز"), requiredVersion,

@@ -233,7 +233,7 @@ QCoro::Task<> CompleteProfileScreen::_save() {
     try {
         const bool updated = co_await _userApi.updateUserProfile(first, last);
         if (!updated)
-            throw StateError(QStringLiteral("profile update failed"));
+            throw StateError(QStringLiteral("به‌روزرسانی پروفایل ناموفق بود"));
         // The stored names follow the server's even when the screen closed meanwhile, so the
         // screen's own members are not used past this point.
         const UserStorageService storage;
@@ -256,14 +256,8 @@ QCoro::Task<> CompleteProfileScreen::_save() {
         if (!self)
             co_return;
         qCDebug(lcApp) << "Profile update failed: " << error.what();
-        QString message = errorText(error);
-        const QString prefix = QStringLiteral("Bad state: ");
-        if (message.startsWith(prefix))
-            message = message.mid(prefix.size());
-        CustomSnackBar::showError(
-            this, message.trimmed().isEmpty()
-                      ? QStringLiteral("ذخیره اطلاعات انجام نشد. لطفاً دوباره تلاش کنید.")
-                      : message);
+        CustomSnackBar::showFailure(
+            this, error, QStringLiteral("ذخیره اطلاعات انجام نشد. لطفاً دوباره تلاش کنید."));
     }
     if (self)
         _setSaving(false);

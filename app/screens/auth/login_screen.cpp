@@ -17,6 +17,7 @@
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/general/themed.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -106,11 +107,11 @@ private:
     qreal _opacity;
 };
 
-QLabel *iconLabel(const QString &name, IconVariant variant, const QColor &color, int size,
+QLabel *iconLabel(const QString &name, IconVariant variant, SchemeColor color, int size,
                   QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setPixmap(MaterialIcons::pixmap(name, variant, color, size));
+    Themed::setIcon(label, name, variant, std::move(color), size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -339,7 +340,7 @@ QWidget *LoginScreen::_buildSupportBox() {
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
     auto *supportIcon = iconLabel(QStringLiteral("support_agent"), IconVariant::filled,
-                                  CurrentTheme::get().colors.primary, 24, box);
+                                  &ColorScheme::primary, 24, box);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, supportIcon, [supportIcon] {
         supportIcon->setPixmap(MaterialIcons::pixmap(QStringLiteral("support_agent"),
                                                      IconVariant::filled,
@@ -366,9 +367,12 @@ QWidget *LoginScreen::_buildInfoPill() {
     auto *layout = new QHBoxLayout(pill);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(6);
-    layout->addWidget(iconLabel(MaterialIcons::info, IconVariant::outlined, Qt::gray, 16, pill));
-    auto *text = textLabel(QStringLiteral("کد تایید به شماره موبایل شما ارسال میشود"),
-                           AppFonts::vazir(12), pill);
+    layout->addWidget(iconLabel(MaterialIcons::info, IconVariant::outlined,
+                                SchemeColor::fixed(Qt::gray), 16, pill));
+    auto *text = textLabel(
+        QStringLiteral(
+            "کد تایید به شماره موبایل شما ارسال می‌شود"),
+        AppFonts::vazir(12), pill);
     text->setWordWrap(false);
     layout->addWidget(text);
     return pill;
@@ -398,7 +402,8 @@ void LoginScreen::_updateView() {
     setLabelColor(_brandName, theme.colors.primary);
     setLabelColor(_tagline, Qt::gray);
     setLabelColor(_subtitle, Qt::gray);
-    _title->setText(_otpSent ? QStringLiteral("تایید دو مرحلهای") : QStringLiteral("ورود به حساب"));
+    _title->setText(_otpSent ? QStringLiteral("تایید دو مرحله‌ای")
+                             : QStringLiteral("ورود به حساب"));
     _subtitle->setText(_otpSent ? QStringLiteral("کد تأیید به این شماره ارسال شد")
                                 : QStringLiteral("شماره موبایل خود را وارد کنید"));
     _sentNumber->setText(_sentPhoneNumber);

@@ -1,6 +1,7 @@
 #include "screens/faq/faq_card.h"
 
 #include "configs/theme.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 
@@ -23,7 +24,7 @@ constexpr int chevronSize = 22;
 class FaqHeader : public QAbstractButton {
 public:
     FaqHeader(int number, QString question, QWidget *parent)
-        : QAbstractButton(parent), _number(QString::number(number)),
+        : QAbstractButton(parent), _number(PersianDigits::number(number)),
           _question(std::move(question)) {
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);

@@ -21,7 +21,7 @@ struct BarSection {
 const QList<BarSection> &sections() {
     static const QList<BarSection> table = {
         {QStringLiteral("داشبورد"), QStringLiteral("dashboard")},
-        {QStringLiteral("پروندهها"), QStringLiteral("folder")},
+        {QStringLiteral("پرونده‌ها"), QStringLiteral("folder")},
         {QStringLiteral("قوانین"), QStringLiteral("manage_search")},
         {QStringLiteral("پروفایل"), QStringLiteral("person")},
     };

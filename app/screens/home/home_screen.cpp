@@ -163,7 +163,7 @@ QString HomeScreen::sectionTitle(int index) {
     case dashboard:
         return QStringLiteral("داشبورد");
     case cases:
-        return QStringLiteral("پروندهها");
+        return QStringLiteral("پرونده‌ها");
     case legalSearch:
         return QStringLiteral("جستجوی قوانین");
     case profile:

@@ -6,7 +6,9 @@
 #include "screens/projects/project_pages.h"
 #include "screens/projects/projects_screen.h"
 #include "services/project_refresh_notifier.h"
+#include "services/search_history_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -17,6 +19,7 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/themed.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -33,9 +36,10 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString productName = QStringLiteral("کلورا");
 const QString productLine = QStringLiteral("، هوش مصنوعی همراه پرونده شما");
-const QString description = QStringLiteral(
-    "مدیریت هوشمند پروندهها، پاسخگویی مستند با استناد به قوانین و همراهی حرفهای در تمام مسیر "
-    "پرونده.");
+const QString description =
+    QStringLiteral("مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد به قوانین و همراهی حرفه‌ای "
+                   "در تمام مسیر "
+                   "پرونده.");
 const QString absentValue = QStringLiteral("—");
 constexpr int narrowMaxWidth = 1100;
 constexpr int wideMaxWidth = 1180;
@@ -127,23 +131,21 @@ protected:
     }
 };
 
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *label(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     // Case titles and figures come from the server: shown as written, never as markup.
     auto *result = new QLabel(parent);
     result->setTextFormat(Qt::PlainText);
     result->setText(text);
     result->setFont(font);
-    QPalette palette = result->palette();
-    palette.setColor(QPalette::WindowText, color);
-    result->setPalette(palette);
+    Themed::setTextColor(result, std::move(color));
     return result;
 }
 
-QLabel *icon(const QString &name, const QColor &color, int size, QWidget *parent,
+QLabel *icon(const QString &name, SchemeColor color, int size, QWidget *parent,
              IconVariant variant = IconVariant::outlined) {
     auto *result = new QLabel(parent);
     result->setTextFormat(Qt::PlainText);
-    result->setPixmap(MaterialIcons::pixmap(name, variant, color, size));
+    Themed::setIcon(result, name, variant, std::move(color), size);
     result->setFixedSize(size, size);
     return result;
 }
@@ -161,6 +163,10 @@ HomeTab::HomeTab(QWidget *parent) : QWidget(parent), _scroll(new QScrollArea) {
     layout->addWidget(_scroll);
     _refreshListener = connect(&ProjectRefreshNotifier::instance(),
                                &ProjectRefreshNotifier::changed, this, [this] { _loadData(); });
+    connect(&SearchHistoryNotifier::instance(), &SearchHistoryNotifier::changed, this, [this] {
+        if (_outcome == Outcome::data)
+            _loadSearchCount();
+    });
     _loadData();
 }
 
@@ -175,13 +181,13 @@ QString HomeTab::createLabel() const {
 }
 
 QString HomeTab::_casesValue() const {
-    return _dashboard ? QString::number(_dashboard->totalCases) : absentValue;
+    return _dashboard ? PersianDigits::number(_dashboard->totalCases) : absentValue;
 }
 
 QString HomeTab::_searchesValue() const {
     if (_searchFailed || !_searchCount)
         return absentValue;
-    return QString::number(*_searchCount);
+    return PersianDigits::number(*_searchCount);
 }
 
 QCoro::Task<> HomeTab::_loadData() {
@@ -239,7 +245,6 @@ void HomeTab::_rebuild() {
 }
 
 QWidget *HomeTab::_buildNarrow() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("home-layout-narrow"));
     auto *column = new QVBoxLayout(content);
@@ -255,19 +260,23 @@ QWidget *HomeTab::_buildNarrow() {
     body->setSpacing(16);
     auto *intro = new QHBoxLayout;
     intro->setSpacing(10);
-    intro->addWidget(icon(sparkleIcon, colors.secondary, 28, content, IconVariant::filled), 0,
-                     Qt::AlignTop);
+    intro->addWidget(icon(sparkleIcon, &ColorScheme::secondary, 28, content, IconVariant::filled),
+                     0, Qt::AlignTop);
     auto *line = new QLabel(content);
     line->setObjectName(QStringLiteral("home-product-line"));
     line->setWordWrap(true);
     line->setTextFormat(Qt::RichText);
     line->setFont(AppFonts::vazir(17, QFont::Bold));
-    line->setText(QStringLiteral("<span style=\"font-size:26px; font-weight:900; color:%1\">%2"
-                                 "</span>%3")
-                      .arg(colors.secondary.name(), productName, productLine.toHtmlEscaped()));
+    Themed::follow(line, [line] {
+        line->setText(QStringLiteral("<span style=\"font-size:26px; font-weight:900; color:%1\">%2"
+                                     "</span>%3")
+                          .arg(CurrentTheme::get().colors.secondary.name(), productName,
+                               productLine.toHtmlEscaped()));
+    });
+    Themed::setTextColor(line, &ColorScheme::onSurface);
     intro->addWidget(line, 1);
     body->addLayout(intro);
-    auto *text = label(description, AppFonts::vazir(13), colors.onSurfaceVariant, content);
+    auto *text = label(description, AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, content);
     text->setWordWrap(true);
     body->addWidget(text);
     body->addWidget(_buildFigures(false));
@@ -281,18 +290,17 @@ QWidget *HomeTab::_buildNarrow() {
 }
 
 QHBoxLayout *HomeTab::_buildRecentHeading(bool wide, QWidget *parent) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *heading = new QHBoxLayout;
-    heading->addWidget(label(QStringLiteral("پروندههای اخیر"), AppFonts::vazir(16, QFont::Bold),
-                             colors.onSurface, parent));
+    heading->addWidget(label(QStringLiteral("پرونده‌های اخیر"),
+                             AppFonts::vazir(16, QFont::Bold), &ColorScheme::onSurface, parent));
     heading->addStretch(1);
     auto *all = new QPushButton(QStringLiteral("مشاهده همه"), parent);
     all->setObjectName(QStringLiteral("home-view-all"));
     all->setFlat(true);
     all->setCursor(Qt::PointingHandCursor);
     if (wide)
-        all->setIcon(
-            MaterialIcons::icon(MaterialIcons::arrowBack, IconVariant::filled, colors.primary, 16));
+        Themed::setIcon(all, MaterialIcons::arrowBack, IconVariant::filled, &ColorScheme::primary,
+                        16);
     all->setLayoutDirection(Qt::LeftToRight); // the label first, then the arrow, in Persian
     connect(all, &QPushButton::clicked, this, [this, wide] {
         if (wide)
@@ -305,7 +313,6 @@ QHBoxLayout *HomeTab::_buildRecentHeading(bool wide, QWidget *parent) {
 }
 
 QWidget *HomeTab::_buildWide() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     const int available =
         width() >= ResponsivePageWidth::wideFrom ? std::min(width(), wideMaxWidth) : width();
     const int margin = available >= wideMarginsFrom ? 32 : 20;
@@ -324,11 +331,11 @@ QWidget *HomeTab::_buildWide() {
     body->setContentsMargins(margin, 0, margin, 0);
     body->setSpacing(18);
     auto *title = label(productName + productLine, AppFonts::vazir(24, QFont::Black),
-                        colors.onSurface, content);
+                        &ColorScheme::onSurface, content);
     title->setObjectName(QStringLiteral("home-product-line"));
     title->setWordWrap(true);
     body->addWidget(title);
-    auto *text = label(description, AppFonts::vazir(14), colors.onSurfaceVariant, content);
+    auto *text = label(description, AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, content);
     text->setWordWrap(true);
     body->addWidget(text);
 
@@ -357,7 +364,6 @@ QWidget *HomeTab::_buildWide() {
 }
 
 QWidget *HomeTab::_buildFigures(bool wide) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("home-figures"));
     auto *layout = new QHBoxLayout(row);
@@ -378,9 +384,9 @@ QWidget *HomeTab::_buildFigures(bool wide) {
         card->setCursor(Qt::ArrowCursor);
         auto *cardLayout = new QHBoxLayout(card);
         cardLayout->setContentsMargins(18, 18, 18, 18);
-        cardLayout->addWidget(icon(QStringLiteral("error_outline"), colors.error, 22, card));
+        cardLayout->addWidget(icon(QStringLiteral("error_outline"), &ColorScheme::error, 22, card));
         cardLayout->addWidget(label(QStringLiteral("خطا در بارگذاری اطلاعات"), AppFonts::vazir(14),
-                                    colors.error, card),
+                                    &ColorScheme::error, card),
                               1);
         layout->addWidget(card);
         return row;
@@ -390,8 +396,8 @@ QWidget *HomeTab::_buildFigures(bool wide) {
         int tab;
     };
     const Figure figures[] = {
-        {QStringLiteral("cases"), MaterialIcons::folder, _casesValue(), QStringLiteral("پروندهها"),
-         HomeScreen::cases},
+        {QStringLiteral("cases"), MaterialIcons::folder, _casesValue(),
+         QStringLiteral("پرونده‌ها"), HomeScreen::cases},
         {QStringLiteral("searches"), MaterialIcons::search, _searchesValue(),
          QStringLiteral("جستجوی قوانین"), HomeScreen::legalSearch},
     };
@@ -401,21 +407,21 @@ QWidget *HomeTab::_buildFigures(bool wide) {
         card->setObjectName(QStringLiteral("home-stat-") + figure.key);
         card->setAccessibleName(figure.caption + QStringLiteral(": ") + figure.value);
         auto *value = label(figure.value, AppFonts::vazir(wide ? 26 : 22, QFont::Black),
-                            colors.onSurface, card);
+                            &ColorScheme::onSurface, card);
         value->setObjectName(QStringLiteral("home-stat-") + figure.key + QStringLiteral("-value"));
         value->setLayoutDirection(Qt::LeftToRight);
-        auto *caption = label(figure.caption, AppFonts::vazir(13), colors.onSurfaceVariant, card);
+        auto *caption =
+            label(figure.caption, AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, card);
         if (wide) {
             // Icon tile beside the value and caption.
             auto *cardLayout = new QHBoxLayout(card);
             cardLayout->setContentsMargins(18, 16, 18, 16);
             cardLayout->setSpacing(14);
-            auto *tile = icon(figure.iconName, colors.primary, 26, card, IconVariant::filled);
+            auto *tile =
+                icon(figure.iconName, &ColorScheme::primary, 26, card, IconVariant::filled);
             tile->setFixedSize(48, 48);
             tile->setAlignment(Qt::AlignCenter);
-            QPalette palette = tile->palette();
-            palette.setColor(QPalette::Window, colors.primaryContainer);
-            tile->setPalette(palette);
+            Themed::setColor(tile, QPalette::Window, &ColorScheme::primaryContainer);
             tile->setAutoFillBackground(true);
             cardLayout->addWidget(tile);
             auto *texts = new QVBoxLayout;
@@ -428,7 +434,7 @@ QWidget *HomeTab::_buildFigures(bool wide) {
             cardLayout->setContentsMargins(16, 14, 16, 16);
             cardLayout->setSpacing(4);
             cardLayout->addWidget(
-                icon(figure.iconName, colors.primary, 24, card, IconVariant::filled));
+                icon(figure.iconName, &ColorScheme::primary, 24, card, IconVariant::filled));
             cardLayout->addWidget(value);
             cardLayout->addWidget(caption);
         }
@@ -453,7 +459,6 @@ QWidget *HomeTab::_buildCreateButton(bool wide, int windowWidth) {
         return button;
     }
     // Wide: a tall tile with the plus icon above its label.
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *button = new QPushButton;
     button->setObjectName(QStringLiteral("home-create-button"));
     button->setText(createLabel());
@@ -462,16 +467,19 @@ QWidget *HomeTab::_buildCreateButton(bool wide, int windowWidth) {
     button->setMinimumHeight(placeholderFigureHeight);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                         " border-radius: 16px; padding: 8px; }")
-                              .arg(colors.primary.name(), colors.onPrimary.name()));
+    Themed::setStyleSheet(button, [](const Theme &theme) {
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                              " border-radius: 16px; padding: 8px; }")
+            .arg(theme.colors.primary.name(), theme.colors.onPrimary.name());
+    });
     auto *layout = new QVBoxLayout(button);
     layout->setContentsMargins(8, 10, 8, 10);
     layout->setSpacing(6);
     layout->addStretch(1);
-    auto *plus = icon(MaterialIcons::add, colors.onPrimary, 28, button, IconVariant::filled);
+    auto *plus = icon(MaterialIcons::add, &ColorScheme::onPrimary, 28, button, IconVariant::filled);
     layout->addWidget(plus, 0, Qt::AlignHCenter);
-    auto *text = label(createLabel(), AppFonts::vazir(13, QFont::Bold), colors.onPrimary, button);
+    auto *text =
+        label(createLabel(), AppFonts::vazir(13, QFont::Bold), &ColorScheme::onPrimary, button);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -484,7 +492,6 @@ QWidget *HomeTab::_buildCreateButton(bool wide, int windowWidth) {
 }
 
 QWidget *HomeTab::_buildRecent(bool wide) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("home-recent"));
     auto *layout = new QVBoxLayout(holder);
@@ -500,7 +507,7 @@ QWidget *HomeTab::_buildRecent(bool wide) {
         }
         return holder;
     }
-    const auto message = [&](const QString &name, const QString &text, const QColor &color) {
+    const auto message = [&](const QString &name, const QString &text, SchemeColor color) {
         auto *shown = label(text, AppFonts::vazir(14), color, holder);
         shown->setObjectName(name);
         shown->setAlignment(Qt::AlignCenter);
@@ -510,11 +517,13 @@ QWidget *HomeTab::_buildRecent(bool wide) {
     };
     if (_outcome == Outcome::error)
         return message(QStringLiteral("home-recent-error"),
-                       QStringLiteral("خطا در بارگذاری پروندهها"), colors.error);
+                       QStringLiteral("خطا در بارگذاری پرونده‌ها"),
+                       &ColorScheme::error);
     const QList<ProjectModel> &cases = _dashboard->lastCases;
     if (cases.isEmpty())
         return message(QStringLiteral("home-recent-empty"),
-                       QStringLiteral("هیچ پروندهای وجود ندارد"), colors.onSurfaceVariant);
+                       QStringLiteral("هیچ پرونده‌ای وجود ندارد"),
+                       &ColorScheme::onSurfaceVariant);
 
     QWidget *parent = holder;
     QVBoxLayout *rows = layout;
@@ -544,19 +553,20 @@ QWidget *HomeTab::_buildRecent(bool wide) {
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
-        row->addWidget(icon(MaterialIcons::folder, colors.primary, 24, card, IconVariant::filled));
+        row->addWidget(
+            icon(MaterialIcons::folder, &ColorScheme::primary, 24, card, IconVariant::filled));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title =
-            label(project.title, AppFonts::vazir(14, QFont::Bold), colors.onSurface, card);
+            label(project.title, AppFonts::vazir(14, QFont::Bold), &ColorScheme::onSurface, card);
         title->setWordWrap(true);
         title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
         texts->addWidget(title);
         texts->addWidget(
-            label(project.lastUpdate(), AppFonts::vazir(12), colors.onSurfaceVariant, card));
+            label(project.lastUpdate(), AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, card));
         row->addLayout(texts, 1);
         row->addWidget(new StatusBadge(project.status, card));
-        row->addWidget(icon(MaterialIcons::chevronLeft, colors.onSurfaceVariant, 20, card,
+        row->addWidget(icon(MaterialIcons::chevronLeft, &ColorScheme::onSurfaceVariant, 20, card,
                             IconVariant::filled));
         const ProjectModel opened = project;
         connect(card, &QAbstractButton::clicked, this,

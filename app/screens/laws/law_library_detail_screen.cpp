@@ -8,12 +8,14 @@
 #include "screens/laws/law_widgets.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/toast_host.h"
 
 #include <QHBoxLayout>
@@ -229,7 +231,8 @@ QString LawLibraryDetailScreen::noteHeading(const LibraryArticleText &note) {
         return title;
     // Some libraries store the word with the number ("تبصره 1"); it is not written twice.
     const QString word = QStringLiteral("تبصره");
-    return note.number.startsWith(word) ? note.number : word + u' ' + note.number;
+    const QString number = PersianDigits::of(note.number);
+    return number.startsWith(word) ? number : word + u' ' + number;
 }
 
 void LawLibraryDetailScreen::_render() {
@@ -278,8 +281,9 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
 
     column->addWidget(_buildTextCard(detail.article, false, inner));
     if (!detail.notes.isEmpty()) {
-        auto *heading = LawWidgets::text(QStringLiteral("تبصرهها و بندهای مرتبط"),
-                                         AppFonts::vazir(16, QFont::Bold), inner);
+        auto *heading =
+            LawWidgets::text(QStringLiteral("تبصره‌ها و بندهای مرتبط"),
+                             AppFonts::vazir(16, QFont::Bold), inner);
         heading->setObjectName(QStringLiteral("law-detail-notes-heading"));
         column->addWidget(heading);
         auto *notes = new QVBoxLayout;
@@ -317,15 +321,14 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
 
 QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &detail,
                                                  QWidget *parent) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *card = new LawCard(LawCard::Style::surface, parent);
     card->setObjectName(QStringLiteral("law-detail-header"));
     auto *law = LawWidgets::text(detail.law.title, AppFonts::vazir(15, QFont::Medium), card,
-                                 colors.onSurfaceVariant);
+                                 &ColorScheme::onSurfaceVariant);
     law->setObjectName(QStringLiteral("law-detail-law-title"));
     card->column()->addWidget(law);
-    auto *label = LawWidgets::text(libraryArticleLabel(detail.article.number),
-                                   AppFonts::vazir(24, QFont::Bold), card, colors.primary);
+    auto *label = LawWidgets::text(PersianDigits::of(libraryArticleLabel(detail.article.number)),
+                                   AppFonts::vazir(24, QFont::Bold), card, &ColorScheme::primary);
     label->setObjectName(QStringLiteral("law-detail-article-label"));
     card->column()->addWidget(label);
     const QString approval = detail.law.approvalDate.value_or(QString());
@@ -335,18 +338,17 @@ QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &det
         if (!approval.isEmpty())
             card->column()->addWidget(LawWidgets::text(QStringLiteral("تصویب قانون: ") + approval,
                                                        AppFonts::vazir(13), card,
-                                                       colors.onSurfaceVariant));
+                                                       &ColorScheme::onSurfaceVariant));
         if (!amendment.isEmpty())
-            card->column()->addWidget(
-                LawWidgets::text(QStringLiteral("آخرین اصلاح ثبتشدهٔ قانون: ") + amendment,
-                                 AppFonts::vazir(13), card, colors.onSurfaceVariant));
+            card->column()->addWidget(LawWidgets::text(
+                QStringLiteral("آخرین اصلاح ثبت‌شدهٔ قانون: ") + amendment,
+                AppFonts::vazir(13), card, &ColorScheme::onSurfaceVariant));
     }
     return card;
 }
 
 QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, bool isNote,
                                                 QWidget *parent) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *card = new LawCard(isNote ? LawCard::Style::tinted : LawCard::Style::surface, parent);
     if (isNote) {
         auto *heading = LawWidgets::text(noteHeading(text), AppFonts::vazir(15, QFont::Bold), card);
@@ -361,10 +363,8 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
         bar->setFont(AppFonts::vazir(14, QFont::Bold));
         bar->setContentsMargins(12, 6, 12, 6);
         bar->setAutoFillBackground(true);
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, colors.primaryContainer);
-        palette.setColor(QPalette::WindowText, colors.onPrimaryContainer);
-        bar->setPalette(palette);
+        Themed::setColor(bar, QPalette::Window, &ColorScheme::primaryContainer);
+        Themed::setTextColor(bar, &ColorScheme::onPrimaryContainer);
         card->column()->addWidget(bar);
         if (const std::optional<QString> sub = articleSubheading(text)) {
             auto *subheading = LawWidgets::text(*sub, AppFonts::vazir(16, QFont::Bold), card);
@@ -373,8 +373,8 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
         }
     }
     if (const std::optional<QString> source = librarySourceLabel(text.sourceType)) {
-        auto *label =
-            LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card, colors.tertiary);
+        auto *label = LawWidgets::text(*source, AppFonts::vazir(13, QFont::Bold), card,
+                                       &ColorScheme::tertiary);
         label->setObjectName(QStringLiteral("law-detail-source-label"));
         card->column()->addWidget(label);
     }
@@ -385,7 +385,7 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
     if (!reference.isEmpty()) {
         card->column()->addWidget(LawWidgets::divider(card));
         auto *line = LawWidgets::text(QStringLiteral("منبع: ") + reference, AppFonts::vazir(12),
-                                      card, colors.onSurfaceVariant);
+                                      card, &ColorScheme::onSurfaceVariant);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->setObjectName(QStringLiteral("law-detail-source-reference"));
         card->column()->addWidget(line);

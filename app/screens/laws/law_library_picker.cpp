@@ -2,9 +2,11 @@
 
 #include "configs/theme.h"
 #include "models/library_text_utils.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/themed.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -145,7 +147,6 @@ public:
            BottomSheet *sheet)
         : QWidget(sheet) {
         setObjectName(QStringLiteral("law-library-picker"));
-        const ColorScheme &colors = CurrentTheme::get().colors;
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
@@ -160,9 +161,9 @@ public:
         auto *field = new QLineEdit(this);
         field->setObjectName(QStringLiteral("law-library-picker-search"));
         field->setPlaceholderText(hint);
-        field->addAction(MaterialIcons::icon(MaterialIcons::search, IconVariant::filled,
-                                             colors.onSurfaceVariant, 20),
-                         QLineEdit::LeadingPosition);
+        Themed::setIcon(field->addAction(QIcon(), QLineEdit::LeadingPosition),
+                        MaterialIcons::search, IconVariant::filled, &ColorScheme::onSurfaceVariant,
+                        20);
         field->setMinimumHeight(48);
         auto *fieldRow = new QHBoxLayout;
         fieldRow->setContentsMargins(20, 0, 20, 0);
@@ -263,9 +264,10 @@ QCoro::Task<std::optional<int>> showLawLibraryPickerRows(QWidget *context, QStri
 }
 
 LawLibraryPickerFilter::Row libraryArticlePickerRow(const LibraryArticle &article) {
-    const QString label = libraryArticleLabel(article.number);
+    const QString label = PersianDigits::of(libraryArticleLabel(article.number));
     QStringList parts;
-    if (article.title && !article.title->isEmpty() && *article.title != label)
+    if (article.title && !article.title->isEmpty() &&
+        normalizeLawSearch(*article.title) != normalizeLawSearch(label))
         parts.append(*article.title);
     if (const std::optional<QString> source = librarySourceLabel(article.sourceType))
         parts.append(*source);

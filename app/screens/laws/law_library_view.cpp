@@ -13,11 +13,13 @@
 #include "screens/laws/law_widgets.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -35,7 +37,7 @@ namespace {
 
 const QString lawsFailedText = QStringLiteral("دریافت فهرست قوانین انجام نشد");
 const QString articlesFailedText = QStringLiteral("دریافت مواد این قانون انجام نشد");
-const QString searchFailedText = QStringLiteral("جستوجوی مستقیم انجام نشد");
+const QString searchFailedText = QStringLiteral("جست‌وجوی مستقیم انجام نشد");
 const QString moreFailedText = QStringLiteral("دریافت نتایج بیشتر انجام نشد");
 constexpr int tileSize = 40;
 
@@ -47,8 +49,8 @@ QProgressBar *progressBar(QWidget *parent) {
     return bar;
 }
 
-QLabel *message(const QString &text, QWidget *parent, const QColor &color = {}) {
-    return LawWidgets::text(text, AppFonts::vazir(13), parent, color);
+QLabel *message(const QString &text, QWidget *parent, SchemeColor color = &ColorScheme::onSurface) {
+    return LawWidgets::text(text, AppFonts::vazir(13), parent, std::move(color));
 }
 
 void removeFocus(QWidget *within) {
@@ -108,11 +110,10 @@ LawLibraryView::LawLibraryView(std::shared_ptr<LawLibraryApiService> service, QW
     auto *banner = new LawCard(LawCard::Style::tinted, inner);
     banner->setObjectName(QStringLiteral("law-library-banner"));
     auto *bannerRow = new QHBoxLayout;
-    bannerRow->addWidget(
-        LawWidgets::icon(MaterialIcons::info, 22, CurrentTheme::get().colors.primary, banner), 0,
-        Qt::AlignTop);
+    bannerRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, banner),
+                         0, Qt::AlignTop);
     bannerRow->addWidget(message(QStringLiteral("قانون و شماره ماده را انتخاب کنید یا بخشی از "
-                                                "متن ماده را جستوجو کنید."),
+                                                "متن ماده را جست‌وجو کنید."),
                                  banner),
                          1);
     banner->column()->addLayout(bannerRow);
@@ -176,7 +177,7 @@ LawCard *LawLibraryView::_section(const QString &icon, const QString &title, QWi
 }
 
 QWidget *LawLibraryView::_buildSelectSection() {
-    const QColor errorColor = CurrentTheme::get().colors.error;
+    const SchemeColor errorColor = &ColorScheme::error;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -217,7 +218,8 @@ QWidget *LawLibraryView::_buildSelectSection() {
             _chooseLaw(*_chosenLaw);
     });
     column->addWidget(_articlesRetry, 0, Qt::AlignLeading);
-    _noArticles = message(QStringLiteral("مادهای برای این قانون پیدا نشد."), content);
+    _noArticles = message(
+        QStringLiteral("ماده‌ای برای این قانون پیدا نشد."), content);
     _noArticles->setObjectName(QStringLiteral("law-library-no-articles"));
     column->addWidget(_noArticles);
 
@@ -229,7 +231,6 @@ QWidget *LawLibraryView::_buildSelectSection() {
 }
 
 QWidget *LawLibraryView::_buildTextSection() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -240,12 +241,11 @@ QWidget *LawLibraryView::_buildTextSection() {
     _queryField->setPlaceholderText(QStringLiteral("بخشی از متن ماده را بنویسید"));
     _queryField->setMaxLength(500);
     _queryField->setMinimumHeight(48);
-    _queryField->addAction(MaterialIcons::icon(MaterialIcons::search, IconVariant::filled,
-                                               colors.onSurfaceVariant, 20),
-                           QLineEdit::LeadingPosition);
-    _clearAction = _queryField->addAction(
-        MaterialIcons::icon(MaterialIcons::close, IconVariant::filled, colors.onSurfaceVariant, 20),
-        QLineEdit::TrailingPosition);
+    Themed::setIcon(_queryField->addAction(QIcon(), QLineEdit::LeadingPosition),
+                    MaterialIcons::search, IconVariant::filled, &ColorScheme::onSurfaceVariant, 20);
+    _clearAction = _queryField->addAction(QIcon(), QLineEdit::TrailingPosition);
+    Themed::setIcon(_clearAction, MaterialIcons::close, IconVariant::filled,
+                    &ColorScheme::onSurfaceVariant, 20);
     _clearAction->setToolTip(QStringLiteral("پاک کردن"));
     _clearAction->setObjectName(QStringLiteral("law-library-query-clear"));
     _clearAction->setVisible(false);
@@ -528,8 +528,9 @@ void LawLibraryView::_render() {
     _lawsProgress->setVisible(_lawsLoading);
     _lawsRetry->setVisible(_lawsError.has_value());
     _noLaws->setVisible(!_lawsLoading && !_lawsError && _laws.isEmpty());
-    _articleSelector->setValue(_chosenArticle ? libraryArticleLabel(_chosenArticle->number)
-                                              : QStringLiteral("انتخاب یا تایپ شماره ماده"),
+    _articleSelector->setValue(_chosenArticle
+                                   ? PersianDigits::of(libraryArticleLabel(_chosenArticle->number))
+                                   : QStringLiteral("انتخاب یا تایپ شماره ماده"),
                                _chosenArticle.has_value());
     _articleSelector->setEnabled(!_articlesLoading && !_articles.isEmpty());
     _articleRequired->setVisible(_choiceRequired && _chosenLaw && !_chosenArticle);
@@ -546,11 +547,11 @@ void LawLibraryView::_render() {
     _resultHeading->setVisible(_textResult.has_value());
     _resultList->setVisible(_textResult.has_value());
     if (_textResult) {
-        _resultHeading->setText(
-            _textResult->totalCount == 0
-                ? QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاهتر تلاش کنید.")
-                : QString::number(_textResult->totalCount) +
-                      QStringLiteral(" ماده دارای این عبارت"));
+        _resultHeading->setText(_textResult->totalCount == 0
+                                    ? QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت "
+                                                     "کوتاه‌تر تلاش کنید.")
+                                    : PersianDigits::number(_textResult->totalCount) +
+                                          QStringLiteral(" ماده دارای این عبارت"));
     }
     // The rows are rebuilt only when the result changed; every render would reset hover.
     if (_shownRevision != _resultRevision) {

@@ -73,9 +73,9 @@ LawMethodTabs::LawMethodTabs(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _tabs[select] = new MethodTab(QStringLiteral("جستوجو با نام قانون"),
+    _tabs[select] = new MethodTab(QStringLiteral("جست‌وجو با نام قانون"),
                                   QStringLiteral("law-method-select"), this);
-    _tabs[text] = new MethodTab(QStringLiteral("جستوجو با متن ماده"),
+    _tabs[text] = new MethodTab(QStringLiteral("جست‌وجو با متن ماده"),
                                 QStringLiteral("law-method-text"), this);
     for (Method method : {select, text}) {
         row->addWidget(_tabs[method], 1);

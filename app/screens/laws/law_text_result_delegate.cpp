@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "models/library_text_utils.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 
@@ -30,7 +31,7 @@ qreal textRight(const QRectF &row) {
 } // namespace
 
 QString LawTextResultDelegate::titleOf(const LibraryTextMatch &match) {
-    return libraryArticleLabel(match.article.number) + QStringLiteral("، ") +
+    return PersianDigits::of(libraryArticleLabel(match.article.number)) + QStringLiteral("، ") +
            match.article.lawTitle;
 }
 

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/themed.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -10,15 +11,12 @@
 
 namespace LawWidgets {
 
-QLabel *text(const QString &text, const QFont &font, QWidget *parent, QColor color) {
+QLabel *text(const QString &text, const QFont &font, QWidget *parent, SchemeColor color) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     color.isValid() ? color : CurrentTheme::get().colors.onSurface);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -29,10 +27,10 @@ QLabel *bodyText(const QString &body, QWidget *parent) {
     return label;
 }
 
-QLabel *icon(const QString &name, int size, const QColor &color, QWidget *parent) {
+QLabel *icon(const QString &name, int size, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round, color, size));
+    Themed::setIcon(label, name, IconVariant::round, std::move(color), size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -41,9 +39,7 @@ QFrame *divider(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, CurrentTheme::get().colors.outlineVariant);
-    line->setPalette(palette);
+    Themed::setColor(line, QPalette::Window, &ColorScheme::outlineVariant);
     return line;
 }
 

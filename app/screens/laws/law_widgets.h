@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/general/themed.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -12,12 +14,14 @@ class QWidget;
 // Small pieces the law screens share.
 namespace LawWidgets {
 
-// A wrapping plain-text label in a font and colour (invalid: the on-surface colour).
-QLabel *text(const QString &text, const QFont &font, QWidget *parent, QColor color = {});
+// A wrapping plain-text label in a font and a colour of the theme (the on-surface colour unless
+// given), following theme changes.
+QLabel *text(const QString &text, const QFont &font, QWidget *parent,
+             SchemeColor color = &ColorScheme::onSurface);
 // The same, selectable with the mouse and justified: the body of an article or note.
 QLabel *bodyText(const QString &text, QWidget *parent);
 // An icon glyph in a square label.
-QLabel *icon(const QString &name, int size, const QColor &color, QWidget *parent);
+QLabel *icon(const QString &name, int size, SchemeColor color, QWidget *parent);
 // A thin horizontal rule in the outline-variant colour.
 QFrame *divider(QWidget *parent);
 // A flat text button in the primary colour.

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "screens/laws/law_card.h"
 #include "screens/laws/law_widgets.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
@@ -32,8 +33,8 @@ public:
         texts->setSpacing(2);
         auto *lawLabel = LawWidgets::text(law, AppFonts::vazir(15, QFont::Bold), this);
         lawLabel->setObjectName(QStringLiteral("legal-search-article-law"));
-        auto *subLabel = LawWidgets::text(subtitle, AppFonts::vazir(13), this,
-                                          CurrentTheme::get().colors.onSurfaceVariant);
+        auto *subLabel =
+            LawWidgets::text(subtitle, AppFonts::vazir(13), this, &ColorScheme::onSurfaceVariant);
         subLabel->setObjectName(QStringLiteral("legal-search-article-subtitle"));
         for (QLabel *label : {lawLabel, subLabel}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,12 +63,12 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
                                                    QWidget *parent)
     : Page(nullptr, parent), _query(std::move(query)), _result(std::move(result)) {
     setObjectName(QStringLiteral("legal-search-results-screen"));
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *outerWidget = new QWidget;
     auto *outer = new QVBoxLayout(outerWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *header = new CustomAppBar(QStringLiteral("نتایج جستوجوی قوانین"), outerWidget);
+    auto *header =
+        new CustomAppBar(QStringLiteral("نتایج جست‌وجوی قوانین"), outerWidget);
     header->setShowAccount(true);
     header->setShowNotifications(true);
     outer->addWidget(header);
@@ -86,9 +87,9 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *queryCard = new LawCard(LawCard::Style::surface, inner);
     queryCard->setObjectName(QStringLiteral("legal-search-query-card"));
     queryCard->column()->setSpacing(6);
-    queryCard->column()->addWidget(LawWidgets::text(QStringLiteral("موضوع جستوجو"),
+    queryCard->column()->addWidget(LawWidgets::text(QStringLiteral("موضوع جست‌وجو"),
                                                     AppFonts::vazir(13, QFont::Bold), queryCard,
-                                                    colors.onSurfaceVariant));
+                                                    &ColorScheme::onSurfaceVariant));
     auto *queryText = LawWidgets::bodyText(_query, queryCard);
     queryText->setObjectName(QStringLiteral("legal-search-query-text"));
     queryText->setAlignment(Qt::AlignLeading | Qt::AlignTop);
@@ -98,10 +99,11 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     auto *notice = new LawCard(LawCard::Style::tinted, inner);
     notice->setObjectName(QStringLiteral("legal-search-notice-card"));
     auto *noticeRow = new QHBoxLayout;
-    noticeRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, colors.primary, notice), 0,
-                         Qt::AlignTop);
+    noticeRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, notice),
+                         0, Qt::AlignTop);
     noticeRow->addWidget(
-        LawWidgets::text(QStringLiteral("این فهرست شامل مواد پیشنهادی مرتبط با جستوجوی شماست؛ "
+        LawWidgets::text(QStringLiteral("این فهرست شامل مواد پیشنهادی مرتبط با جست‌وجوی "
+                                        "شماست؛ "
                                         "ممکن است بعضی موارد ارتباط مستقیم نداشته باشند. پیش از "
                                         "استناد، متن ماده و ارتباط آن با موضوع را بررسی کنید."),
                          AppFonts::vazir(13), notice),
@@ -109,24 +111,27 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     notice->column()->addLayout(noticeRow);
     column->addWidget(notice);
 
-    const auto line = [&](const QString &text, const char *key, const QColor &color = {}) {
+    const auto line = [&](const QString &text, const char *key,
+                          SchemeColor color = &ColorScheme::onSurface) {
         auto *label = LawWidgets::text(text, AppFonts::vazir(14, QFont::Medium), inner, color);
         label->setObjectName(QString::fromLatin1(key));
         column->addWidget(label);
     };
-    line(QString::number(_result.articles.size()) + QStringLiteral(" ماده مرتبط"),
+    line(PersianDigits::number(_result.articles.size()) + QStringLiteral(" ماده مرتبط"),
          "legal-search-count-line");
     if (!_result.scoresAvailable)
-        line(QStringLiteral("این جستوجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی مواد "
-                            "نمایش داده میشود."),
-             "legal-search-scores-line", colors.onSurfaceVariant);
+        line(QStringLiteral("این جست‌وجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی "
+                            "مواد "
+                            "نمایش داده می‌شود."),
+             "legal-search-scores-line", &ColorScheme::onSurfaceVariant);
     if (_result.articles.isEmpty() && _result.missingCount == 0)
-        line(QStringLiteral("برای این جستوجو ماده مرتبطی پیدا نشده است."), "legal-search-none-line",
-             colors.onSurfaceVariant);
+        line(QStringLiteral(
+                 "برای این جست‌وجو ماده مرتبطی پیدا نشده است."),
+             "legal-search-none-line", &ColorScheme::onSurfaceVariant);
     if (_result.missingCount > 0)
-        line(QString::number(_result.missingCount) +
+        line(PersianDigits::number(_result.missingCount) +
                  QStringLiteral(" ماده از نتایج قدیمی دیگر در دسترس نیست."),
-             "legal-search-missing-line", colors.error);
+             "legal-search-missing-line", &ColorScheme::error);
 
     for (const LegalSearchArticle &article : _result.articles)
         column->addWidget(_articleCard(article, inner));
@@ -139,8 +144,9 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
 }
 
 QString LegalSearchResultsScreen::articleSubtitle(const LegalSearchArticle &article) {
-    return article.title.isEmpty() ? QStringLiteral("ماده ") + article.articleNumber
-                                   : article.title;
+    return article.title.isEmpty()
+               ? QStringLiteral("ماده ") + PersianDigits::of(article.articleNumber)
+               : article.title;
 }
 
 QWidget *LegalSearchResultsScreen::_articleCard(const LegalSearchArticle &article,

@@ -9,7 +9,9 @@
 #include "screens/laws/legal_search_history_delegate.h"
 #include "screens/laws/legal_search_results_screen.h"
 #include "services/api/api_errors.h"
+#include "services/search_history_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
@@ -41,7 +43,8 @@ namespace {
 
 const QString topicHint = QStringLiteral(
     "مثال: ماشین را خریدم چون فروشنده گفت تصادفی نیست. بعد از خرید، کارشناس گفت شاسی ضربه خورده "
-    "و تعمیر شده. فروشنده میگوید خبر نداشته و ماشین را پس نمیگیرد.");
+    "و تعمیر شده. فروشنده می‌گوید خبر نداشته و ماشین را پس "
+    "نمی‌گیرد.");
 
 void removeFocus(QWidget *within) {
     if (QWidget *focused = within->window()->focusWidget())
@@ -89,8 +92,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
         row->setSpacing(0);
-        const QString labels[] = {QStringLiteral("جستوجوی مستقیم"),
-                                  QStringLiteral("جستوجوی موضوعی")};
+        const QString labels[] = {QStringLiteral("جست‌وجوی مستقیم"),
+                                  QStringLiteral("جست‌وجوی موضوعی")};
         for (int i = 0; i < 2; ++i) {
             _segments[i] = new Segment(labels[i], i, this);
             row->addWidget(_segments[i], 1);
@@ -133,7 +136,7 @@ LegalSearchScreen::LegalSearchScreen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *header = new CustomAppBar(QStringLiteral("جستوجوی قوانین"), this);
+    auto *header = new CustomAppBar(QStringLiteral("جست‌وجوی قوانین"), this);
     header->setShowAccount(true);
     header->setShowNotifications(true);
     outer->addWidget(header);
@@ -166,7 +169,6 @@ LegalSearchScreen::LegalSearchScreen(QWidget *parent)
 LegalSearchScreen::~LegalSearchScreen() = default;
 
 QWidget *LegalSearchScreen::_buildTopicPanel() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     _topicScroll = new QScrollArea;
     _topicScroll->setObjectName(QStringLiteral("legal-topic-scroll"));
     _topicScroll->setWidgetResizable(true);
@@ -182,14 +184,15 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     auto *guide = new LawCard(LawCard::Style::tinted, inner);
     guide->setObjectName(QStringLiteral("legal-search-topic-guide"));
     auto *guideRow = new QHBoxLayout;
-    guideRow->addWidget(LawWidgets::icon(MaterialIcons::info, 24, colors.primary, guide), 0,
+    guideRow->addWidget(LawWidgets::icon(MaterialIcons::info, 24, &ColorScheme::primary, guide), 0,
                         Qt::AlignTop);
     auto *guideTexts = new QVBoxLayout;
-    guideTexts->addWidget(LawWidgets::text(QStringLiteral("جستوجو بر اساس موضوع"),
-                                           AppFonts::vazir(15, QFont::Bold), guide));
+    guideTexts->addWidget(
+        LawWidgets::text(QStringLiteral("جست‌وجو بر اساس موضوع"),
+                         AppFonts::vazir(15, QFont::Bold), guide));
     guideTexts->addWidget(LawWidgets::text(
         QStringLiteral("موضوع یا اتفاق را توضیح دهید تا مواد قانونی مرتبط را پیدا کنید."),
-        AppFonts::vazir(13), guide, colors.onSurfaceVariant));
+        AppFonts::vazir(13), guide, &ColorScheme::onSurfaceVariant));
     guideRow->addLayout(guideTexts, 1);
     guide->column()->addLayout(guideRow);
     column->addWidget(guide);
@@ -208,19 +211,20 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     PlainTextRules::limitLength(_topicField, maxQueryLength);
     connect(_topicField, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = _topicField->toPlainText();
-        _counter->setText(QStringLiteral("%1/%2")
-                              .arg(std::min<qsizetype>(text.size(), maxQueryLength))
-                              .arg(maxQueryLength));
+        _counter->setText(QStringLiteral("%1/%2").arg(
+            PersianDigits::number(std::min<qsizetype>(text.size(), maxQueryLength)),
+            PersianDigits::number(maxQueryLength)));
     });
     form->column()->addWidget(_topicField);
     auto *underField = new QHBoxLayout;
-    _validationLabel = LawWidgets::text(validationText, AppFonts::vazir(12), form, colors.error);
+    _validationLabel =
+        LawWidgets::text(validationText, AppFonts::vazir(12), form, &ColorScheme::error);
     _validationLabel->setObjectName(QStringLiteral("legal-search-validation"));
     _validationLabel->setMaximumHeight(2 * QFontMetrics(_validationLabel->font()).lineSpacing());
     underField->addWidget(_validationLabel, 1);
     underField->addStretch(0);
-    _counter = LawWidgets::text(QStringLiteral("0/%1").arg(maxQueryLength), AppFonts::vazir(12),
-                                form, colors.onSurfaceVariant);
+    _counter = LawWidgets::text(QStringLiteral("۰/%1").arg(PersianDigits::number(maxQueryLength)),
+                                AppFonts::vazir(12), form, &ColorScheme::onSurfaceVariant);
     _counter->setObjectName(QStringLiteral("legal-search-counter"));
     _counter->setWordWrap(false);
     underField->addWidget(_counter, 0, Qt::AlignTop);
@@ -230,8 +234,8 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     auto *buttonBox = new QWidget(form);
     auto *buttonRow = new QHBoxLayout(buttonBox);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    _searchButton =
-        new PrimaryButton(QStringLiteral("جستوجوی قوانین مرتبط"), MaterialIcons::search, buttonBox);
+    _searchButton = new PrimaryButton(QStringLiteral("جست‌وجوی قوانین مرتبط"),
+                                      MaterialIcons::search, buttonBox);
     _searchButton->setObjectName(QStringLiteral("legal-search-submit"));
     _searchButton->setOnPressed([this] { _search(); });
     buttonRow->addWidget(_searchButton, 1);
@@ -240,7 +244,7 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     _searchSpinner->setObjectName(QStringLiteral("legal-search-spinner"));
     buttonRow->addWidget(_searchSpinner);
     form->column()->addWidget(new WebActionWidth(buttonBox, buttonMaxWidth));
-    _searchErrorLabel = LawWidgets::text(QString(), AppFonts::vazir(13), form, colors.error);
+    _searchErrorLabel = LawWidgets::text(QString(), AppFonts::vazir(13), form, &ColorScheme::error);
     _searchErrorLabel->setObjectName(QStringLiteral("legal-search-error"));
     form->column()->addWidget(_searchErrorLabel);
     column->addWidget(form);
@@ -251,7 +255,7 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     auto *history = new QVBoxLayout(_historyBlock);
     history->setContentsMargins(0, 0, 0, 0);
     history->setSpacing(10);
-    history->addWidget(LawWidgets::text(QStringLiteral("جستوجوهای قبلی"),
+    history->addWidget(LawWidgets::text(QStringLiteral("جست‌وجوهای قبلی"),
                                         AppFonts::vazir(16, QFont::Bold), _historyBlock));
     _historyModel = new QStandardItemModel(this);
     _historyList = new ContentHeightListView(_historyBlock);
@@ -333,6 +337,7 @@ QCoro::Task<> LegalSearchScreen::_search() {
     std::shared_ptr<LegalSearchApiService> service = _searchService;
     try {
         LegalSearchResult result = co_await service->search(query);
+        SearchHistoryNotifier::instance().notifyChanged();
         if (!self)
             co_return;
         co_await _loadHistory(true);
@@ -447,8 +452,9 @@ void LegalSearchScreen::_render() {
 
     _topicField->setEnabled(!_searching);
     _validationLabel->setVisible(_validationError.has_value());
-    _searchButton->setText(_searching ? QStringLiteral("در حال جستوجو…")
-                                      : QStringLiteral("جستوجوی قوانین مرتبط"));
+    _searchButton->setText(_searching
+                               ? QStringLiteral("در حال جست‌وجو…")
+                               : QStringLiteral("جست‌وجوی قوانین مرتبط"));
     _searchButton->setOnPressed(_searching ? std::function<void()>() : [this] { _search(); });
     _searchSpinner->setVisible(_searching);
     _searchErrorLabel->setText(_searchError.value_or(QString()));

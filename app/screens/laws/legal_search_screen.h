@@ -55,14 +55,14 @@ public:
     static constexpr int switcherMaxWidth = 640;
     static constexpr int historyMaxWidth = 640;
     static constexpr int buttonMaxWidth = 260;
-    static inline const QString validationText =
-        QStringLiteral("لطفاً موضوع جستوجو را در یک جمله با حداقل ۵ واژه توضیح دهید.");
+    static inline const QString validationText = QStringLiteral("لطفاً موضوع جست‌وجو را در یک "
+                                                                "جمله با حداقل ۵ واژه توضیح دهید.");
     static inline const QString searchFailedText =
         QStringLiteral("دریافت قوانین انجام نشد. دوباره تلاش کنید.");
     static inline const QString historyFailedText =
-        QStringLiteral("دریافت جستوجوهای قبلی انجام نشد");
+        QStringLiteral("دریافت جست‌وجوهای قبلی انجام نشد");
     static inline const QString historyResultFailedText =
-        QStringLiteral("دریافت نتایج جستوجوی قبلی انجام نشد");
+        QStringLiteral("دریافت نتایج جست‌وجوی قبلی انجام نشد");
 
     void _selectSegment(int index);
     bool _validateQuery();

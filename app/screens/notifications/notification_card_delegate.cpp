@@ -136,7 +136,11 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                       index.data(NotificationListModel::MessageRole).toString());
     painter->setPen(colors.onSurfaceVariant);
     painter->setFont(dateFont());
-    painter->drawText(mirrored(layout.date, option.rect, direction), align,
+    // A date and time alone has no direction of its own: it is given, so the two keep their
+    // order.
+    const int dateDirection =
+        direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    painter->drawText(mirrored(layout.date, option.rect, direction), align | dateDirection,
                       index.data(NotificationListModel::DateRole).toString());
     painter->restore();
 }

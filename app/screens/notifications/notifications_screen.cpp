@@ -64,7 +64,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *appBar = new CustomAppBar(QStringLiteral("اعلانها"));
+    auto *appBar = new CustomAppBar(QStringLiteral("اعلان‌ها"));
     appBar->setShowAccount(true);
     appBar->setShowNotifications(false);
     column->addWidget(appBar);
@@ -80,11 +80,12 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
     retry->setObjectName(QStringLiteral("notifications-retry"));
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, [this] { _load(); });
-    _states->addWidget(messageView(QStringLiteral("notifications-error"),
-                                   new ThemedIcon(
-                                       QStringLiteral("cloud_off"),
-                                       [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
-                                   QStringLiteral("دریافت اعلانها ناموفق بود"), retry));
+    _states->addWidget(
+        messageView(QStringLiteral("notifications-error"),
+                    new ThemedIcon(
+                        QStringLiteral("cloud_off"),
+                        [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
+                    QStringLiteral("دریافت اعلان‌ها ناموفق بود"), retry));
 
     _states->addWidget(messageView(QStringLiteral("notifications-empty"),
                                    new ThemedIcon(

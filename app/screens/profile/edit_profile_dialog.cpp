@@ -22,9 +22,9 @@
 namespace {
 
 const QString saveLabel = QStringLiteral("ذخیره");
-const QString notSavedMessage = QStringLiteral("بهروزرسانی پروفایل ناموفق بود");
+const QString notSavedMessage =
+    QStringLiteral("به‌روزرسانی پروفایل ناموفق بود");
 const QString fallbackMessage = QStringLiteral("ویرایش پروفایل انجام نشد. لطفاً دوباره تلاش کنید.");
-const QString badStatePrefix = QStringLiteral("Bad state: ");
 constexpr int spinnerSize = 18;
 
 QLineEdit *nameField(const QString &objectName, const QString &text, QWidget *parent) {
@@ -50,14 +50,6 @@ QLabel *errorLabel(const QString &objectName, QWidget *parent) {
     label->setWordWrap(true);
     label->hide();
     return label;
-}
-
-// The failure as the user reads it: its text form without the "Bad state: " prefix.
-QString userMessage(const std::exception &error) {
-    QString text = errorText(error);
-    if (text.startsWith(badStatePrefix))
-        text = text.mid(badStatePrefix.size());
-    return text.trimmed().isEmpty() ? fallbackMessage : text;
 }
 
 } // namespace
@@ -192,7 +184,7 @@ QCoro::Task<> EditProfileDialog::_save() {
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Profile update failed:" << errorText(error);
         if (self)
-            CustomSnackBar::showError(this, userMessage(error));
+            CustomSnackBar::showFailure(this, error, fallbackMessage);
     }
     if (self && !isFinished())
         _setSaving(false);

@@ -222,7 +222,7 @@ QString ProfileTab::themeModeDescription(ThemeMode mode) {
     case ThemeMode::light:
         return QStringLiteral("نمای روشن و ساده");
     case ThemeMode::dark:
-        return QStringLiteral("نمای تیره و کمنور");
+        return QStringLiteral("نمای تیره و کم‌نور");
     case ThemeMode::system:
         break;
     }
@@ -351,8 +351,8 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
 
     // Access and features.
     _profileLayout->addWidget(ProfileWidgets::sectionTitle(
-        QStringLiteral("دسترسیها و امکانات"), QStringLiteral("grid_view"),
-        QStringLiteral("خدمات ویژه و پاسخ به پرسشهای متداول")));
+        QStringLiteral("دسترسی‌ها و امکانات"), QStringLiteral("grid_view"),
+        QStringLiteral("خدمات ویژه و پاسخ به پرسش‌های متداول")));
     auto *faq = new ActionTile(QStringLiteral("help_outline"), QStringLiteral("سوالات متداول"),
                                QStringLiteral("پاسخ سوالات اصلی درباره کلورا و امکانات آن"));
     faq->setObjectName(QStringLiteral("profile-faq"));
@@ -385,7 +385,8 @@ QCoro::Task<> ProfileTab::_openEditProfile() {
     if (!self || !saved.toBool())
         co_return;
     _loadProfile();
-    CustomSnackBar::showSuccess(this, QStringLiteral("پروفایل بهروزرسانی شد"));
+    CustomSnackBar::showSuccess(this,
+                                QStringLiteral("پروفایل به‌روزرسانی شد"));
 }
 
 QCoro::Task<> ProfileTab::_showThemePicker(ThemeMode current) {

@@ -10,6 +10,7 @@
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/safe_file_name.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -209,7 +210,7 @@ QList<CaseFileMenuItem> uploadMenuItems() {
             {QStringLiteral("upload-gallery"), QStringLiteral("photo_library"),
              QStringLiteral("گالری"), QStringLiteral("انتخاب تصویر از گالری")},
             {QStringLiteral("upload-device-files"), QStringLiteral("folder_open"),
-             QStringLiteral("فایلهای گوشی"), QStringLiteral("تصویر یا PDF")}};
+             QStringLiteral("فایل‌های گوشی"), QStringLiteral("تصویر یا PDF")}};
 }
 
 std::optional<FileSource> sourceFor(const QString &key) {
@@ -250,11 +251,12 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     retry->setObjectName(QStringLiteral("case-files-retry"));
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, [this] { _refreshFiles(); });
-    _states->addWidget(messageView(QStringLiteral("case-files-error"),
-                                   new ThemedIcon(
-                                       QStringLiteral("folder_off"),
-                                       [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
-                                   QStringLiteral("دریافت فایلها ناموفق بود"), retry));
+    _states->addWidget(
+        messageView(QStringLiteral("case-files-error"),
+                    new ThemedIcon(
+                        QStringLiteral("folder_off"),
+                        [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
+                    QStringLiteral("دریافت فایل‌ها ناموفق بود"), retry));
 
     // Loaded: banner, header card, then the empty state or the grid, in one scrolled column.
     auto *loaded = new QWidget;
@@ -362,7 +364,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     auto *share =
         new FloatingButton(QStringLiteral("share"), FloatingButton::Style::secondary, false);
     share->setObjectName(QStringLiteral("case-files-share-selected"));
-    share->setToolTip(QStringLiteral("اشتراکگذاری گروهی"));
+    share->setToolTip(QStringLiteral("اشتراک‌گذاری گروهی"));
     share->setAccessibleName(share->toolTip());
     _shareButton = share;
     connect(share, &QAbstractButton::clicked, this, [this] { _shareSelectedFiles(); });
@@ -399,8 +401,8 @@ QList<FileRecordModel> CaseFilesScreen::files() const {
 
 QString CaseFilesScreen::pageTitle() const {
     if (_selectionOrder.isEmpty())
-        return QStringLiteral("فایلهای پرونده");
-    return QString::number(_selectionOrder.size()) + QStringLiteral(" فایل انتخاب شد");
+        return QStringLiteral("فایل‌های پرونده");
+    return PersianDigits::number(_selectionOrder.size()) + QStringLiteral(" فایل انتخاب شد");
 }
 
 bool CaseFilesScreen::eventFilter(QObject *watched, QEvent *event) {
@@ -434,7 +436,7 @@ void CaseFilesScreen::_updateChrome() {
     _appBar->setTitle(pageTitle());
     const int count = _model->rowCount();
     _headerTitle->setText(QStringLiteral("اسناد و مدارک پرونده ") + QStringLiteral("( ") +
-                          QString::number(count) + QStringLiteral(" فایل )"));
+                          PersianDigits::number(count) + QStringLiteral(" فایل )"));
     _emptyState->setVisible(_state == State::loaded && count == 0);
     _gridHolder->setVisible(count > 0);
     _banner->setVisible(_uploading);
@@ -501,14 +503,8 @@ void CaseFilesScreen::_clearSelection() {
 }
 
 QString CaseFilesScreen::_getUploadErrorMessage(const std::exception &error) {
-    QString text = errorText(error);
-    const qsizetype prefix = text.indexOf(QLatin1String("Bad state: "));
-    if (prefix >= 0)
-        text.remove(prefix, 11);
-    text = text.trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("ذخیره فایل انجام نشد. لطفاً دوباره تلاش کنید.");
-    return text;
+    return CustomSnackBar::failureText(
+        error, QStringLiteral("ذخیره فایل انجام نشد. لطفاً دوباره تلاش کنید."));
 }
 
 void CaseFilesScreen::_logError(const QString &operation, const std::exception &error) {
@@ -607,11 +603,13 @@ QCoro::Task<> CaseFilesScreen::_startUpload(FileSource source) {
 
     std::optional<FileRecordModel> created;
     QString failure;
+    QString failureDetail; // the technical text: a full local disk is told apart by it
     try {
         created = co_await _service._uploadCloud(_caseId, title->trimmed(), *picked);
     } catch (const std::exception &error) {
         _logError(QStringLiteral("ذخیره فایل"), error);
         failure = _getUploadErrorMessage(error);
+        failureDetail = errorText(error).toLower();
     }
     if (!self)
         co_return;
@@ -623,11 +621,13 @@ QCoro::Task<> CaseFilesScreen::_startUpload(FileSource source) {
         Q_EMIT operationFinished();
         co_await CaseFileDialogs::showStorageFull(this);
         co_return;
-    } else if (failure.toLower().contains(QLatin1String("space")) ||
-               failure.toLower().contains(QLatin1String("enospc"))) {
-        CustomSnackBar::showError(this, QStringLiteral("فضای گوشی شما کافی نیست. لطفاً فایلهای "
-                                                       "اضافی را پاک کنید یا از فضای ابری "
-                                                       "استفاده کنید."));
+    } else if (failureDetail.contains(QLatin1String("space")) ||
+               failureDetail.contains(QLatin1String("enospc"))) {
+        CustomSnackBar::showError(
+            this, QStringLiteral(
+                      "فضای گوشی شما کافی نیست. لطفاً فایل‌های "
+                      "اضافی را پاک کنید یا از فضای ابری "
+                      "استفاده کنید."));
     } else {
         CustomSnackBar::showError(this, failure);
     }
@@ -646,8 +646,8 @@ QCoro::Task<> CaseFilesScreen::_handleFileTap(int row, QPoint globalPosition) {
     const QList<CaseFileMenuItem> items = {
         {QStringLiteral("file-open"), QStringLiteral("visibility"), QStringLiteral("نمایش"),
          file.title},
-        {QStringLiteral("file-share"), QStringLiteral("share"), QStringLiteral("اشتراکگذاری"),
-         QStringLiteral("ارسال فایل برای دیگران")},
+        {QStringLiteral("file-share"), QStringLiteral("share"),
+         QStringLiteral("اشتراک‌گذاری"), QStringLiteral("ارسال فایل برای دیگران")},
         {QStringLiteral("file-delete"), QStringLiteral("delete"), QStringLiteral("حذف"),
          QStringLiteral("حذف فایل از پرونده"), true}};
     PopupMenu *menu = CaseFileMenu::create(this, items, 230, 290);
@@ -704,17 +704,19 @@ QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
         if (!QFileInfo::exists(path))
-            throw StateError(QStringLiteral("فایل برای اشتراکگذاری پیدا نشد"));
+            throw StateError(
+                QStringLiteral("فایل برای اشتراک‌گذاری پیدا نشد"));
         if (!FileOpener::instance().share({path}, file.title))
-            throw StateError(QStringLiteral("اشتراکگذاری در دسترس نیست"));
+            throw StateError(QStringLiteral("اشتراک‌گذاری در دسترس نیست"));
     } catch (const std::exception &error) {
-        _logError(QStringLiteral("اشتراکگذاری فایل"), error);
+        _logError(QStringLiteral("اشتراک‌گذاری فایل"), error);
         failed = true;
     }
     if (!self)
         co_return;
     if (failed)
-        CustomSnackBar::showError(this, QStringLiteral("اشتراکگذاری فایل انجام نشد."));
+        CustomSnackBar::showError(
+            this, QStringLiteral("اشتراک‌گذاری فایل انجام نشد."));
     else
         CustomSnackBar::showMessage(this, sharedMessage(1));
     Q_EMIT operationFinished();
@@ -723,7 +725,7 @@ QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
 QString CaseFilesScreen::sharedMessage(int count) {
     const QString shown =
         count == 1 ? QStringLiteral("فایل در پوشه‌اش نشان داده شد")
-                   : QString::number(count) +
+                   : PersianDigits::number(count) +
                          QStringLiteral(" فایل در پوشه‌شان نشان داده شد");
     return shown + QStringLiteral(" و در کلیپ‌بورد قرار گرفت.");
 }
@@ -778,18 +780,21 @@ QCoro::Task<> CaseFilesScreen::_shareSelectedFiles() {
                 paths.append(path);
         }
         if (paths.isEmpty())
-            throw StateError(QStringLiteral("هیچکدام از فایلهای انتخابشده پیدا نشد"));
-        if (!FileOpener::instance().share(paths, QStringLiteral("فایلهای پرونده ") + _caseTitle))
-            throw StateError(QStringLiteral("اشتراکگذاری در دسترس نیست"));
+            throw StateError(QStringLiteral(
+                "هیچ‌کدام از فایل‌های انتخاب‌شده پیدا نشد"));
+        if (!FileOpener::instance().share(paths, QStringLiteral("فایل‌های پرونده ") +
+                                                     _caseTitle))
+            throw StateError(QStringLiteral("اشتراک‌گذاری در دسترس نیست"));
         shared = int(paths.size());
     } catch (const std::exception &error) {
-        _logError(QStringLiteral("اشتراکگذاری فایلها"), error);
+        _logError(QStringLiteral("اشتراک‌گذاری فایل‌ها"), error);
         failed = true;
     }
     if (!self)
         co_return;
     if (failed)
-        CustomSnackBar::showError(this, QStringLiteral("اشتراکگذاری فایلها انجام نشد."));
+        CustomSnackBar::showError(
+            this, QStringLiteral("اشتراک‌گذاری فایل‌ها انجام نشد."));
     else
         CustomSnackBar::showMessage(this, sharedMessage(shared));
     _setSharing(false);
@@ -826,13 +831,15 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
     _clearSelection();
     _refreshFiles();
     if (failures == 0)
-        CustomSnackBar::showSuccess(this,
-                                    QString::number(succeeded) + QStringLiteral(" فایل حذف شد"));
+        CustomSnackBar::showSuccess(this, PersianDigits::number(succeeded) +
+                                              QStringLiteral(" فایل حذف شد"));
     else if (succeeded == 0)
-        CustomSnackBar::showError(this,
-                                  QStringLiteral("حذف فایلها انجام نشد. لطفاً دوباره تلاش کنید."));
+        CustomSnackBar::showError(this, QStringLiteral("حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
+                                                       "کنید."));
     else
-        CustomSnackBar::showError(this,
-                                  QString::number(succeeded) +
-                                      QStringLiteral(" فایل حذف شد؛ حذف بعضی فایلها انجام نشد."));
+        CustomSnackBar::showError(
+            this,
+            PersianDigits::number(succeeded) +
+                QStringLiteral(
+                    " فایل حذف شد؛ حذف بعضی فایل‌ها انجام نشد."));
 }

@@ -6,6 +6,7 @@
 #include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -16,6 +17,7 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QLabel>
@@ -33,10 +35,13 @@ namespace {
     return true;
 }();
 
-QLabel *richLabel(const QString &html, QWidget *parent) {
+// A rich-text label whose markup names colours of the theme: written again after each change.
+QLabel *richLabel(std::function<QString(const ColorScheme &)> html, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::RichText);
-    label->setText(html);
+    Themed::follow(label, [label, html = std::move(html)] {
+        label->setText(html(CurrentTheme::get().colors));
+    });
     return label;
 }
 
@@ -51,9 +56,7 @@ public:
         auto *card = new QWidget(this);
         card->setObjectName(QStringLiteral("create-case-overlay-card"));
         card->setAutoFillBackground(true);
-        QPalette palette = card->palette();
-        palette.setColor(QPalette::Window, CurrentTheme::get().colors.surface);
-        card->setPalette(palette);
+        Themed::setColor(card, QPalette::Window, &ColorScheme::surface);
         auto *inner = new QVBoxLayout(card);
         inner->setContentsMargins(24, 20, 24, 20);
         inner->setSpacing(12);
@@ -106,7 +109,6 @@ QString CreateCaseScreen::titleError(const QString &title) {
 CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     setObjectName(QStringLiteral("create-case-screen"));
     setLayoutDirection(Qt::RightToLeft);
-    const ColorScheme &colors = CurrentTheme::get().colors;
 
     auto *inner = new QWidget;
     auto *outer = new QVBoxLayout(inner);
@@ -122,10 +124,12 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(8);
     column->addWidget(richLabel(
-        QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2</span> "
-                       "<span style=\"font-size:14px; color:%3\">*</span>")
-            .arg(colors.onSurface.name(), QStringLiteral("عنوان پرونده یا موضوع حقوقی"),
-                 colors.error.name()),
+        [](const ColorScheme &colors) {
+            return QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2"
+                                  "</span> <span style=\"font-size:14px; color:%3\">*</span>")
+                .arg(colors.onSurface.name(), QStringLiteral("عنوان پرونده یا موضوع حقوقی"),
+                     colors.error.name());
+        },
         form));
     _title = new CustomTextField({}, form);
     _title->setObjectName(QStringLiteral("create-case-title"));
@@ -137,10 +141,12 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     column->addWidget(_title);
     column->addSpacing(8);
     column->addWidget(richLabel(
-        QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2</span> "
-                       "<span style=\"font-size:12px; color:%3\">%4</span>")
-            .arg(colors.onSurface.name(), QStringLiteral("توضیحات پرونده"),
-                 colors.onSurfaceVariant.name(), QStringLiteral("(اختیاری)")),
+        [](const ColorScheme &colors) {
+            return QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2"
+                                  "</span> <span style=\"font-size:12px; color:%3\">%4</span>")
+                .arg(colors.onSurface.name(), QStringLiteral("توضیحات پرونده"),
+                     colors.onSurfaceVariant.name(), QStringLiteral("(اختیاری)"));
+        },
         form));
     _description = new CustomTextField({}, form);
     _description->setObjectName(QStringLiteral("create-case-description"));
@@ -148,13 +154,15 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     _description->setPlaceholderText(QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."));
     _description->setMaxLength(descriptionMaxLength);
     column->addWidget(_description);
-    _counter = new QLabel(QStringLiteral("0/%1").arg(descriptionMaxLength), form);
+    _counter =
+        new QLabel(QStringLiteral("۰/%1").arg(PersianDigits::number(descriptionMaxLength)), form);
     _counter->setObjectName(QStringLiteral("create-case-description-counter"));
     _counter->setFont(AppFonts::vazir(12));
     _counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(_description, &CustomTextField::textChanged, this, [this] {
         _counter->setText(
-            QStringLiteral("%1/%2").arg(_description->text().size()).arg(descriptionMaxLength));
+            QStringLiteral("%1/%2").arg(PersianDigits::number(_description->text().size()),
+                                        PersianDigits::number(descriptionMaxLength)));
     });
     column->addWidget(_counter);
     column->addStretch(1);
@@ -209,20 +217,16 @@ QCoro::Task<> CreateCaseScreen::_submit() {
     QString failure;
     try {
         created = co_await _caseService.createProjectV2(title, description);
-    } catch (const StateError &error) {
-        qCDebug(lcApp) << "Case creation failed:" << errorText(error);
-        failure = error.message().trimmed();
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Case creation failed:" << errorText(error);
+        failure = CustomSnackBar::failureText(
+            error, QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
     }
     if (!self)
         co_return;
     if (!created) {
         _setSubmitting(false);
-        CustomSnackBar::showError(
-            this, failure.isEmpty()
-                      ? QStringLiteral("ایجاد پرونده انجام نشد. لطفاً دوباره تلاش کنید.")
-                      : failure);
+        CustomSnackBar::showError(this, failure);
         co_return;
     }
     ProjectRefreshNotifier::instance().notifyChanged();

@@ -6,6 +6,7 @@
 #include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/adaptive_button_label.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
@@ -20,6 +21,7 @@
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAbstractButton>
@@ -46,9 +48,10 @@ namespace {
 
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
-const QString responsibilityNote =
-    QStringLiteral("مشاورهها و پاسخهای کلورا جایگزین مشاورهٔ تخصصی وکیل نیستند. مسئولیت "
-                   "تصمیمگیری و اقدامات بعدی بر عهدهٔ کاربر است.");
+const QString responsibilityNote = QStringLiteral(
+    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل نیستند. "
+    "مسئولیت "
+    "تصمیم‌گیری و اقدامات بعدی بر عهدهٔ کاربر است.");
 constexpr int barrierAlpha = 153; // black at 60 %
 constexpr int spinnerDiameter = 42;
 constexpr qreal spinnerStroke = 3;
@@ -77,46 +80,47 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("درخواست تنظیم لایحه"),
         QStringLiteral("موضوع، هدف، خواسته و توضیحاتی را که برای تنظیم لایحه مهم است بنویسید..."),
         QStringLiteral("لایحه بر اساس اطلاعات پرونده"),
-        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبتشدهٔ پرونده و قوانین مرتبط "
-                       "تنظیم میکند."),
+        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و قوانین "
+                       "مرتبط "
+                       "تنظیم می‌کند."),
         QStringLiteral("تنظیم لایحه"),
         QStringLiteral("لطفاً درخواست لایحه را وارد کنید"),
         QStringLiteral("درخواست لایحه"),
-        QStringLiteral("در حال آمادهسازی لایحه..."),
-        QStringLiteral("در حال جستوجوی قوانین و تنظیم لایحه..."),
+        QStringLiteral("در حال آماده‌سازی لایحه..."),
+        QStringLiteral("در حال جست‌وجوی قوانین و تنظیم لایحه..."),
     };
     static const ModeTexts questionTexts{
         QStringLiteral("پرسش از هوش مصنوعی کلورا"),
         QStringLiteral("سؤال خود در مورد این پرونده را مطرح کنید تا پاسخ مستند دریافت کنید."),
         QStringLiteral("سؤال حقوقی"),
         QStringLiteral("سؤال خود را واضح و کامل بنویسید..."),
-        QStringLiteral("روند پرونده در نظر گرفته میشود"),
-        QStringLiteral("کلورا یادداشتها و رخدادهای پرونده را در پاسخ لحاظ میکند. نیازی به "
+        QStringLiteral("روند پرونده در نظر گرفته می‌شود"),
+        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. نیازی "
+                       "به "
                        "تکرارشان نیست."),
         QStringLiteral("دریافت مشاوره"),
         QStringLiteral("لطفاً سؤال خود را وارد کنید"),
         QStringLiteral("سؤال"),
-        QStringLiteral("در حال آمادهسازی پاسخ کلورا..."),
-        QStringLiteral("در حال جستوجوی قوانین مرتبط و دریافت پاسخ کلورا..."),
+        QStringLiteral("در حال آماده‌سازی پاسخ کلورا..."),
+        QStringLiteral("در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
+                       "کلورا..."),
     };
     return brief ? briefTexts : questionTexts;
 }
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *textLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
-QLabel *iconLabel(const QString &name, const QColor &color, int size, QWidget *parent) {
+QLabel *iconLabel(const QString &name, SchemeColor color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round, color, size));
+    Themed::setIcon(label, name, IconVariant::round, std::move(color), size);
     label->setFixedSize(size, size);
     return label;
 }
@@ -226,7 +230,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(18, 16, 18, 16);
         row->setSpacing(14);
-        row->addWidget(iconLabel(sparkleIcon, colors.onPrimary, 34, this), 0, Qt::AlignVCenter);
+        row->addWidget(iconLabel(sparkleIcon, &ColorScheme::onPrimary, 34, this), 0,
+                       Qt::AlignVCenter);
         auto *column = new QVBoxLayout;
         column->setSpacing(4);
         _title = new AdaptiveButtonLabel(QString(), this);
@@ -270,11 +275,10 @@ private:
 class InputBox : public QWidget {
 public:
     explicit InputBox(QWidget *parent) : QWidget(parent) {
-        const ColorScheme &colors = CurrentTheme::get().colors;
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        _label = textLabel(QString(), AppFonts::vazir(14, 700), colors.onSurface, this);
+        _label = textLabel(QString(), AppFonts::vazir(14, 700), &ColorScheme::onSurface, this);
         _label->setObjectName(QStringLiteral("create-question-input-label"));
         column->addWidget(_label);
 
@@ -284,7 +288,8 @@ public:
         auto *row = new QHBoxLayout(_box);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(8);
-        row->addWidget(iconLabel(MaterialIcons::edit, colors.primary, 20, _box), 0, Qt::AlignTop);
+        row->addWidget(iconLabel(MaterialIcons::edit, &ColorScheme::primary, 20, _box), 0,
+                       Qt::AlignTop);
         _editor = new QPlainTextEdit(_box);
         _editor->setObjectName(QStringLiteral("create-question-input"));
         _editor->setFrameShape(QFrame::NoFrame);
@@ -299,7 +304,7 @@ public:
         row->addWidget(_editor, 1);
         column->addWidget(_box);
 
-        _error = textLabel(QString(), AppFonts::vazir(12), colors.error, this);
+        _error = textLabel(QString(), AppFonts::vazir(12), &ColorScheme::error, this);
         _error->setObjectName(QStringLiteral("create-question-error"));
         _error->hide();
         column->addWidget(_error);
@@ -370,13 +375,12 @@ public:
         spinner->setDiameter(spinnerDiameter);
         spinner->setStrokeWidth(spinnerStroke);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        _message = textLabel(QString(), AppFonts::vazir(15, 700), colors.onSurface, _card);
+        _message = textLabel(QString(), AppFonts::vazir(15, 700), &ColorScheme::onSurface, _card);
         _message->setObjectName(QStringLiteral("create-question-loading-message"));
         _message->setAlignment(Qt::AlignCenter);
         column->addWidget(_message);
         auto *wait = textLabel(CreateQuestionScreen::waitText, AppFonts::vazir(13),
-                               colors.onSurfaceVariant, _card);
+                               &ColorScheme::onSurfaceVariant, _card);
         wait->setAlignment(Qt::AlignCenter);
         column->addWidget(wait);
         hide();
@@ -459,7 +463,6 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     : Page(nullptr, parent), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("create-question-screen"));
     setLayoutDirection(Qt::RightToLeft);
-    const ColorScheme &colors = CurrentTheme::get().colors;
 
     auto *outerWidget = new QWidget;
     auto *outer = new QVBoxLayout(outerWidget);
@@ -498,27 +501,30 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
 
     auto *info = new QFrame(inner);
     info->setObjectName(QStringLiteral("create-question-info"));
-    QColor infoFill = colors.primaryContainer;
-    infoFill.setAlphaF(0.45f);
-    info->setStyleSheet(QStringLiteral("#create-question-info { background: %1; border-radius: "
-                                       "14px; }")
-                            .arg(infoFill.name(QColor::HexArgb)));
+    Themed::setStyleSheet(info, [](const Theme &theme) {
+        QColor fill = theme.colors.primaryContainer;
+        fill.setAlphaF(0.45f);
+        return QStringLiteral("#create-question-info { background: %1; border-radius: 14px; }")
+            .arg(fill.name(QColor::HexArgb));
+    });
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(14, 12, 14, 12);
     infoRow->setSpacing(10);
-    infoRow->addWidget(iconLabel(MaterialIcons::info, colors.primary, 22, info), 0, Qt::AlignTop);
+    infoRow->addWidget(iconLabel(MaterialIcons::info, &ColorScheme::primary, 22, info), 0,
+                       Qt::AlignTop);
     auto *infoColumn = new QVBoxLayout;
     infoColumn->setSpacing(4);
-    _infoTitle = textLabel(QString(), AppFonts::vazir(14, 700), colors.onSurface, info);
+    _infoTitle = textLabel(QString(), AppFonts::vazir(14, 700), &ColorScheme::onSurface, info);
     _infoTitle->setObjectName(QStringLiteral("create-question-info-title"));
     infoColumn->addWidget(_infoTitle);
-    _infoText = textLabel(QString(), AppFonts::vazir(13), colors.onSurfaceVariant, info);
+    _infoText = textLabel(QString(), AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, info);
     _infoText->setObjectName(QStringLiteral("create-question-info-text"));
     infoColumn->addWidget(_infoText);
     infoRow->addLayout(infoColumn, 1);
     column->addWidget(info);
 
-    auto *note = textLabel(responsibilityNote, AppFonts::vazir(12), colors.onSurfaceVariant, inner);
+    auto *note =
+        textLabel(responsibilityNote, AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, inner);
     note->setObjectName(QStringLiteral("create-question-note"));
     column->addWidget(note);
     column->addStretch(1);
@@ -530,8 +536,10 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     auto *bar = new QFrame(pageWidget);
     bar->setObjectName(QStringLiteral("create-question-actions"));
     ToastHost::addBottomActionArea(bar);
-    bar->setStyleSheet(QStringLiteral("#create-question-actions { border-top: 1px solid %1; }")
-                           .arg(colors.outlineVariant.name()));
+    Themed::setStyleSheet(bar, [](const Theme &theme) {
+        return QStringLiteral("#create-question-actions { border-top: 1px solid %1; }")
+            .arg(theme.colors.outlineVariant.name());
+    });
     auto *barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(16, 12, 16, 12);
     auto *actions = new QWidget;
@@ -585,8 +593,8 @@ QString CreateQuestionScreen::validationError(const QString &text, bool briefMod
         return texts.emptyMessage;
     // QString counts UTF-16 code units, which is the length the rule is written in.
     if (trimmed.size() < minimumLength)
-        return texts.subject + QStringLiteral(" باید حداقل ") + QString::number(minimumLength) +
-               QStringLiteral(" کاراکتر باشد");
+        return texts.subject + QStringLiteral(" باید حداقل ") +
+               PersianDigits::number(minimumLength) + QStringLiteral(" کاراکتر باشد");
     return {};
 }
 
@@ -681,6 +689,8 @@ QCoro::Task<> CreateQuestionScreen::_submit() {
             if (!self || isFinished())
                 co_return;
             if (result.needsMoreInformation()) {
+                // Submitting lasts until the dialog closes, but the dialog is shown alone.
+                _overlay->hide();
                 co_await _showMissingInformation(result);
                 if (self && !isFinished())
                     _setSubmitting(false);
@@ -703,18 +713,13 @@ QCoro::Task<> CreateQuestionScreen::_submit() {
         qCDebug(lcApp).noquote() << "Question registration failed: " + errorText(failure);
         if (!self || isFinished())
             co_return;
-        // Only failures that carry a message meant for the user show it.
-        QString message;
-        if (const auto *stateError = dynamic_cast<const StateError *>(&failure))
-            message = stateError->message().trimmed();
-        CustomSnackBar::showError(this, message.isEmpty() ? failedMessage : message);
+        CustomSnackBar::showFailure(this, failure, failedMessage);
     }
     if (self && !isFinished())
         _setSubmitting(false);
 }
 
 QCoro::Task<> CreateQuestionScreen::_showMissingInformation(const LegalBriefResult &result) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *dialog = new Dialog;
     dialog->setObjectName(QStringLiteral("create-question-missing-info"));
     dialog->setLayoutDirection(Qt::RightToLeft);
@@ -726,12 +731,12 @@ QCoro::Task<> CreateQuestionScreen::_showMissingInformation(const LegalBriefResu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *message = textLabel(result.message.value_or(missingInfoFallback), AppFonts::vazir(14),
-                              colors.onSurface, body);
+                              &ColorScheme::onSurface, body);
     message->setObjectName(QStringLiteral("create-question-missing-info-message"));
     column->addWidget(message);
     for (const QString &item : result.missingInformation) {
-        auto *line =
-            textLabel(QStringLiteral("• ") + item, AppFonts::vazir(14), colors.onSurface, body);
+        auto *line = textLabel(QStringLiteral("• ") + item, AppFonts::vazir(14),
+                               &ColorScheme::onSurface, body);
         line->setObjectName(QStringLiteral("create-question-missing-info-item"));
         column->addWidget(line);
     }

@@ -72,7 +72,8 @@ public:
     static constexpr int questionEntryTypeId = 1;
     static constexpr int briefEntryTypeId = 8;
 
-    static inline const QString preparingMessage = QStringLiteral("در حال آمادهسازی...");
+    static inline const QString preparingMessage =
+        QStringLiteral("در حال آماده‌سازی...");
     static inline const QString waitText = QStringLiteral("لطفاً تا دریافت پاسخ صبر کنید");
     static inline const QString invalidCaseIdMessage = QStringLiteral("شناسه پرونده نامعتبر است");
     static inline const QString failedMessage =

@@ -165,8 +165,9 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
                   QStringLiteral("مثال: دادگاه حقوقی تهران"), _project.courtName);
     _branchController = makeField(QStringLiteral("branch"), QStringLiteral("شعبه"),
                                   QStringLiteral("مثال: شعبه ۱۵"), _project.branch);
-    _judgeNameController = makeField(QStringLiteral("judge"), QStringLiteral("نام قاضی"),
-                                     QStringLiteral("نام قاضی رسیدگیکننده"), _project.judgeName);
+    _judgeNameController =
+        makeField(QStringLiteral("judge"), QStringLiteral("نام قاضی"),
+                  QStringLiteral("نام قاضی رسیدگی‌کننده"), _project.judgeName);
     _caseNumberController = makeField(QStringLiteral("case-number"), QStringLiteral("شماره پرونده"),
                                       QStringLiteral("شماره کلاسه پرونده"), _project.caseNumber);
     _nextSessionDateController =
@@ -250,20 +251,21 @@ QCoro::Task<> EditProjectScreen::_saveChanges() {
     const QString status = _selectedStatus;
     const std::optional<QDateTime> session = _chosenDate;
     // Awaits stay outside the handlers: the compiler mishandles coroutine locals there.
-    bool saved = false;
+    std::optional<QString> failure;
     try {
         co_await _caseService.updateProject(_project.id, title, caseNumber, status,
                                             blankToNone(client), blankToNone(court),
                                             blankToNone(branch), blankToNone(judge), session);
-        saved = true;
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Project update failed:" << errorText(error);
+        failure = CustomSnackBar::failureText(
+            error, QStringLiteral("ویرایش پرونده انجام نشد. لطفاً دوباره تلاش کنید."),
+            CustomSnackBar::StateMessages::refusalsOnly);
     }
     if (!self)
         co_return;
-    if (!saved) {
-        CustomSnackBar::showError(
-            this, QStringLiteral("ویرایش پرونده انجام نشد. لطفاً دوباره تلاش کنید."));
+    if (failure) {
+        CustomSnackBar::showError(this, *failure);
         co_return;
     }
     ProjectChanges changes;

@@ -32,6 +32,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/themed.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -69,14 +70,12 @@ const QString timelineHeading = QStringLiteral("روند پرونده");
 const QString reviewPrefix =
     QStringLiteral("لایحهٔ زیر را با توجه به آخرین ابلاغیهٔ پرونده بازبینی کن:");
 
-QLabel *styledLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *styledLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -308,13 +307,15 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
         MaterialIcons::pixmap(QStringLiteral("science"), IconVariant::filled, colors.primary, 24));
     titleRow->addWidget(icon);
     titleRow->addWidget(styledLabel(QStringLiteral("پرونده آزمایشی"),
-                                    AppFonts::vazir(18, QFont::Bold), colors.onSurface, body),
+                                    AppFonts::vazir(18, QFont::Bold), &ColorScheme::onSurface,
+                                    body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(
-        QStringLiteral("این پرونده آزمایشی و دادههای آن نمونه هستند و فقط برای آشنایی شما با "
-                       "محیط برنامه نمایش داده میشود و دیتای آن قابل ویرایش نیست"),
-        AppFonts::vazir(14), colors.onSurfaceVariant, body);
+    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
+                                            "برای آشنایی شما با "
+                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+                                            "ویرایش نیست"),
+                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
@@ -508,7 +509,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_openTimelineActionsSheet() {
 void ProjectDetailTimelineScreen::_updateProject(const ProjectModel &project) {
     _project = project;
     _rebuild();
-    CustomSnackBar::showSuccess(this, QStringLiteral("اطلاعات پرونده بهروزرسانی شد"));
+    CustomSnackBar::showSuccess(
+        this, QStringLiteral("اطلاعات پرونده به‌روزرسانی شد"));
 }
 
 // ---- notes -----------------------------------------------------------------------------------
@@ -531,18 +533,19 @@ QCoro::Task<bool> ProjectDetailTimelineScreen::_addNote() {
         CustomSnackBar::showError(this, QStringLiteral("لطفاً متن یادداشت را وارد کنید"));
         co_return false;
     }
-    bool saved = false;
+    std::optional<QString> failure;
     try {
         co_await _caseService.createNote(_project.id, text, _lastNoteType);
-        saved = true;
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Note registration failed:" << errorText(error);
+        failure = CustomSnackBar::failureText(
+            error, QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."),
+            CustomSnackBar::StateMessages::refusalsOnly);
     }
     if (!self)
         co_return false;
-    if (!saved) {
-        CustomSnackBar::showError(this,
-                                  QStringLiteral("ثبت یادداشت انجام نشد. لطفاً دوباره تلاش کنید."));
+    if (failure) {
+        CustomSnackBar::showError(this, *failure);
         co_return false;
     }
     _pendingNoteText.clear();
@@ -562,7 +565,8 @@ QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
     const QString subject = edit->subject.trimmed();
     const QString text = edit->text.trimmed();
     if (text.isEmpty()) {
-        CustomSnackBar::showError(this, QStringLiteral("متن یادداشت نمیتواند خالی باشد"));
+        CustomSnackBar::showError(
+            this, QStringLiteral("متن یادداشت نمی‌تواند خالی باشد"));
         co_return;
     }
     std::optional<QString> failure;
@@ -571,12 +575,9 @@ QCoro::Task<> ProjectDetailTimelineScreen::_editNote(NoteModel note) {
         if (!subject.isEmpty())
             title = subject;
         co_await _caseService.updateNote(note.id, text, title);
-    } catch (const StateError &error) {
-        failure = error.message().trimmed().isEmpty() ? QStringLiteral("خطا در ویرایش یادداشت")
-                                                      : error.message();
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Note update failed:" << errorText(error);
-        failure = QStringLiteral("خطا در ویرایش یادداشت");
+        failure = CustomSnackBar::failureText(error, QStringLiteral("خطا در ویرایش یادداشت"));
     }
     if (!self)
         co_return;
@@ -634,7 +635,6 @@ void ProjectDetailTimelineScreen::_rebuild() {
 }
 
 QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->addStretch(1);
@@ -645,7 +645,7 @@ QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
         column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else {
         box->setObjectName(QStringLiteral("case-detail-error"));
-        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), colors.onSurface, box);
+        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), &ColorScheme::onSurface, box);
         text->setObjectName(QStringLiteral("case-detail-error-text"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -796,8 +796,8 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
         header->addWidget(new TintedIcon(QStringLiteral("timeline"), timeline));
-        auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold), colors.primary,
-                                  timeline);
+        auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
+                                  &ColorScheme::primary, timeline);
         label->setObjectName(QStringLiteral("case-timeline-heading"));
         header->addWidget(label, 1);
         timelineLayout->addLayout(header);
@@ -809,7 +809,7 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
         timelineLayout->addWidget(divider);
     } else {
         auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
-                                  colors.onSurface, timeline);
+                                  &ColorScheme::onSurface, timeline);
         label->setObjectName(QStringLiteral("case-timeline-heading"));
         label->setAlignment(Qt::AlignCenter);
         timelineLayout->addWidget(label);

@@ -9,6 +9,7 @@
 #include "services/project_refresh_notifier.h"
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -18,6 +19,7 @@
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAction>
@@ -54,10 +56,10 @@ protected:
     }
 };
 
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
+QLabel *iconLabel(const QString &icon, SchemeColor color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setPixmap(MaterialIcons::pixmap(icon, IconVariant::outlined, color, size));
+    Themed::setIcon(label, icon, IconVariant::outlined, std::move(color), size);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -72,13 +74,12 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
 }
 
 QWidget *buildErrorView(const std::function<void()> &retry) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("case-list-error"));
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(sidePadding, 48, sidePadding, 24);
     layout->setSpacing(12);
-    layout->addWidget(iconLabel(QStringLiteral("error_outline"), colors.error, 48, view));
+    layout->addWidget(iconLabel(QStringLiteral("error_outline"), &ColorScheme::error, 48, view));
     layout->addWidget(textLabel(QStringLiteral("خطا در بارگذاری"), AppFonts::vazir(15), view));
     auto *retryButton = new QPushButton(QStringLiteral("تلاش مجدد"), view);
     retryButton->setObjectName(QStringLiteral("case-list-retry"));
@@ -93,7 +94,7 @@ QWidget *buildErrorView(const std::function<void()> &retry) {
 } // namespace
 
 ProjectsScreen::ProjectsScreen(QWidget *parent)
-    : QWidget(parent), _appBar(new CustomAppBar(QStringLiteral("پرونده ها"))),
+    : QWidget(parent), _appBar(new CustomAppBar(QStringLiteral("پرونده‌ها"))),
       _body(new QStackedWidget), _states(new QStackedWidget), _grid(new ProjectCardGrid),
       _model(new ProjectListModel(this)),
       _createButton(new PrimaryButton(ProjectPages::createCaseTitle(), MaterialIcons::add)) {
@@ -131,9 +132,8 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     auto *emptyLayout = new QVBoxLayout(emptyCard);
     emptyLayout->setContentsMargins(24, 28, 24, 28);
     emptyLayout->setSpacing(10);
-    emptyLayout->addWidget(
-        iconLabel(MaterialIcons::folder, CurrentTheme::get().colors.primary, 44, emptyCard));
-    emptyLayout->addWidget(textLabel(QStringLiteral("پروندهای یافت نشد"),
+    emptyLayout->addWidget(iconLabel(MaterialIcons::folder, &ColorScheme::primary, 44, emptyCard));
+    emptyLayout->addWidget(textLabel(QStringLiteral("پرونده‌ای یافت نشد"),
                                      AppFonts::vazir(16, QFont::Bold), emptyCard));
     _emptyText = textLabel(QString(), AppFonts::vazir(13), emptyCard);
     _emptyText->setObjectName(QStringLiteral("case-list-empty-text"));
@@ -193,13 +193,11 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
     _searchField->setPlaceholderText(QStringLiteral("جستجو در عنوان، موکل یا شماره پرونده…"));
     _searchField->setMinimumHeight(46);
     _searchField->setFont(AppFonts::vazir(14));
-    const QColor iconColor = CurrentTheme::get().colors.onSurfaceVariant;
-    _searchField->addAction(
-        MaterialIcons::icon(MaterialIcons::search, IconVariant::filled, iconColor, 20),
-        QLineEdit::LeadingPosition);
-    _clearAction = _searchField->addAction(
-        MaterialIcons::icon(MaterialIcons::close, IconVariant::filled, iconColor, 18),
-        QLineEdit::TrailingPosition);
+    Themed::setIcon(_searchField->addAction(QIcon(), QLineEdit::LeadingPosition),
+                    MaterialIcons::search, IconVariant::filled, &ColorScheme::onSurfaceVariant, 20);
+    _clearAction = _searchField->addAction(QIcon(), QLineEdit::TrailingPosition);
+    Themed::setIcon(_clearAction, MaterialIcons::close, IconVariant::filled,
+                    &ColorScheme::onSurfaceVariant, 18);
     _clearAction->setObjectName(QStringLiteral("case-search-clear"));
     _clearAction->setToolTip(QStringLiteral("پاک کردن"));
     _clearAction->setVisible(false);
@@ -223,8 +221,7 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
     _filterButton->setToolTip(QStringLiteral("فیلتر وضعیت"));
     _filterButton->setAccessibleName(QStringLiteral("فیلتر وضعیت"));
     _filterButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    _filterButton->setIcon(MaterialIcons::icon(filterIcon, IconVariant::filled,
-                                               CurrentTheme::get().colors.primary, 20));
+    Themed::setIcon(_filterButton, filterIcon, IconVariant::filled, &ColorScheme::primary, 20);
     _filterButton->setMaximumWidth(filterMaxWidth);
     _filterButton->setMinimumHeight(46);
     _filterButton->setCursor(Qt::PointingHandCursor);
@@ -243,7 +240,7 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
 
 QList<std::pair<QString, QString>> ProjectsScreen::filterEntries() {
     return {
-        {QString(), QStringLiteral("همه وضعیتها")},
+        {QString(), QStringLiteral("همه وضعیت‌ها")},
         {QStringLiteral("new"), CaseStatusUtils::displayName(QStringLiteral("new"))},
         {QStringLiteral("InProgress"), CaseStatusUtils::displayName(QStringLiteral("InProgress"))},
         {QStringLiteral("Closed"), CaseStatusUtils::displayName(QStringLiteral("Closed"))}};
@@ -366,8 +363,11 @@ void ProjectsScreen::_rebuild() {
         _body->setCurrentIndex(0);
         break;
     case BodyState::empty:
-        _emptyText->setText(anyLoaded ? QStringLiteral("پروندهای با این وضعیت پیدا نشد.")
-                                      : QStringLiteral("هنوز پروندهای برای نمایش وجود ندارد."));
+        _emptyText->setText(
+            anyLoaded
+                ? QStringLiteral("پرونده‌ای با این وضعیت پیدا نشد.")
+                : QStringLiteral(
+                      "هنوز پرونده‌ای برای نمایش وجود ندارد."));
         _states->setCurrentIndex(2);
         _body->setCurrentIndex(0);
         break;
@@ -386,7 +386,8 @@ void ProjectsScreen::_updateSearch() {
         result = _search.search(_filteredRows, query);
     _countLabel->setVisible(searching);
     if (searching)
-        _countLabel->setText(QString::number(result.matchCount) + QStringLiteral(" نتیجه پیدا شد"));
+        _countLabel->setText(PersianDigits::number(result.matchCount) +
+                             QStringLiteral(" نتیجه پیدا شد"));
 
     if (!_popup)
         _recreatePopup();

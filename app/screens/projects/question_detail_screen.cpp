@@ -14,6 +14,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 #include "widgets/html_viewer.h"
 
 #include <QHBoxLayout>
@@ -53,22 +54,19 @@ protected:
     }
 };
 
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *textLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
 QLabel *iconLabel(const QString &name, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setPixmap(MaterialIcons::pixmap(name, IconVariant::round,
-                                           CurrentTheme::get().colors.primary, iconSize));
+    Themed::setIcon(label, name, IconVariant::round, &ColorScheme::primary, iconSize);
     label->setFixedSize(iconSize, iconSize);
     return label;
 }
@@ -125,7 +123,6 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QWidget *pare
 }
 
 QWidget *QuestionDetailScreen::_buildQuestionCard() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *card = new Card;
     card->setObjectName(QStringLiteral("question-detail-question-card"));
     auto *row = new QHBoxLayout;
@@ -133,18 +130,18 @@ QWidget *QuestionDetailScreen::_buildQuestionCard() {
     row->addWidget(iconLabel(isBrief() ? MaterialIcons::description : sparkleIcon, card));
     auto *label =
         textLabel(isBrief() ? QStringLiteral("درخواست لایحه") : QStringLiteral("سؤال شما"),
-                  AppFonts::vazir(15, 700), colors.onSurface, card);
+                  AppFonts::vazir(15, 700), &ColorScheme::onSurface, card);
     label->setWordWrap(false);
     row->addWidget(label);
     row->addStretch(1);
     auto *date = textLabel(JalaliDateUtils::formatDate(_question.createdAt), AppFonts::vazir(12),
-                           colors.onSurfaceVariant, card);
+                           &ColorScheme::onSurfaceVariant, card);
     date->setObjectName(QStringLiteral("question-detail-date"));
     date->setWordWrap(false);
     row->addWidget(date);
     card->column()->addLayout(row);
 
-    _questionLabel = textLabel(_questionText, AppFonts::vazir(14), colors.onSurface, card);
+    _questionLabel = textLabel(_questionText, AppFonts::vazir(14), &ColorScheme::onSurface, card);
     _questionLabel->setObjectName(QStringLiteral("question-detail-question"));
     _questionLabel->setAlignment(Qt::AlignJustify | Qt::AlignTop);
     _questionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -153,7 +150,6 @@ QWidget *QuestionDetailScreen::_buildQuestionCard() {
 }
 
 QWidget *QuestionDetailScreen::_buildAnswerCard() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *card = new Card;
     card->setObjectName(QStringLiteral("question-detail-answer-card"));
     auto *row = new QHBoxLayout;
@@ -163,10 +159,10 @@ QWidget *QuestionDetailScreen::_buildAnswerCard() {
     titles->setSpacing(2);
     titles->addWidget(
         textLabel(isBrief() ? QStringLiteral("لایحه کلورا") : QStringLiteral("پاسخ کلورا"),
-                  AppFonts::vazir(15, 700), colors.onSurface, card));
+                  AppFonts::vazir(15, 700), &ColorScheme::onSurface, card));
     titles->addWidget(textLabel(isBrief() ? QStringLiteral("لایحه بر اساس اطلاعات پرونده")
                                           : QStringLiteral("تحلیل و پاسخ بر اساس اطلاعات موجود"),
-                                AppFonts::vazir(12), colors.onSurfaceVariant, card));
+                                AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, card));
     row->addLayout(titles, 1);
     card->column()->addLayout(row);
 
@@ -194,13 +190,13 @@ void QuestionDetailScreen::_updateAnswerBody() {
         auto *spinner = new ProgressSpinner(box);
         layout->addWidget(spinner, 0, Qt::AlignHCenter);
         auto *text = textLabel(QStringLiteral("در حال دریافت پاسخ کلورا..."), AppFonts::vazir(13),
-                               colors.onSurfaceVariant, box);
+                               &ColorScheme::onSurfaceVariant, box);
         text->setAlignment(Qt::AlignCenter);
         layout->addWidget(text);
         _answerBody = box;
         _answerBody->setObjectName(QStringLiteral("question-detail-loading"));
     } else if (_error) {
-        auto *text = textLabel(*_error, AppFonts::vazir(14), colors.error, parent);
+        auto *text = textLabel(*_error, AppFonts::vazir(14), &ColorScheme::error, parent);
         text->setAlignment(Qt::AlignCenter);
         _answerBody = text;
         _answerBody->setObjectName(QStringLiteral("question-detail-error"));
@@ -211,7 +207,8 @@ void QuestionDetailScreen::_updateAnswerBody() {
             _answerBody = new CollapsibleAnswerView(*_answer, colors.surface, parent);
         _answerBody->setObjectName(QStringLiteral("question-detail-answer"));
     } else {
-        auto *text = textLabel(noAnswerText, AppFonts::vazir(14), colors.onSurfaceVariant, parent);
+        auto *text =
+            textLabel(noAnswerText, AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, parent);
         text->setAlignment(Qt::AlignCenter);
         _answerBody = text;
         _answerBody->setObjectName(QStringLiteral("question-detail-no-answer"));

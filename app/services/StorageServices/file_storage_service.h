@@ -61,7 +61,9 @@ public:
     // kilobytes, or the answer limit of the settings when it names no size.
     static qint64 downloadLimit(const FileRecordModel &record);
 
-    static QString listErrorMessage() { return QStringLiteral("خطا در دریافت فایلها"); }
+    static QString listErrorMessage() {
+        return QStringLiteral("خطا در دریافت فایل‌ها");
+    }
     static QString permissionErrorMessage() {
         return QStringLiteral("امکان آپلود فایل وجود ندارد");
     }

@@ -3,6 +3,7 @@
 #include "platform/secret_store.h"
 #include "services/StorageServices/preference_store.h"
 #include "services/api/api_errors.h"
+#include "services/stored_user_notifier.h"
 #include "utils/diagnostics.h"
 
 namespace {
@@ -61,11 +62,13 @@ QCoro::Task<> UserStorageService::saveUser(UserInfoModel user) const {
     // The preference file is plain text on disk: the token never goes there.
     user.token.clear();
     PreferenceStore::instance().setString(userDataKey, JsonRead::dump(user.toJson()));
+    StoredUserNotifier::instance().notifyChanged();
 }
 
 QCoro::Task<> UserStorageService::clearUser() const {
     PreferenceStore::instance().remove(userDataKey);
     co_await SecretStore::instance().removeSecret(tokenSecretKey);
+    StoredUserNotifier::instance().notifyChanged();
 }
 
 QCoro::Task<bool> UserStorageService::getDarkMode() const {

@@ -1,7 +1,8 @@
 #include "services/api/api_errors.h"
 
-StateError::StateError(const QString &message)
-    : std::runtime_error(("Bad state: " + message).toStdString()), _message(message) {}
+StateError::StateError(const QString &message, int status)
+    : std::runtime_error(("Bad state: " + message).toStdString()), _message(message),
+      _status(status) {}
 
 TransportError::TransportError(const QString &text)
     : std::runtime_error(text.toStdString()), _text(text) {}

@@ -8,13 +8,16 @@
 // An operation failed with a message meant for the user (usually Persian).
 class StateError : public std::runtime_error {
 public:
-    explicit StateError(const QString &message);
+    // `status`: the HTTP status of the refusal the message came with, 0 when none.
+    explicit StateError(const QString &message, int status = 0);
     const QString &message() const { return _message; }
+    int status() const { return _status; }
     // "Bad state: " + message; screens strip the prefix before showing it.
     QString toString() const { return QStringLiteral("Bad state: ") + _message; }
 
 private:
     QString _message;
+    int _status = 0;
 };
 
 // Base of the transport failures; toString() is the text form used in error details.

@@ -159,7 +159,7 @@ Json ApiServiceBase::_envelopeData(const RawResponse &response,
                                    const QString &defaultErrorMessage) {
     std::optional<Json> object = decodeMap(response);
     if (response.status < 200 || response.status > 299)
-        throw StateError(messageOf(object, defaultErrorMessage));
+        throw StateError(messageOf(object, defaultErrorMessage), response.status);
     if (!object)
         throw StateError(defaultErrorMessage);
     const Json *success = JsonRead::member(*object, "isSuccess");

@@ -4,7 +4,7 @@
 
 namespace {
 
-const QString projectsError = QStringLiteral("خطا در دریافت پروندهها");
+const QString projectsError = QStringLiteral("خطا در دریافت پرونده‌ها");
 const QString detailError = QStringLiteral("خطا در دریافت جزئیات پرونده");
 const QString createError = QStringLiteral("خطا در ایجاد پرونده");
 const QString updateError = QStringLiteral("خطا در ویرایش پرونده");

@@ -48,5 +48,5 @@ QCoro::Task<LibraryTextSearchResult> LawLibraryApiService::textSearch(QString qu
     const RawResponse response = co_await getResponse(path, options);
     co_return readApiData(
         response, [](const Json &data) { return LibraryTextSearchResult::fromJson(data); },
-        QStringLiteral("جستوجو در متن مواد انجام نشد"));
+        QStringLiteral("جست‌وجو در متن مواد انجام نشد"));
 }

@@ -11,7 +11,7 @@ QCoro::Task<LegalSearchResult> LegalSearchApiService::search(QString query) {
     const RawResponse response = co_await postResponse(path, options);
     co_return readApiData(
         response, [](const Json &data) { return LegalSearchResult::fromJson(data); },
-        QStringLiteral("جستوجوی قوانین انجام نشد"));
+        QStringLiteral("جست‌وجوی قوانین انجام نشد"));
 }
 
 QCoro::Task<LegalSearchHistoryPage> LegalSearchApiService::getHistory(int page) {
@@ -20,7 +20,7 @@ QCoro::Task<LegalSearchHistoryPage> LegalSearchApiService::getHistory(int page) 
     const RawResponse response = co_await getResponse(path);
     co_return readApiData(
         response, [](const Json &data) { return LegalSearchHistoryPage::fromJson(data); },
-        QStringLiteral("دریافت جستوجوهای قبلی انجام نشد"));
+        QStringLiteral("دریافت جست‌وجوهای قبلی انجام نشد"));
 }
 
 QCoro::Task<LegalSearchResult> LegalSearchApiService::getHistoryResult(qint64 id) {
@@ -28,5 +28,5 @@ QCoro::Task<LegalSearchResult> LegalSearchApiService::getHistoryResult(qint64 id
     const RawResponse response = co_await getResponse(path);
     co_return readApiData(
         response, [](const Json &data) { return LegalSearchResult::fromJson(data); },
-        QStringLiteral("دریافت نتایج جستوجوی قبلی انجام نشد"));
+        QStringLiteral("دریافت نتایج جست‌وجوی قبلی انجام نشد"));
 }

@@ -2,9 +2,9 @@
 
 namespace {
 
-const QString listError = QStringLiteral("خطا در دریافت اعلانها");
-const QString countError = QStringLiteral("خطا در دریافت تعداد اعلانها");
-const QString markError = QStringLiteral("خطا در ثبت مشاهده اعلانها");
+const QString listError = QStringLiteral("خطا در دریافت اعلان‌ها");
+const QString countError = QStringLiteral("خطا در دریافت تعداد اعلان‌ها");
+const QString markError = QStringLiteral("خطا در ثبت مشاهده اعلان‌ها");
 
 QString kindOf(const Json &value) {
     return QString::fromUtf8(value.type_name());

@@ -29,5 +29,5 @@ QCoro::Task<bool> UserApiService::updateUserProfile(QString firstName, QString l
         co_await putResponse(QStringLiteral("/user/profile"), JsonRead::dump(body));
     co_return readApiData(
         response, [](const Json &data) { return data.is_boolean() && data.get<bool>(); },
-        QStringLiteral("خطا در بروزرسانی پروفایل"));
+        QStringLiteral("خطا در به‌روزرسانی پروفایل"));
 }

@@ -7,6 +7,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,14 +18,12 @@
 
 namespace {
 
-QLabel *styledLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *styledLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -110,7 +109,7 @@ QString AddNoteSection::titleFor(int type) {
     case 8:
         return QStringLiteral("ثبت لایحه");
     case 9:
-        return QStringLiteral("ثبت اقدام انجامشده");
+        return QStringLiteral("ثبت اقدام انجام‌شده");
     case 10:
         return QStringLiteral("ثبت اظهارات شاهد");
     case 11:
@@ -133,7 +132,7 @@ QString AddNoteSection::fieldLabelFor(int type) {
     case 8:
         return QStringLiteral("متن لایحه");
     case 9:
-        return QStringLiteral("شرح اقدام انجامشده");
+        return QStringLiteral("شرح اقدام انجام‌شده");
     case 10:
         return QStringLiteral("متن اظهارات شاهد");
     case 11:
@@ -147,7 +146,6 @@ AddNoteSection::AddNoteSection(int selectedType, QString *pendingText, std::func
                                std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent), _type(selectedType) {
     setObjectName(QStringLiteral("add-note-section-%1").arg(selectedType));
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(0);
@@ -161,11 +159,11 @@ AddNoteSection::AddNoteSection(int selectedType, QString *pendingText, std::func
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = styledLabel(titleFor(selectedType), AppFonts::vazir(18, QFont::ExtraBold),
-                              colors.onSurface, header);
+                              &ColorScheme::onSurface, header);
     title->setObjectName(QStringLiteral("add-note-title"));
     titles->addWidget(title);
     titles->addWidget(styledLabel(QStringLiteral("اطلاعات و توضیحات مهم پرونده را ثبت کنید"),
-                                  AppFonts::vazir(13), colors.onSurfaceVariant, header));
+                                  AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, header));
     headerRow->addLayout(titles, 1);
     column->addWidget(header);
     column->addSpacing(16);

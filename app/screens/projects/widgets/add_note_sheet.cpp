@@ -8,6 +8,7 @@
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -78,14 +79,12 @@ private:
     CaseEntryTypeInfo _type;
 };
 
-QLabel *plain(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *plain(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -113,17 +112,16 @@ AddNoteSheet::AddNoteSheet(QString *pendingText, int *lastNoteType, SaveAction s
 }
 
 QWidget *AddNoteSheet::_buildNoteTypeSelection() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("note-type-selection"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(6);
     column->addWidget(plain(QStringLiteral("نوع رویداد را انتخاب کنید"),
-                            AppFonts::vazir(18, QFont::ExtraBold), colors.onSurface, panel));
+                            AppFonts::vazir(18, QFont::ExtraBold), &ColorScheme::onSurface, panel));
     column->addWidget(
         plain(QStringLiteral("ابتدا نوع رویداد را مشخص کنید، سپس متن آن را وارد کنید."),
-              AppFonts::vazir(13), colors.onSurfaceVariant, panel));
+              AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, panel));
     column->addSpacing(10);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(gridGap);

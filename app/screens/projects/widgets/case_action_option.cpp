@@ -13,8 +13,9 @@ const QList<CaseActionOption> &caseActionOptions() {
          QStringLiteral("ثبت یادداشت یا رویداد"), QStringLiteral("ثبت اطلاعات جدید در روند پرونده"),
          false, std::nullopt},
         {QStringLiteral("files"), QStringLiteral("folder_copy"),
-         QStringLiteral("مدیریت فایلهای پرونده"),
-         QStringLiteral("مشاهده و مدیریت فایلهای پرونده(مثلا فایل قرارداد یا تصویر کارت ملی)"),
+         QStringLiteral("مدیریت فایل‌های پرونده"),
+         QStringLiteral("مشاهده و مدیریت فایل‌های پرونده(مثلا فایل قرارداد یا تصویر کارت "
+                        "ملی)"),
          false, std::nullopt},
         {QStringLiteral("manage"), QStringLiteral("manage_accounts"),
          QStringLiteral("ویرایش پرونده"), QStringLiteral("ثبت و ویرایش اطلاعات تکمیلی پرونده"),

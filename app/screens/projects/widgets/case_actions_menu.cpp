@@ -3,6 +3,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/overlay_panel.h"
+#include "widgets/general/themed.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -314,9 +315,7 @@ CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent) : QWidget(p
         heading->setObjectName(QStringLiteral("timeline-action-heading"));
         heading->setFont(AppFonts::vazir(14, QFont::Bold));
         heading->setContentsMargins(4, 0, 4, 0);
-        QPalette palette = heading->palette();
-        palette.setColor(QPalette::WindowText, CurrentTheme::get().colors.onSurface);
-        heading->setPalette(palette);
+        Themed::setTextColor(heading, &ColorScheme::onSurface);
         column->addWidget(heading);
         column->addSpacing(10);
     }

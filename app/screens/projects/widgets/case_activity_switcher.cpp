@@ -92,7 +92,8 @@ CaseActivitySwitcher::CaseActivitySwitcher(int entries, bool showingTimeline,
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(3, 6 + 3, 3, 10 + 3);
     row->setSpacing(4);
-    _overview = new Segment(QStringLiteral("وضعیت و اقدامها"), {}, !showingTimeline, this);
+    _overview =
+        new Segment(QStringLiteral("وضعیت و اقدام‌ها"), {}, !showingTimeline, this);
     _overview->setObjectName(QStringLiteral("case-overview-tab"));
     _timeline = new Segment(QStringLiteral("روند پرونده"), countText(), showingTimeline, this);
     _timeline->setObjectName(QStringLiteral("case-timeline-tab"));

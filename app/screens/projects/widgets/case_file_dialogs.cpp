@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "features/remote/remote_app_config.h"
 #include "platform/url_launcher.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/dialog.h"
@@ -92,7 +93,7 @@ QCoro::Task<std::optional<QString>> CaseFileDialogs::askFileTitle(QWidget *conte
     dialog->setObjectName(QStringLiteral("file-title-dialog"));
     dialog->setTitle(QStringLiteral("عنوان فایل"));
     auto *field =
-        new CustomTextField(QStringLiteral("برای مثال: تصویر قرارداد، یا اظهارنامه ی مطالبه"));
+        new CustomTextField(QStringLiteral("برای مثال: تصویر قرارداد، یا اظهارنامهٔ مطالبه"));
     field->setObjectName(QStringLiteral("file-title-field"));
     dialog->setBody(field);
     dialog->addActionButton(
@@ -121,11 +122,12 @@ QCoro::Task<bool> CaseFileDialogs::confirmDelete(QWidget *context, QString fileT
 }
 
 QCoro::Task<bool> CaseFileDialogs::confirmGroupDelete(QWidget *context, int count) {
-    co_return co_await confirm(context, QStringLiteral("files-delete-dialog"),
-                               QStringLiteral("حذف گروهی فایلها"),
-                               QStringLiteral("آیا از حذف ") + QString::number(count) +
-                                   QStringLiteral(" فایل انتخابشده مطمئن هستید؟"),
-                               QStringLiteral("حذف فایلها"));
+    co_return co_await confirm(
+        context, QStringLiteral("files-delete-dialog"),
+        QStringLiteral("حذف گروهی فایل‌ها"),
+        QStringLiteral("آیا از حذف ") + PersianDigits::number(count) +
+            QStringLiteral(" فایل انتخاب‌شده مطمئن هستید؟"),
+        QStringLiteral("حذف فایل‌ها"));
 }
 
 QCoro::Task<bool> CaseFileDialogs::warnExecutable(QWidget *context, QString fileTitle) {

@@ -15,7 +15,7 @@ public:
     static QCoro::Task<std::optional<QString>> askFileTitle(QWidget *context);
     // True only when "حذف" was pressed.
     static QCoro::Task<bool> confirmDelete(QWidget *context, QString fileTitle);
-    // True only when "حذف فایلها" was pressed.
+    // True only when "حذف فایل‌ها" was pressed.
     static QCoro::Task<bool> confirmGroupDelete(QWidget *context, int count);
     // The file would run as a program if opened: it is not opened, and "نمایش در پوشه" (true)
     // shows it in the file manager instead.

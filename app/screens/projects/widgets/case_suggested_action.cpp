@@ -4,6 +4,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAbstractButton>
@@ -16,15 +17,13 @@ namespace {
 
 constexpr int bottomMargin = 20;
 
-QLabel *centredLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *centredLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -97,7 +96,6 @@ CaseSuggestedAction::CaseSuggestedAction(CaseActionOption option, std::function<
                                          QWidget *parent)
     : QWidget(parent), _option(std::move(option)) {
     setObjectName(QStringLiteral("case-suggested-") + _option.key);
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
     if (isHero()) {
@@ -105,25 +103,26 @@ CaseSuggestedAction::CaseSuggestedAction(CaseActionOption option, std::function<
         column->addWidget(new HeroIcon(_option.icon, this), 0, Qt::AlignHCenter);
         column->addSpacing(12);
         column->addWidget(centredLabel(QStringLiteral("اولین پرسش رو ثبت کن"),
-                                       AppFonts::vazir(18, QFont::ExtraBold), Qt::white, this));
+                                       AppFonts::vazir(18, QFont::ExtraBold),
+                                       SchemeColor::fixed(Qt::white), this));
         column->addSpacing(6);
         column->addWidget(
             centredLabel(QStringLiteral("اولین پرسشت در مورد این پرونده رو از کلورا بپرس"),
-                         AppFonts::vazir(13), QColor(0xE4, 0xEE, 0xFF), this));
+                         AppFonts::vazir(13), SchemeColor::fixed(QColor(0xE4, 0xEE, 0xFF)), this));
         column->addSpacing(20);
         _button = new FilledButton(QStringLiteral("پرسش از کلورا"), _option.icon,
                                    QColor(0xF4, 0xF8, 0xFF), QColor(0x00, 0x31, 0xFF), 48, this);
     } else {
         column->setContentsMargins(16, 16, 16, 16 + bottomMargin);
         column->addWidget(centredLabel(QStringLiteral("اقدام پیشنهادی بعدی"),
-                                       AppFonts::vazir(14, QFont::ExtraBold), colors.onSurface,
-                                       this));
+                                       AppFonts::vazir(14, QFont::ExtraBold),
+                                       &ColorScheme::onSurface, this));
         column->addSpacing(6);
         column->addWidget(centredLabel(
             QStringLiteral("خلاصهٔ صحبت با موکل یا یک نکته از جلسهٔ دادگاه یا هر اطلاعاتی در مورد "
                            "پرونده رو یادداشت کن تا جزئیات رو فراموش نکنی و کلورا هم برای قدم بعدی "
                            "بهتر راهنماییات کنه."),
-            AppFonts::vazir(13), colors.onSurfaceVariant, this));
+            AppFonts::vazir(13), &ColorScheme::onSurfaceVariant, this));
         column->addSpacing(10);
         _button = new FilledButton(QStringLiteral("ثبت رخداد جدید پرونده"), _option.icon,
                                    QColor(0x23, 0x66, 0xD9), Qt::white, 40, this);

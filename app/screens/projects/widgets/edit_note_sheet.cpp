@@ -7,6 +7,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,6 @@ std::optional<QString> EditNoteSheet::_extractNoteTitle(const NoteModel &note) {
 
 QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *context,
                                                                     const NoteModel &note) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     auto *sheet = new BottomSheet;
     sheet->setObjectName(QStringLiteral("edit-note-sheet"));
     sheet->setMaxHeightFraction(0.9);
@@ -59,8 +59,8 @@ QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *con
     row->setSpacing(8);
     auto *icon = new QLabel(card);
     icon->setTextFormat(Qt::PlainText);
-    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit_note"), IconVariant::filled,
-                                          colors.primary, 22));
+    Themed::setIcon(icon, QStringLiteral("edit_note"), IconVariant::filled, &ColorScheme::primary,
+                    22);
     row->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("ویرایش یادداشت"), card);
     title->setTextFormat(Qt::PlainText);

@@ -23,7 +23,7 @@ namespace {
 const QString personIcon = QStringLiteral("person");
 const QString courtIcon = QStringLiteral("account_balance");
 const QString clockIcon = QStringLiteral("schedule");
-const QString footerLabel = QStringLiteral("  آخرین بهروزرسانی: ");
+const QString footerLabel = QStringLiteral("  آخرین به‌روزرسانی: ");
 const QString detailsLabel = QStringLiteral("نمایش جزئیات");
 constexpr qreal footerIconSize = 14;
 constexpr qreal detailsArrowSize = 16;

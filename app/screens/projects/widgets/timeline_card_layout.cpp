@@ -467,7 +467,11 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
                   _markerColor);
         painter.setFont(AppFonts::vazir(11));
         painter.setPen(_dateColor);
-        painter.drawText(_mirror(_date), int(start | Qt::AlignVCenter), _dateText);
+        // Digits, slashes and colons have no direction of their own: the line's direction is
+        // given, so date and time keep their order whatever painter draws them.
+        const int textDirection = _options.direction == Qt::RightToLeft ? Qt::TextForceRightToLeft
+                                                                        : Qt::TextForceLeftToRight;
+        painter.drawText(_mirror(_date), int(start | Qt::AlignVCenter) | textDirection, _dateText);
     }
 
     // Card frame: shadow, surface, border and the stripe along the start edge.

@@ -11,6 +11,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
+#include "widgets/general/themed.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,14 +27,12 @@
 
 namespace {
 
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
+QLabel *plainLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    Themed::setTextColor(label, std::move(color));
     return label;
 }
 
@@ -222,9 +221,9 @@ void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(new TypeBadge(type, card));
-    row->addWidget(
-        plainLabel(note.entryTypeName, AppFonts::vazir(16, QFont::Bold), colors.onSurface, card),
-        1);
+    row->addWidget(plainLabel(note.entryTypeName, AppFonts::vazir(16, QFont::Bold),
+                              &ColorScheme::onSurface, card),
+                   1);
     auto *close = new QToolButton(card);
     close->setObjectName(QStringLiteral("full-note-close"));
     close->setAutoRaise(true);
@@ -249,11 +248,11 @@ void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
     const QString title = note.title.value_or(QString()).trimmed();
     if (!title.isEmpty()) {
         column->addWidget(
-            plainLabel(title, AppFonts::vazir(14, QFont::Bold), colors.onSurface, card));
+            plainLabel(title, AppFonts::vazir(14, QFont::Bold), &ColorScheme::onSurface, card));
         column->addSpacing(8);
     }
     column->addWidget(plainLabel(JalaliDateUtils::formatDateTime(note.createdAt),
-                                 AppFonts::vazir(11), colors.onSurfaceVariant, card));
+                                 AppFonts::vazir(11), &ColorScheme::onSurfaceVariant, card));
     column->addSpacing(12);
 
     auto *text = new QTextEdit(card);

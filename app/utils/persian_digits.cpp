@@ -1,0 +1,21 @@
+#include "utils/persian_digits.h"
+
+namespace PersianDigits {
+
+QString number(qint64 value) {
+    return of(QString::number(value));
+}
+
+QString of(const QString &text) {
+    QString result = text;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            c = QChar(char16_t(0x06F0 + (u - u'0')));
+        else if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(char16_t(0x06F0 + (u - 0x0660)));
+    }
+    return result;
+}
+
+} // namespace PersianDigits

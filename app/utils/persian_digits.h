@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Numbers as the interface shows them: in Persian digits (۰ to ۹). Values that are sent or
+// stored keep their ASCII digits; telephone numbers and codes shown left to right keep theirs
+// as well.
+namespace PersianDigits {
+
+// `value` in decimal, in Persian digits.
+QString number(qint64 value);
+// `text` with every ASCII and Arabic-Indic digit written as the Persian one.
+QString of(const QString &text);
+
+} // namespace PersianDigits
