@@ -351,10 +351,10 @@ void TestLoginScreen::noSecondCheckWhileOneRuns() {
 void TestLoginScreen::countdownFormat_data() {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("120") << 120 << "2:00";
-    QTest::newRow("119") << 119 << "1:59";
-    QTest::newRow("61") << 61 << "1:01";
-    QTest::newRow("1") << 1 << "0:01";
+    QTest::newRow("120") << 120 << QStringLiteral("۲:۰۰");
+    QTest::newRow("119") << 119 << QStringLiteral("۱:۵۹");
+    QTest::newRow("61") << 61 << QStringLiteral("۱:۰۱");
+    QTest::newRow("1") << 1 << QStringLiteral("۰:۰۱");
 }
 
 void TestLoginScreen::countdownFormat() {

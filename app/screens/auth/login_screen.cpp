@@ -8,6 +8,7 @@
 #include "screens/home/home_screen.h"
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/material_icons.h"
@@ -16,8 +17,8 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
-#include "widgets/general/toast_host.h"
 #include "widgets/general/themed.h"
+#include "widgets/general/toast_host.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -388,7 +389,9 @@ void LoginScreen::setTickInterval(std::chrono::milliseconds interval) {
 
 QString LoginScreen::formatCountdown(int seconds) {
     seconds = std::max(0, seconds);
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    // A time the user reads, not a code: in Persian digits like every other figure.
+    return PersianDigits::of(
+        QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 QString LoginScreen::codeFromMessage(const QString &text) {
