@@ -1,4 +1,5 @@
 #include "widgets/general/custom_text_field.h"
+#include "widgets/general/themed.h"
 
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
@@ -123,7 +124,10 @@ void CustomTextField::_makeEditor(bool singleLine) {
     edit->setAccessibleName(_label);
     edit->installEventFilter(this);
     setFocusProxy(edit);
-    _applyTheme();
+    // The editor's colours are kept in step with the theme, also after the restyle of a theme
+    // change, which would otherwise put back the colours it had when it was built.
+    Themed::setColor(edit, QPalette::Text, &ColorScheme::onSurface);
+    Themed::setColor(edit, QPalette::Base, SchemeColor::fixed(Qt::transparent));
     setText(current);
     _alignLine();
     _updatePlaceholder();
@@ -313,13 +317,7 @@ void CustomTextField::changeEvent(QEvent *event) {
 }
 
 void CustomTextField::_applyTheme() {
-    const auto &colors = CurrentTheme::get().colors;
-    QWidget *edit = editor();
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, colors.onSurface);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    edit->setPalette(palette);
-    update();
+    update(); // the frame and the label are painted from the theme in force
 }
 
 void CustomTextField::paintEvent(QPaintEvent *) {
