@@ -9,6 +9,7 @@
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 #include "widgets/general/toast_host.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void createLabel();
     void recentShowsFirstThreeObjects();
     void markupInATitleIsText();
+    void longTitleIsElidedNotCut();
+    void datesAndFiguresStartAtTheRight();
     void layoutFollowsWidths_data();
     void layoutFollowsWidths();
     void failedHistoryShowsDashOnly();
@@ -201,6 +204,67 @@ void TestHomeTab::markupInATitleIsText() {
             shown = label;
     QVERIFY(shown);
     QCOMPARE(shown->textFormat(), Qt::PlainText);
+}
+
+// A title longer than two lines at a narrow window: two whole lines and an ellipsis, never
+// lines cut through at the top and bottom of the row.
+void TestHomeTab::longTitleIsElidedNotCut() {
+    const QString title =
+        QStringLiteral(
+            "دعوای مطالبه وجه چک و خسارت تأخیر تأدیه علیه شرکت "
+            "بازرگانی پارس‌گستران و شرکای ایشان در دادگاه "
+            "عمومی")
+            .repeated(2);
+    _dashboard = {
+        200,
+        dashboard(1, 0, R"({"id":7,"title":")" + title.toUtf8() + R"(","status":"InProgress"})")};
+    open(600);
+    auto *row = _tab->findChild<QWidget *>(QStringLiteral("home-recent-case-0"));
+    QVERIFY(row);
+    ElidingLabel *shown = nullptr;
+    for (ElidingLabel *label : row->findChildren<ElidingLabel *>())
+        if (label->text() == title)
+            shown = label;
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isVisible() && shown->width() > 0);
+    QCOMPARE(shown->shownLines().size(), 2);
+    QVERIFY(shown->isElided());
+    const int line = QFontMetrics(shown->font()).lineSpacing();
+    QVERIFY2(shown->height() >= 2 * line,
+             qPrintable(QStringLiteral("%1 < %2").arg(shown->height()).arg(2 * line)));
+}
+
+// Labels of digits alone have no direction of their own: they still begin at the start side.
+void TestHomeTab::datesAndFiguresStartAtTheRight() {
+    open(600);
+    QLabel *figure = _tab->findChild<QLabel *>(QStringLiteral("home-stat-searches-value"));
+    QVERIFY(figure);
+    auto *row = _tab->findChild<QWidget *>(QStringLiteral("home-recent-case-0"));
+    QVERIFY(row);
+    QLabel *date = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (!label->text().isEmpty() && !label->text().contains(QRegularExpression("\\p{L}")))
+            date = label;
+    QVERIFY(date);
+    for (QLabel *label : {figure, date}) {
+        QTRY_VERIFY(label->isVisible() && label->width() > 0);
+        const QImage image = label->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        int inkRight = -1, inkLeft = image.width();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAbs(image.pixelColor(x, y).lightness() - background.lightness()) > 60) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+        QVERIFY2(inkRight >= 0, qPrintable(label->text()));
+        QVERIFY2(image.width() - 1 - inkRight <= 4 && inkLeft > 4,
+                 qPrintable(QStringLiteral("%1: ink %2..%3 of %4")
+                                .arg(label->text())
+                                .arg(inkLeft)
+                                .arg(inkRight)
+                                .arg(image.width())));
+    }
 }
 
 void TestHomeTab::layoutFollowsWidths_data() {

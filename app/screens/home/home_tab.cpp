@@ -12,6 +12,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
@@ -22,6 +23,7 @@
 #include "widgets/general/themed.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -36,10 +38,12 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString productName = QStringLiteral("کلورا");
 const QString productLine = QStringLiteral("، هوش مصنوعی همراه پرونده شما");
-const QString description =
-    QStringLiteral("مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد به قوانین و همراهی حرفه‌ای "
-                   "در تمام مسیر "
-                   "پرونده.");
+const QString description = QStringLiteral(
+    "مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد "
+    "به "
+    "قوانین و همراهی حرفه‌ای "
+    "در تمام مسیر "
+    "پرونده.");
 const QString absentValue = QStringLiteral("—");
 constexpr int narrowMaxWidth = 1100;
 constexpr int wideMaxWidth = 1180;
@@ -136,6 +140,11 @@ QLabel *label(const QString &text, const QFont &font, SchemeColor color, QWidget
     auto *result = new QLabel(parent);
     result->setTextFormat(Qt::PlainText);
     result->setText(text);
+    // At the start side whatever the text: a label of digits alone (a date, a figure) has no
+    // direction of its own, and would otherwise be drawn at the left.
+    result->setAlignment(
+        Qt::AlignVCenter | Qt::AlignAbsolute |
+        (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     result->setFont(font);
     Themed::setTextColor(result, std::move(color));
     return result;
@@ -557,10 +566,14 @@ QWidget *HomeTab::_buildRecent(bool wide) {
             icon(MaterialIcons::folder, &ColorScheme::primary, 24, card, IconVariant::filled));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title =
-            label(project.title, AppFonts::vazir(14, QFont::Bold), &ColorScheme::onSurface, card);
-        title->setWordWrap(true);
-        title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+        // Two lines at most, the rest elided: a long title is never cut through its lines.
+        auto *title = new ElidingLabel(project.title, card);
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(AppFonts::vazir(14, QFont::Bold));
+        Themed::setTextColor(title, &ColorScheme::onSurface);
+        title->setMaximumLines(2);
+        // Its width is what the row leaves it, never the title's natural width.
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(title);
         texts->addWidget(
             label(project.lastUpdate(), AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, card));

@@ -162,6 +162,13 @@ void ElidingLabel::paintEvent(QPaintEvent *) {
 
 void ElidingLabel::resizeEvent(QResizeEvent *event) {
     QLabel::resizeEvent(event);
+    // Layouts inside buttons and nested rows do not always ask for the height at a width: the
+    // lines the label shows at its width are then held as its minimum, so none is cut through.
+    if (_maximumLines != 1) {
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight() && (needed > height() || minimumHeight() > needed))
+            setMinimumHeight(needed);
+    }
     _updateToolTip();
 }
 
