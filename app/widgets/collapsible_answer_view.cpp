@@ -236,6 +236,15 @@ QString CollapsibleAnswerView::buildHtml(const QString &content, const ColorSche
            QStringLiteral("</style></head><body>") + content + QStringLiteral("</body></html>");
 }
 
+void CollapsibleAnswerView::setBackgroundColor(const QColor &color) {
+    if (_background == color)
+        return;
+    _background = color;
+    if (_wholeAnswer)
+        _wholeAnswer->setBackgroundColor(color);
+    update();
+}
+
 void CollapsibleAnswerView::paintEvent(QPaintEvent *) {
     if (!_background.isValid())
         return;

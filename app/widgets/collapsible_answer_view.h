@@ -21,6 +21,10 @@ public:
     CollapsibleAnswerView(const QString &answer, const QColor &background,
                           QWidget *parent = nullptr);
 
+    // The colour drawn behind the sections (and behind the whole answer's viewer).
+    void setBackgroundColor(const QColor &color);
+    QColor backgroundColor() const { return _background; }
+
     // Computed once, when the view is made.
     const QList<AnswerSection> &sections() const { return _sections; }
     int initialSectionIndex() const { return _initialSectionIndex; }

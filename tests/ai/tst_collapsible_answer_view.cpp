@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QtTest>
 
 namespace {
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void withoutSectionsWholeAnswer_data();
     void withoutSectionsWholeAnswer();
     void sectionBodyRules();
+    void backgroundChangesWhileShown();
 };
 
 void TestCollapsibleAnswerView::init() {
@@ -117,6 +119,25 @@ void TestCollapsibleAnswerView::sectionBodyRules() {
     const QString page = CollapsibleAnswerView::buildHtml(QStringLiteral("<p>x</p>"), dark.colors);
     QVERIFY(page.contains(QStringLiteral("<body><p>x</p></body>")));
     QVERIFY(page.contains(QStringLiteral("em { font-style: italic; }")));
+}
+
+// A theme change while the answer is shown: the gaps between the sections and the page of the
+// whole answer's viewer take the new surface, not the one the view was built with.
+void TestCollapsibleAnswerView::backgroundChangesWhileShown() {
+    const QColor light(0xF4, 0xF5, 0xF7), dark(0x1D, 0x25, 0x32);
+    CollapsibleAnswerView sectioned(threeSections, light);
+    sectioned.resize(500, 400);
+    sectioned.setBackgroundColor(dark);
+    const QImage image = sectioned.grab().toImage();
+    // Below the last panel nothing but the view's own background is drawn.
+    QCOMPARE(image.pixelColor(4, image.height() - 2), dark);
+
+    CollapsibleAnswerView whole(QStringLiteral("<p>پاسخ بدون بخش</p>"), light);
+    QVERIFY(whole.wholeAnswerViewer());
+    whole.setBackgroundColor(dark);
+    whole.resize(500, 200);
+    const QImage wholeImage = whole.grab().toImage();
+    QCOMPARE(wholeImage.pixelColor(2, wholeImage.height() - 2), dark);
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestCollapsibleAnswerView)

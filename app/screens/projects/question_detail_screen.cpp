@@ -201,10 +201,19 @@ void QuestionDetailScreen::_updateAnswerBody() {
         _answerBody = text;
         _answerBody->setObjectName(QStringLiteral("question-detail-error"));
     } else if (_hasAnswer()) {
-        if (isBrief())
-            _answerBody = new HtmlViewer(*_answer, colors.surface, parent);
-        else
-            _answerBody = new CollapsibleAnswerView(*_answer, colors.surface, parent);
+        // The surface behind the answer follows the theme, also when it changes while shown.
+        if (isBrief()) {
+            auto *viewer = new HtmlViewer(*_answer, colors.surface, parent);
+            Themed::follow(viewer, [viewer] {
+                viewer->setBackgroundColor(CurrentTheme::get().colors.surface);
+            });
+            _answerBody = viewer;
+        } else {
+            auto *view = new CollapsibleAnswerView(*_answer, colors.surface, parent);
+            Themed::follow(
+                view, [view] { view->setBackgroundColor(CurrentTheme::get().colors.surface); });
+            _answerBody = view;
+        }
         _answerBody->setObjectName(QStringLiteral("question-detail-answer"));
     } else {
         auto *text =
