@@ -52,8 +52,9 @@ JalaliDatePickerDialog::JalaliDatePickerDialog(const QDateTime &firstDate,
         field->setMinimumHeight(44);
         field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         field->setMaxVisibleItems(12);
-        field->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        field->setMinimumContentsLength(4);
+        // As wide as the longest entry (a year or day needs far less than a month's name), so
+        // the three fit side by side within the one-row width.
+        field->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         auto *cell = new QWidget;
         auto *cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(0, 0, 0, 0);

@@ -99,11 +99,11 @@ bool HtmlViewer::_havePiece(int index) {
 }
 
 void HtmlViewer::setBackgroundColor(const QColor &color) {
-    if (_background == color)
-        return;
     _background = color;
-    if (_loadCount > 0)
-        _load(false); // the page names its background: shown again in the new one
+}
+
+QColor HtmlViewer::backgroundColor() const {
+    return _background.isValid() ? _background : CurrentTheme::get().colors.surface;
 }
 
 QString HtmlViewer::toCssColor(const QColor &color) {

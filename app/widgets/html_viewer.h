@@ -33,7 +33,8 @@ public:
     QString htmlFragment() const { return _fragment; }
     // A different fragment is loaded at once; the same one again changes nothing.
     void setHtmlFragment(const QString &html);
-    QColor backgroundColor() const { return _background; }
+    // The colour behind the page; an invalid colour follows the theme's surface.
+    QColor backgroundColor() const;
     // Used from the next load on; a new background alone does not reload the page.
     void setBackgroundColor(const QColor &color);
 

@@ -160,6 +160,16 @@ void TestQuestionDetailScreen::briefShownWhole() {
     QCOMPARE(viewer->backgroundColor(), CurrentTheme::get().colors.surface);
     QCOMPARE(screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->text(),
              QStringLiteral("کپی لایحه"));
+
+    // A switch of theme while the brief is shown: its page is drawn on the new surface (it
+    // kept the light one, and the light text of the dark theme could not be read on it).
+    const Theme before = CurrentTheme::get();
+    const Theme other =
+        before.isDark() ? ThemeConfigs::getLightThemeData() : ThemeConfigs::getDarkThemeData();
+    CurrentTheme::instance().set(other);
+    QVERIFY(viewer->lastLoadedPage().contains(HtmlViewer::toCssColor(other.colors.surface)));
+    QVERIFY(viewer->lastLoadedPage().contains(HtmlViewer::toCssColor(other.colors.onSurface)));
+    CurrentTheme::instance().set(before);
 }
 
 void TestQuestionDetailScreen::noAnswerAtAll() {

@@ -277,11 +277,12 @@ void TestTimelineCard::rightToLeftPutsDateAtStart() {
         }
         const int leftRun = gapStart - int(first);
         const int rightRun = int(last) - (gapStart + gapLength) + 1;
-        QVERIFY2(rightRun > leftRun, qPrintable(QStringLiteral("painter direction %1: left run %2 px, "
-                                                                "right run %3 px")
-                                                     .arg(int(painterDirection))
-                                                     .arg(leftRun)
-                                                     .arg(rightRun)));
+        QVERIFY2(rightRun > leftRun,
+                 qPrintable(QStringLiteral("painter direction %1: left run %2 px, "
+                                           "right run %3 px")
+                                .arg(int(painterDirection))
+                                .arg(leftRun)
+                                .arg(rightRun)));
     }
 }
 
@@ -454,11 +455,6 @@ void TestTimelineCard::listScrollsToTheSamePictureAsAFreshPaint() {
         QApplication::processEvents();
         QApplication::processEvents();
         const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QEXPECT_FAIL("",
-                     "fault 5: the date-time label's order differs between paints; under the "
-                     "application style sheet the rows painted as they scroll in also get the "
-                     "list's own background instead of the panel's",
-                     Abort);
         QCOMPARE(differingPixels(shown(), fresh), 0);
         const QPoint gap =
             list->viewport()->mapTo(&window, QPoint(3, list->viewport()->height() / 2));

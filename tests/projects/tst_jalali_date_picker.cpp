@@ -120,9 +120,6 @@ void TestJalaliDatePicker::fieldsWrapOnNarrowDialogs() {
     QCOMPARE(dialog.yearField()->mapTo(&dialog, QPoint()).y(),
              dialog.dayField()->mapTo(&dialog, QPoint()).y());
     dialog.resize(2 * Dialog::padding + 299, 400);
-    // Under the application style sheet the three drop-downs need 352 px side by side, so the
-    // dialog cannot become narrow enough to put them one under another.
-    QEXPECT_FAIL("", "drop-downs of the date picker wider than its one-row threshold", Abort);
     QTRY_VERIFY(!dialog.fieldsInOneRow());
     dialog.resize(2 * Dialog::padding + 300, 400);
     QVERIFY(dialog.fieldsInOneRow());

@@ -69,7 +69,7 @@ void TestToasts::laterToastsWaitTheirTurn() {
 
 void TestToasts::kindsAndPlacement() {
     QCOMPARE(ToastHost::background(ToastKind::error), QColor(0xF4, 0x43, 0x36));
-    QCOMPARE(ToastHost::background(ToastKind::success), QColor(0x4C, 0xAF, 0x50));
+    QCOMPARE(ToastHost::background(ToastKind::success), QColor(0x2E, 0x7D, 0x32));
     QCOMPARE(ToastHost::background(ToastKind::plain), CurrentTheme::get().colors.inverseSurface);
 
     ToastHost *host = ToastHost::of(_screen);

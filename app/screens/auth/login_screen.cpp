@@ -403,8 +403,11 @@ void LoginScreen::_updateView() {
     const Theme &theme = CurrentTheme::get();
     setLabelColor(_title, theme.colors.primary);
     setLabelColor(_brandName, theme.colors.primary);
-    setLabelColor(_tagline, Qt::gray);
-    setLabelColor(_subtitle, Qt::gray);
+    // Muted text: a grey that still reads at 4.5:1 on the light card and page (the plain grey
+    // of the dark theme is too pale there).
+    const QColor muted = theme.isDark() ? QColor(Qt::gray) : QColor(0x66, 0x66, 0x6B);
+    setLabelColor(_tagline, muted);
+    setLabelColor(_subtitle, muted);
     _title->setText(_otpSent ? QStringLiteral("تایید دو مرحله‌ای")
                              : QStringLiteral("ورود به حساب"));
     _subtitle->setText(_otpSent ? QStringLiteral("کد تأیید به این شماره ارسال شد")

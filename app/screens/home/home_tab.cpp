@@ -9,6 +9,7 @@
 #include "services/search_history_notifier.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
+#include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -38,12 +39,11 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString productName = QStringLiteral("کلورا");
 const QString productLine = QStringLiteral("، هوش مصنوعی همراه پرونده شما");
-const QString description = QStringLiteral(
-    "مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد "
-    "به "
-    "قوانین و همراهی حرفه‌ای "
-    "در تمام مسیر "
-    "پرونده.");
+const QString description = QStringLiteral("مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد "
+                                           "به "
+                                           "قوانین و همراهی حرفه‌ای "
+                                           "در تمام مسیر "
+                                           "پرونده.");
 const QString absentValue = QStringLiteral("—");
 constexpr int narrowMaxWidth = 1100;
 constexpr int wideMaxWidth = 1180;
@@ -277,10 +277,15 @@ QWidget *HomeTab::_buildNarrow() {
     line->setTextFormat(Qt::RichText);
     line->setFont(AppFonts::vazir(17, QFont::Bold));
     Themed::follow(line, [line] {
+        // The product name in the accent colour; on light pages a shade of it dark enough to
+        // read on the page.
+        const ColorScheme &colors = CurrentTheme::get().colors;
+        const QColor accent =
+            colors.dark ? colors.secondary
+                        : ReadableColor::on(colors.secondary, colors.surfaceContainerHighest);
         line->setText(QStringLiteral("<span style=\"font-size:26px; font-weight:900; color:%1\">%2"
                                      "</span>%3")
-                          .arg(CurrentTheme::get().colors.secondary.name(), productName,
-                               productLine.toHtmlEscaped()));
+                          .arg(accent.name(), productName, productLine.toHtmlEscaped()));
     });
     Themed::setTextColor(line, &ColorScheme::onSurface);
     intro->addWidget(line, 1);
@@ -477,8 +482,11 @@ QWidget *HomeTab::_buildCreateButton(bool wide, int windowWidth) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     button->setCursor(Qt::PointingHandCursor);
     Themed::setStyleSheet(button, [](const Theme &theme) {
+        // The label inside is a child of the button: without a rule of its own the sheet
+        // would give it the page's text colour on the primary fill.
         return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                              " border-radius: 16px; padding: 8px; }")
+                              " border-radius: 16px; padding: 8px; }"
+                              " QLabel { color: %2; background: transparent; }")
             .arg(theme.colors.primary.name(), theme.colors.onPrimary.name());
     });
     auto *layout = new QVBoxLayout(button);

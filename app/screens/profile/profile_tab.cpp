@@ -14,6 +14,7 @@
 #include "services/app_theme_service.h"
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
+#include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/confirm_dialog.h"
 #include "widgets/general/custom_app_bar.h"
@@ -48,7 +49,9 @@ constexpr int initialTileSize = 64;
 }();
 
 QColor errorRole(const ColorScheme &colors) {
-    return colors.error;
+    // The light error colour is a little pale as text on the tinted cards.
+    return colors.dark ? colors.error
+                       : ReadableColor::on(colors.error, colors.surfaceContainerHighest);
 }
 QColor mutedRole(const ColorScheme &colors) {
     return colors.onSurfaceVariant;

@@ -7,6 +7,7 @@
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
+#include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -15,9 +16,9 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
-#include "widgets/general/toast_host.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/themed.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QLabel>
@@ -29,6 +30,13 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The mark of a required field: the error colour, a shade darker on light pages where the
+// small glyph would not read at 4.5:1.
+QColor requiredMarkColor(const ColorScheme &colors) {
+    return colors.dark ? colors.error
+                       : ReadableColor::on(colors.error, colors.surfaceContainerHighest);
+}
 
 [[maybe_unused]] const bool registered = [] {
     CreateCaseScreen::registerPage();
@@ -128,7 +136,7 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
             return QStringLiteral("<span style=\"font-size:14px; font-weight:700; color:%1\">%2"
                                   "</span> <span style=\"font-size:14px; color:%3\">*</span>")
                 .arg(colors.onSurface.name(), QStringLiteral("عنوان پرونده یا موضوع حقوقی"),
-                     colors.error.name());
+                     requiredMarkColor(colors).name());
         },
         form));
     _title = new CustomTextField({}, form);

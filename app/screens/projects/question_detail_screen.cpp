@@ -178,7 +178,6 @@ bool QuestionDetailScreen::_hasAnswer() const {
 }
 
 void QuestionDetailScreen::_updateAnswerBody() {
-    const ColorScheme &colors = CurrentTheme::get().colors;
     // Replaced from a network reply, never from inside the old body's own events.
     delete _answerBody;
     _answerBody = nullptr;
@@ -201,19 +200,12 @@ void QuestionDetailScreen::_updateAnswerBody() {
         _answerBody = text;
         _answerBody->setObjectName(QStringLiteral("question-detail-error"));
     } else if (_hasAnswer()) {
-        // The surface behind the answer follows the theme, also when it changes while shown.
-        if (isBrief()) {
-            auto *viewer = new HtmlViewer(*_answer, colors.surface, parent);
-            Themed::follow(viewer, [viewer] {
-                viewer->setBackgroundColor(CurrentTheme::get().colors.surface);
-            });
-            _answerBody = viewer;
-        } else {
-            auto *view = new CollapsibleAnswerView(*_answer, colors.surface, parent);
-            Themed::follow(
-                view, [view] { view->setBackgroundColor(CurrentTheme::get().colors.surface); });
-            _answerBody = view;
-        }
+        // No colour of their own: the card's surface shows through, and each page a viewer
+        // loads (on a theme change too) takes the surface of the theme in force.
+        if (isBrief())
+            _answerBody = new HtmlViewer(*_answer, QColor(), parent);
+        else
+            _answerBody = new CollapsibleAnswerView(*_answer, QColor(), parent);
         _answerBody->setObjectName(QStringLiteral("question-detail-answer"));
     } else {
         auto *text =

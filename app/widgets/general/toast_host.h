@@ -48,7 +48,7 @@ public:
     static constexpr int verticalPadding = 14;
     static constexpr int fontPixelSize = 14;
     static constexpr QRgb errorColor = 0xFFF44336;
-    static constexpr QRgb successColor = 0xFF4CAF50;
+    static constexpr QRgb successColor = 0xFF2E7D32; // white text on it reads at 5.1:1
 
 Q_SIGNALS:
     void toastShown(const QString &message);

@@ -1,6 +1,8 @@
 #include "screens/projects/painters/project_status_badge_painter.h"
 
+#include "configs/theme.h"
 #include "utils/case_status_utils.h"
+#include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QFontMetricsF>
@@ -41,6 +43,17 @@ QRectF ProjectStatusBadgePainter::paint(QPainter &painter, const QRectF &rect,
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    // On light pages the label is a shade of the status colour that reads at 4.5:1 on the
+    // pill, even where the pill sits on a darker (hovered or pressed) row.
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    if (!colors.dark) {
+        const QColor row = colors.outlineVariant;
+        const QColor under =
+            QColor::fromRgbF(row.redF() + (color.redF() - row.redF()) * backgroundOpacity,
+                             row.greenF() + (color.greenF() - row.greenF()) * backgroundOpacity,
+                             row.blueF() + (color.blueF() - row.blueF()) * backgroundOpacity);
+        color = ReadableColor::on(color, under);
+    }
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shownLabel(status));

@@ -184,8 +184,9 @@ private:
         paintLines(painter, _option.subtitle, subtitleFont, textWidth, subtitleLines,
                    subtitleArea.topLeft(), layoutDirection());
         if (!_compact) {
-            const QColor chevronColor = (_cardStyle && !theme.isDark()) ? QColor(0xAB, 0xBE, 0xD4)
-                                                                        : colors.onSurfaceVariant;
+            // On light cards the outline tone: quieter than the text, still 3:1 on the card.
+            const QColor chevronColor =
+                (_cardStyle && !theme.isDark()) ? colors.outline : colors.onSurfaceVariant;
             const QRectF arrow = mirror(QRectF(w - hPad() - 20, (height - 20) / 2.0, 20, 20));
             // A left-pointing chevron whatever the direction.
             MaterialIcons::paint(*painter, arrow, MaterialIcons::chevronLeft, IconVariant::filled,

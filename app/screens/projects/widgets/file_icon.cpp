@@ -1,5 +1,7 @@
 #include "screens/projects/widgets/file_icon.h"
 
+#include "configs/theme.h"
+#include "utils/readable_color.h"
 #include "widgets/general/material_icons.h"
 
 #include <QPainter>
@@ -94,6 +96,13 @@ void FileIcon::paint(QPainter &painter, const QRectF &square, FileKind kind) {
     const qreal glyph = square.width() * glyphScale;
     const QRectF glyphRect(square.center().x() - glyph / 2, square.center().y() - glyph / 2, glyph,
                            glyph);
-    MaterialIcons::paint(painter, glyphRect, iconName(kind), IconVariant::filled, accent);
+    // On light pages the glyph is a shade of the kind's colour that keeps 3:1 on its tint.
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    QColor under = colors.surfaceContainerHighest;
+    under = QColor::fromRgbF(under.redF() + (accent.redF() - under.redF()) * tintOpacity,
+                             under.greenF() + (accent.greenF() - under.greenF()) * tintOpacity,
+                             under.blueF() + (accent.blueF() - under.blueF()) * tintOpacity);
+    const QColor glyphColor = colors.dark ? accent : ReadableColor::on(accent, under, 3.0);
+    MaterialIcons::paint(painter, glyphRect, iconName(kind), IconVariant::filled, glyphColor);
     painter.restore();
 }

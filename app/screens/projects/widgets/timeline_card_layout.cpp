@@ -1,5 +1,7 @@
 #include "screens/projects/widgets/timeline_card_layout.h"
 
+#include "utils/readable_color.h"
+
 #include "configs/theme.h"
 #include "screens/projects/painters/dashed_line_painter.h"
 #include "utils/case_entry_type_catalog.h"
@@ -487,7 +489,10 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     paintIcon(painter, iconRect, _headerIcon, variantFor(_item), _cardColor);
     const QFont titleFont = AppFonts::vazir(11, QFont::Bold);
     painter.setFont(titleFont);
-    painter.setPen(_cardColor);
+    // Text in the entry's colour: on light cards, a shade of it dark enough to read.
+    const QColor textColor =
+        colors.dark ? _cardColor : ReadableColor::on(_cardColor, colors.surfaceContainerHighest);
+    painter.setPen(textColor);
     const QRectF title = _mirror(_title);
     painter.drawText(
         title, int(start | Qt::AlignVCenter),
@@ -531,7 +536,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
                           16);
         paintIcon(painter, icon, expandIcon, IconVariant::filled, _cardColor);
         painter.setFont(AppFonts::vazir(12, QFont::DemiBold));
-        painter.setPen(_cardColor);
+        painter.setPen(textColor);
         const QRectF label =
             rtl ? rect.adjusted(8, 0, -(8 + 16 + 4), 0) : rect.adjusted(8 + 16 + 4, 0, -8, 0);
         painter.drawText(label, int(start | Qt::AlignVCenter), fullTextLabel);

@@ -209,9 +209,14 @@ void TimelineListView::_ensureBackground() {
         _backgroundStale = true;
         return;
     }
+    // Only the window and the widgets that fill their background paint one on screen: the
+    // others show what lies behind them, whatever their palette (which the application style
+    // sheet resolves apart from their parents') says.
     for (QWidget *widget : behind) {
         const QRect area(view->mapTo(widget, QPoint()), view->size());
-        widget->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+        const bool fills = widget->isWindow() || widget->autoFillBackground();
+        widget->render(&painter, QPoint(), QRegion(area),
+                       fills ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
     }
     // A resize delivered during the copy makes it stale at once.
     if (QRect(view->mapTo(window(), QPoint()), view->size()) != _backgroundKey)
