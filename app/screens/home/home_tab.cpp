@@ -36,10 +36,10 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString productName = QStringLiteral("کلورا");
 const QString productLine = QStringLiteral("، هوش مصنوعی همراه پرونده شما");
-const QString description =
-    QStringLiteral("مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد به قوانین و همراهی حرفه‌ای "
-                   "در تمام مسیر "
-                   "پرونده.");
+const QString description = QStringLiteral("مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد به "
+                                           "قوانین و همراهی حرفه‌ای "
+                                           "در تمام مسیر "
+                                           "پرونده.");
 const QString absentValue = QStringLiteral("—");
 constexpr int narrowMaxWidth = 1100;
 constexpr int wideMaxWidth = 1180;
@@ -468,8 +468,11 @@ QWidget *HomeTab::_buildCreateButton(bool wide, int windowWidth) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     button->setCursor(Qt::PointingHandCursor);
     Themed::setStyleSheet(button, [](const Theme &theme) {
+        // The label inside takes its colour from the sheet as well: under a style sheet a
+        // child label's own palette colour is not used.
         return QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                              " border-radius: 16px; padding: 8px; }")
+                              " border-radius: 16px; padding: 8px; }"
+                              " QLabel { color: %2; background: transparent; }")
             .arg(theme.colors.primary.name(), theme.colors.onPrimary.name());
     });
     auto *layout = new QVBoxLayout(button);

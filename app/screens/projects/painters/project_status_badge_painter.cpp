@@ -1,5 +1,6 @@
 #include "screens/projects/painters/project_status_badge_painter.h"
 
+#include "configs/theme_configs.h"
 #include "utils/case_status_utils.h"
 #include "widgets/general/app_fonts.h"
 
@@ -32,16 +33,19 @@ QRectF ProjectStatusBadgePainter::paint(QPainter &painter, const QRectF &rect,
     const qreal x = direction == Qt::RightToLeft ? rect.right() - pill.width() : rect.left();
     const QRectF area(x, rect.top() + (rect.height() - pill.height()) / 2, pill.width(),
                       pill.height());
-    QColor color = CaseStatusUtils::colorFor(status);
+    const QColor color = CaseStatusUtils::colorFor(status);
     QColor background = color;
     background.setAlphaF(backgroundOpacity);
+    // The label in a tone of the status colour that reads on its own tint over a dark card.
+    const QColor text =
+        ThemeConfigs::readableAccent(color, CurrentTheme::get().colors, backgroundOpacity);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
-    painter.setPen(color);
+    painter.setPen(text);
     painter.setFont(font());
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, shownLabel(status));
     painter.restore();

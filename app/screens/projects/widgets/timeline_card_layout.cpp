@@ -1,6 +1,7 @@
 #include "screens/projects/widgets/timeline_card_layout.h"
 
 #include "configs/theme.h"
+#include "configs/theme_configs.h"
 #include "screens/projects/painters/dashed_line_painter.h"
 #include "utils/case_entry_type_catalog.h"
 #include "utils/jalali_date_utils.h"
@@ -487,7 +488,9 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     paintIcon(painter, iconRect, _headerIcon, variantFor(_item), _cardColor);
     const QFont titleFont = AppFonts::vazir(11, QFont::Bold);
     painter.setFont(titleFont);
-    painter.setPen(_cardColor);
+    // Texts in the card colour use its readable tone (lighter on the dark surface).
+    const QColor cardText = ThemeConfigs::readableAccent(_cardColor, colors);
+    painter.setPen(cardText);
     const QRectF title = _mirror(_title);
     painter.drawText(
         title, int(start | Qt::AlignVCenter),
@@ -531,7 +534,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
                           16);
         paintIcon(painter, icon, expandIcon, IconVariant::filled, _cardColor);
         painter.setFont(AppFonts::vazir(12, QFont::DemiBold));
-        painter.setPen(_cardColor);
+        painter.setPen(cardText);
         const QRectF label =
             rtl ? rect.adjusted(8, 0, -(8 + 16 + 4), 0) : rect.adjusted(8 + 16 + 4, 0, -8, 0);
         painter.drawText(label, int(start | Qt::AlignVCenter), fullTextLabel);
