@@ -202,7 +202,7 @@ void QuestionDetailScreen::_updateAnswerBody() {
         _answerBody->setObjectName(QStringLiteral("question-detail-error"));
     } else if (_hasAnswer()) {
         if (isBrief())
-            _answerBody = new HtmlViewer(*_answer, colors.surface, parent);
+            _answerBody = new HtmlViewer(*_answer, QColor(), parent); // the theme's surface
         else
             _answerBody = new CollapsibleAnswerView(*_answer, colors.surface, parent);
         _answerBody->setObjectName(QStringLiteral("question-detail-answer"));

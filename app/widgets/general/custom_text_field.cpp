@@ -68,10 +68,14 @@ public:
 
 // The editors draw only their text: the outline, fill and padding are the field's own. The
 // widget's own sheet wins over the application's, focused state included.
+// The editors' own sheets, with the text colour of the theme in force (%1): a restyle after a
+// theme change gives a styled widget back the palette it had when first styled, so a palette
+// colour alone would stay the one of the first theme.
 const char *const lineSheet =
-    "QLineEdit { background: transparent; border: none; padding: 0; margin: 0; }";
+    "QLineEdit { background: transparent; border: none; padding: 0; margin: 0; color: %1; }";
 const char *const plainSheet =
-    "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }";
+    "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0;"
+    " color: %1; }";
 
 } // namespace
 
@@ -99,7 +103,6 @@ void CustomTextField::_makeEditor(bool singleLine) {
     if (singleLine) {
         _line = new QLineEdit(this);
         _line->setFrame(false);
-        _line->setStyleSheet(QLatin1String(lineSheet));
         _line->setValidator(new SingleLineValidator(_line));
         if (_maxLength > 0)
             _line->setMaxLength(_maxLength);
@@ -108,7 +111,6 @@ void CustomTextField::_makeEditor(bool singleLine) {
     } else {
         _plain = new QPlainTextEdit(this);
         _plain->setFrameShape(QFrame::NoFrame);
-        _plain->setStyleSheet(QLatin1String(plainSheet));
         _plain->viewport()->setAutoFillBackground(false);
         _plain->document()->setDocumentMargin(0);
         _plain->setTabChangesFocus(true);
@@ -319,6 +321,8 @@ void CustomTextField::_applyTheme() {
     palette.setColor(QPalette::Text, colors.onSurface);
     palette.setColor(QPalette::Base, Qt::transparent);
     edit->setPalette(palette);
+    edit->setStyleSheet(
+        QString::fromLatin1(_line ? lineSheet : plainSheet).arg(colors.onSurface.name()));
     update();
 }
 
