@@ -12,6 +12,11 @@
 // tinted towards the primary colour, strongly for surfaces and faintly for the scaffold. Each
 // on-colour is a tinted tone of its role's hue (L* 10 or 95) on the side of black or white that
 // contrasts more, falling back to pure black or white when the tint would drop below 4.5:1.
+// Primary and error are also drawn as text and icons straight on the surfaces (titles, text
+// buttons, counts, warnings). The dark keys are too close to the dark surfaces for that (the
+// primary key gives 2.6-3.9:1), so in the dark scheme these two roles are the darkest lighter
+// tone of the key's hue and saturation that reaches 4.5:1 on every surface role, and their
+// on-colours follow them. Surface tints keep using the key colours themselves.
 
 namespace {
 
@@ -85,25 +90,59 @@ QColor onColor(const QColor &background) {
     return light ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+// The surfaces a colour may be drawn on as text or as an icon.
+QList<QColor> textSurfaces(const ColorScheme &s) {
+    return {s.surface,
+            s.scaffoldBackground,
+            s.surfaceContainerLowest,
+            s.surfaceContainerLow,
+            s.surfaceContainer,
+            s.surfaceContainerHigh,
+            s.surfaceContainerHighest,
+            s.surfaceVariant};
+}
+
+qreal lowestContrast(const QColor &color, const QList<QColor> &surfaces) {
+    qreal lowest = 21;
+    for (const QColor &surface : surfaces)
+        lowest = qMin(lowest, ThemeConfigs::contrastRatio(color, surface));
+    return lowest;
+}
+
+// `key` when it reaches 4.5:1 on every one of the (dark) `surfaces`; otherwise the darkest
+// lighter tone of its hue and saturation that does.
+QColor readableOn(const QList<QColor> &surfaces, const QColor &key) {
+    constexpr qreal minimum = 4.5;
+    if (lowestContrast(key, surfaces) >= minimum)
+        return key;
+    const qreal hue = hueOf(key), saturation = key.hslSaturationF();
+    // Contrast grows steadily with the distance from the surfaces' lightness: bisect on L*.
+    qreal near = lstar(key), far = 100; // white reads on every dark surface
+    for (int i = 0; i < 20; ++i) {
+        const qreal mid = (near + far) / 2;
+        if (lowestContrast(tone(hue, saturation, mid), surfaces) >= minimum)
+            far = mid;
+        else
+            near = mid;
+    }
+    return tone(hue, saturation, far);
+}
+
 ColorScheme generate(const KeyColors &keys, bool dark) {
     VectorState::clearUpperHalves();
     ColorScheme s;
     s.dark = dark;
-    s.primary = keys.primary;
     s.primaryContainer = keys.primaryContainer;
     s.secondary = keys.secondary;
     s.secondaryContainer = keys.secondaryContainer;
     s.tertiary = keys.tertiary;
     s.tertiaryContainer = keys.tertiaryContainer;
-    s.error = keys.error;
     s.errorContainer = keys.errorContainer;
-    s.onPrimary = onColor(s.primary);
     s.onPrimaryContainer = onColor(s.primaryContainer);
     s.onSecondary = onColor(s.secondary);
     s.onSecondaryContainer = onColor(s.secondaryContainer);
     s.onTertiary = onColor(s.tertiary);
     s.onTertiaryContainer = onColor(s.tertiaryContainer);
-    s.onError = onColor(s.error);
     s.onErrorContainer = onColor(s.errorContainer);
 
     const qreal hue = hueOf(keys.primary);
@@ -112,7 +151,7 @@ ColorScheme generate(const KeyColors &keys, bool dark) {
     // behind pages gets the faint ("low") blend.
     const qreal surfaceBlend = dark ? 0.08 : 0.05, scaffoldBlend = dark ? 0.02 : 0.015;
     auto surfaceTone = [&](qreal t) {
-        return blend(tone(hue, neutral, t), s.primary, surfaceBlend);
+        return blend(tone(hue, neutral, t), keys.primary, surfaceBlend);
     };
     if (dark) {
         s.surface = keys.surface.value_or(surfaceTone(12));
@@ -125,7 +164,7 @@ ColorScheme generate(const KeyColors &keys, bool dark) {
         s.surfaceContainerHigh = tone(shue, sat, base + 6);
         s.surfaceContainerHighest = tone(shue, sat, base + 10);
         s.surfaceVariant = tone(shue, sat, base + 12);
-        s.scaffoldBackground = blend(tone(shue, sat, base - 5), s.primary, scaffoldBlend);
+        s.scaffoldBackground = blend(tone(shue, sat, base - 5), keys.primary, scaffoldBlend);
         s.outline = tone(hue, neutralVariant, 60);
         s.outlineVariant = tone(hue, neutralVariant, 30);
         s.inverseSurface = tone(hue, neutral, 90);
@@ -138,7 +177,7 @@ ColorScheme generate(const KeyColors &keys, bool dark) {
         s.surfaceContainerHigh = surfaceTone(92);
         s.surfaceContainerHighest = surfaceTone(90);
         s.surfaceVariant = tone(hue, neutralVariant, 90);
-        s.scaffoldBackground = blend(tone(hue, neutral, 97), s.primary, scaffoldBlend);
+        s.scaffoldBackground = blend(tone(hue, neutral, 97), keys.primary, scaffoldBlend);
         s.outline = tone(hue, neutralVariant, 50);
         s.outlineVariant = tone(hue, neutralVariant, 80);
         s.inverseSurface = tone(hue, neutral, 20);
@@ -149,6 +188,11 @@ ColorScheme generate(const KeyColors &keys, bool dark) {
     s.background = s.surface;
     s.onBackground = s.onSurface;
     s.onInverseSurface = onColor(s.inverseSurface);
+    // The light keys are dark enough for the light surfaces; the dark ones are lifted.
+    s.primary = dark ? readableOn(textSurfaces(s), keys.primary) : keys.primary;
+    s.onPrimary = onColor(s.primary);
+    s.error = dark ? readableOn(textSurfaces(s), keys.error) : keys.error;
+    s.onError = onColor(s.error);
     s.surfaceTint = s.primary;
     s.shadow = QColor(Qt::black);
     s.scrim = QColor(Qt::black);
@@ -230,6 +274,22 @@ QColor ThemeConfigs::titleBannerBackground(const ColorScheme &scheme) {
     const QColor under =
         scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
     return blend(under, scheme.primary, 0.35);
+}
+
+QColor ThemeConfigs::onTitleBanner(const ColorScheme &scheme) {
+    return scheme.dark ? onColor(titleBannerBackground(scheme)) : scheme.onPrimary;
+}
+
+QColor ThemeConfigs::readableAccent(const QColor &accent, const ColorScheme &scheme,
+                                    qreal tintOpacity) {
+    if (!scheme.dark)
+        return accent;
+    QList<QColor> surfaces = textSurfaces(scheme);
+    if (tintOpacity > 0) {
+        for (QColor &surface : surfaces)
+            surface = blend(surface, accent, tintOpacity);
+    }
+    return readableOn(surfaces, QColor::fromRgb(accent.rgb()));
 }
 
 FocusTextStyle ThemeConfigs::hideHintOnFocus(const std::optional<TextStyle> &hintStyle) {

@@ -102,9 +102,6 @@ void HtmlViewer::setBackgroundColor(const QColor &color) {
     _background = color;
 }
 
-QColor HtmlViewer::backgroundColor() const {
-    return _background.isValid() ? _background : CurrentTheme::get().colors.surface;
-}
 
 QString HtmlViewer::toCssColor(const QColor &color) {
     const QRgb rgb = color.rgb();

@@ -34,7 +34,7 @@ public:
     // A different fragment is loaded at once; the same one again changes nothing.
     void setHtmlFragment(const QString &html);
     // The colour behind the page; an invalid colour follows the theme's surface.
-    QColor backgroundColor() const;
+    QColor backgroundColor() const { return _background; }
     // Used from the next load on; a new background alone does not reload the page.
     void setBackgroundColor(const QColor &color);
 

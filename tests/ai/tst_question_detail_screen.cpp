@@ -157,7 +157,9 @@ void TestQuestionDetailScreen::briefShownWhole() {
     auto *viewer = screen->findChild<HtmlViewer *>(QStringLiteral("question-detail-answer"));
     QVERIFY(viewer);
     QCOMPARE(viewer->htmlFragment(), QStringLiteral("<h3>تحلیل و استدلال</h3><p>متن لایحه</p>"));
-    QCOMPARE(viewer->backgroundColor(), CurrentTheme::get().colors.surface);
+    // No colour of its own: the page takes the surface of the theme in force when it renders,
+    // so it follows a theme switch.
+    QVERIFY(!viewer->backgroundColor().isValid());
     QCOMPARE(screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->text(),
              QStringLiteral("کپی لایحه"));
 

@@ -14,6 +14,8 @@ class TestThemeConfigs : public QObject {
 private Q_SLOTS:
     void keyColoursKeptExactly_data();
     void keyColoursKeptExactly();
+    void darkTextRolesAreLiftedKeys_data();
+    void darkTextRolesAreLiftedKeys();
     void onColoursContrast_data();
     void onColoursContrast();
     void schemesAreCoherent();
@@ -31,18 +33,20 @@ void TestThemeConfigs::keyColoursKeptExactly_data() {
         Role role;
         uint light, dark;
     } rows[] = {
-        {"primary", &ColorScheme::primary, 0xFF1E3A5F, 0xFF4F7CAC},
+        // Dark primary and error are lifted from their keys (darkTextRolesAreLiftedKeys).
+        {"primary", &ColorScheme::primary, 0xFF1E3A5F, 0},
         {"primaryContainer", &ColorScheme::primaryContainer, 0xFFEAF0F8, 0xFF14253D},
         {"secondary", &ColorScheme::secondary, 0xFFD89B00, 0xFFFFC928},
         {"secondaryContainer", &ColorScheme::secondaryContainer, 0xFFF9F2DD, 0xFF3A3115},
         {"tertiary", &ColorScheme::tertiary, 0xFF2E7D32, 0xFF4CAF50},
         {"tertiaryContainer", &ColorScheme::tertiaryContainer, 0xFFE8F5E9, 0xFF102814},
-        {"error", &ColorScheme::error, 0xFFD32F2F, 0xFFEF5350},
+        {"error", &ColorScheme::error, 0xFFD32F2F, 0},
         {"errorContainer", &ColorScheme::errorContainer, 0xFFFFEBEE, 0xFF3A1212},
     };
     for (const auto &row : rows) {
         QTest::addRow("light %s", row.name) << false << row.role << row.light;
-        QTest::addRow("dark %s", row.name) << true << row.role << row.dark;
+        if (row.dark)
+            QTest::addRow("dark %s", row.name) << true << row.role << row.dark;
     }
     QTest::addRow("dark surface") << true << &ColorScheme::surface << 0xFF242E3Fu;
 }
@@ -55,6 +59,53 @@ void TestThemeConfigs::keyColoursKeptExactly() {
     QCOMPARE(theme.colors.dark, dark);
     QCOMPARE(theme.isDark(), dark);
     QCOMPARE(QString::number((theme.colors.*role).rgba(), 16), QString::number(argb, 16));
+}
+
+void TestThemeConfigs::darkTextRolesAreLiftedKeys_data() {
+    QTest::addColumn<Role>("role");
+    QTest::addColumn<uint>("key");
+    QTest::addRow("primary") << &ColorScheme::primary << 0xFF4F7CACu;
+    QTest::addRow("error") << &ColorScheme::error << 0xFFEF5350u;
+}
+
+// Primary and error are drawn as text and icons straight on the surfaces (page titles, text
+// buttons, counts, warnings), and their dark keys give only 2.6-3.9:1 there. The dark scheme
+// therefore uses a lighter tone of the key: the same hue, 4.5:1 on every surface role, and no
+// lighter than that needs, so that it stays as close to the key as it can.
+void TestThemeConfigs::darkTextRolesAreLiftedKeys() {
+    QFETCH(Role, role);
+    QFETCH(uint, key);
+    const ColorScheme dark = ThemeConfigs::getDarkThemeData().colors;
+    const QColor keyColor = QColor::fromRgba(key);
+    const QColor lifted = dark.*role;
+    const QList<QColor> surfaces = {dark.surface,
+                                    dark.scaffoldBackground,
+                                    dark.surfaceContainerLowest,
+                                    dark.surfaceContainerLow,
+                                    dark.surfaceContainer,
+                                    dark.surfaceContainerHigh,
+                                    dark.surfaceContainerHighest,
+                                    dark.surfaceVariant};
+    auto lowestContrast = [&](const QColor &color) {
+        qreal lowest = 21;
+        for (const QColor &surface : surfaces)
+            lowest = qMin(lowest, ThemeConfigs::contrastRatio(color, surface));
+        return lowest;
+    };
+    // The key itself is what the audit found too faint; the scheme's role is derived from it.
+    QVERIFY(lowestContrast(keyColor) < 4.5);
+    QVERIFY2(qAbs(lifted.hslHueF() - keyColor.hslHueF()) * 360 <= 2,
+             qPrintable(QStringLiteral("%1 from %2").arg(lifted.name(), keyColor.name())));
+    QVERIFY(ThemeConfigs::relativeLuminance(lifted) > ThemeConfigs::relativeLuminance(keyColor));
+    QVERIFY2(lowestContrast(lifted) >= 4.5,
+             qPrintable(QStringLiteral("%1: %2").arg(lifted.name()).arg(lowestContrast(lifted))));
+    // Not lifted further than needed: the same hue a step darker already falls short.
+    const QColor darker =
+        QColor::fromHslF(lifted.hslHueF(), lifted.hslSaturationF(), lifted.lightnessF() - 0.03);
+    QVERIFY2(lowestContrast(darker) < 4.5, qPrintable(darker.name()));
+    // The light theme keeps both keys exactly (keyColoursKeptExactly) and the surface tint
+    // follows the role.
+    QCOMPARE(dark.surfaceTint, dark.primary);
 }
 
 void TestThemeConfigs::onColoursContrast_data() {
@@ -131,16 +182,25 @@ void TestThemeConfigs::titleBannerBackground() {
     const ColorScheme light = ThemeConfigs::getLightThemeData().colors;
     QCOMPARE(ThemeConfigs::titleBannerBackground(light), QColor(0x1E3A5F));
 
-    // Dark: 0x4F7CAC at 35 % over 0x14253D.
+    // Dark: the scheme's primary at 35 % over the primary container 0x14253D.
     const ColorScheme dark = ThemeConfigs::getDarkThemeData().colors;
     const QColor banner = ThemeConfigs::titleBannerBackground(dark);
     auto mix = [](int under, int over) {
         return under + (over - under) * 0.35;
     };
-    QVERIFY(qAbs(banner.red() - mix(0x14, 0x4F)) <= 1);
-    QVERIFY(qAbs(banner.green() - mix(0x25, 0x7C)) <= 1);
-    QVERIFY(qAbs(banner.blue() - mix(0x3D, 0xAC)) <= 1);
+    QVERIFY(qAbs(banner.red() - mix(0x14, dark.primary.red())) <= 1);
+    QVERIFY(qAbs(banner.green() - mix(0x25, dark.primary.green())) <= 1);
+    QVERIFY(qAbs(banner.blue() - mix(0x3D, dark.primary.blue())) <= 1);
     QCOMPARE(banner.alpha(), 255);
+
+    // The banner's text reads on it in both themes (on-primary was made for the primary
+    // colour, not for the dark blend).
+    for (const ColorScheme *scheme : {&light, &dark}) {
+        const qreal ratio = ThemeConfigs::contrastRatio(
+            ThemeConfigs::onTitleBanner(*scheme), ThemeConfigs::titleBannerBackground(*scheme));
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    }
+    QCOMPARE(ThemeConfigs::onTitleBanner(light), light.onPrimary);
 
     // No container colour: primary over itself.
     ColorScheme bare = dark;

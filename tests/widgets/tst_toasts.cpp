@@ -19,6 +19,7 @@ private Q_SLOTS:
     void cleanup();
     void laterToastsWaitTheirTurn();
     void kindsAndPlacement();
+    void darkThemeToastsAreReadable();
     void staysAboveDialogsAndLetsClicksThrough();
     void keepsAboveBottomActionAreas();
 
@@ -90,6 +91,25 @@ void TestToasts::kindsAndPlacement() {
     host->showToast(QString(200, QChar(u'ب')) + QStringLiteral(" پایان"));
     QVERIFY(host->width() <= 300 - 2 * ToastHost::outerMargin);
     QVERIFY(host->geometry().top() > 0);
+}
+
+void TestToasts::darkThemeToastsAreReadable() {
+    // In the dark theme the red and green are deeper, so that white reads on them; the toast
+    // paints from the theme in force, so a switch needs no rebuilt toast.
+    CurrentTheme::instance().set(ThemeConfigs::getDarkThemeData());
+    for (ToastKind kind : {ToastKind::error, ToastKind::success, ToastKind::plain}) {
+        const qreal ratio =
+            ThemeConfigs::contrastRatio(ToastHost::foreground(kind), ToastHost::background(kind));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("kind %1: %2").arg(int(kind)).arg(ratio)));
+    }
+    ToastHost *host = ToastHost::of(_screen);
+    host->setDuration(5000);
+    CustomSnackBar::showSuccess(_screen, QStringLiteral("کد تایید ارسال شد"));
+    QVERIFY(host->isVisible());
+    const QImage image = host->grab().toImage();
+    QCOMPARE(image.pixelColor(4, image.height() / 2), ToastHost::background(ToastKind::success));
+    host->hideCurrent();
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
 }
 
 void TestToasts::staysAboveDialogsAndLetsClicksThrough() {

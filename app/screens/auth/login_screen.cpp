@@ -41,7 +41,8 @@ std::chrono::milliseconds &tick() {
     return interval;
 }
 
-// The brand tile: a rounded square with the primary-to-secondary gradient and a gavel.
+// The brand tile: a rounded square with the primary-to-secondary gradient and a gavel, white
+// on the light theme's deep blue, dark on the dark theme's light primary and yellow.
 class BrandTile : public QWidget {
 public:
     explicit BrandTile(QWidget *parent) : QWidget(parent) { setFixedSize(90, 90); }
@@ -58,7 +59,8 @@ protected:
         painter.setBrush(gradient);
         painter.drawRoundedRect(QRectF(rect()), 28, 28);
         MaterialIcons::paint(painter, QRectF(23, 23, 44, 44), MaterialIcons::gavel,
-                             IconVariant::filled, Qt::white, layoutDirection());
+                             IconVariant::filled,
+                             colors.dark ? colors.onPrimary : QColor(Qt::white), layoutDirection());
     }
 };
 

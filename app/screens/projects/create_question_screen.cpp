@@ -20,8 +20,8 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
-#include "widgets/general/toast_host.h"
 #include "widgets/general/themed.h"
+#include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
 #include <QAbstractButton>
@@ -49,7 +49,8 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
 const QString responsibilityNote = QStringLiteral(
-    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل نیستند. "
+    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل "
+    "نیستند. "
     "مسئولیت "
     "تصمیم‌گیری و اقدامات بعدی بر عهدهٔ کاربر است.");
 constexpr int barrierAlpha = 153; // black at 60 %
@@ -80,7 +81,8 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("درخواست تنظیم لایحه"),
         QStringLiteral("موضوع، هدف، خواسته و توضیحاتی را که برای تنظیم لایحه مهم است بنویسید..."),
         QStringLiteral("لایحه بر اساس اطلاعات پرونده"),
-        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و قوانین "
+        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و "
+                       "قوانین "
                        "مرتبط "
                        "تنظیم می‌کند."),
         QStringLiteral("تنظیم لایحه"),
@@ -95,15 +97,17 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("سؤال حقوقی"),
         QStringLiteral("سؤال خود را واضح و کامل بنویسید..."),
         QStringLiteral("روند پرونده در نظر گرفته می‌شود"),
-        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. نیازی "
+        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. "
+                       "نیازی "
                        "به "
                        "تکرارشان نیست."),
         QStringLiteral("دریافت مشاوره"),
         QStringLiteral("لطفاً سؤال خود را وارد کنید"),
         QStringLiteral("سؤال"),
         QStringLiteral("در حال آماده‌سازی پاسخ کلورا..."),
-        QStringLiteral("در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
-                       "کلورا..."),
+        QStringLiteral(
+            "در حال جست‌وجوی قوانین مرتبط و دریافت پاسخ "
+            "کلورا..."),
     };
     return brief ? briefTexts : questionTexts;
 }
@@ -226,28 +230,30 @@ private:
 class Banner : public QWidget {
 public:
     explicit Banner(QWidget *parent) : QWidget(parent) {
-        const ColorScheme &colors = CurrentTheme::get().colors;
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(18, 16, 18, 16);
         row->setSpacing(14);
-        row->addWidget(iconLabel(sparkleIcon, &ColorScheme::onPrimary, 34, this), 0,
+        row->addWidget(iconLabel(sparkleIcon, &ThemeConfigs::onTitleBanner, 34, this), 0,
                        Qt::AlignVCenter);
         auto *column = new QVBoxLayout;
         column->setSpacing(4);
         _title = new AdaptiveButtonLabel(QString(), this);
         _title->setObjectName(QStringLiteral("create-question-banner-title"));
         _title->setTextFont(AppFonts::vazir(18, 800));
-        _title->setColor(colors.onPrimary);
         _title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(_title);
         _subtitle = new CappedText(2, this);
         _subtitle->setObjectName(QStringLiteral("create-question-banner-subtitle"));
         _subtitle->setTextFont(AppFonts::vazir(13));
-        QColor faded = colors.onPrimary;
-        faded.setAlphaF(0.88f);
-        _subtitle->setColor(faded);
         column->addWidget(_subtitle);
         row->addLayout(column, 1);
+        Themed::follow(this, [this] {
+            const QColor text = ThemeConfigs::onTitleBanner(CurrentTheme::get().colors);
+            _title->setColor(text);
+            QColor faded = text;
+            faded.setAlphaF(0.88f);
+            _subtitle->setColor(faded);
+        });
     }
     void setTexts(const QString &title, const QString &subtitle) {
         _title->setText(title);

@@ -1,5 +1,4 @@
 #include "widgets/general/custom_text_field.h"
-#include "widgets/general/themed.h"
 
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
@@ -69,10 +68,14 @@ public:
 
 // The editors draw only their text: the outline, fill and padding are the field's own. The
 // widget's own sheet wins over the application's, focused state included.
+// The editors' own sheets, with the text colour of the theme in force (%1): a restyle after a
+// theme change gives a styled widget back the palette it had when first styled, so a palette
+// colour alone would stay the one of the first theme.
 const char *const lineSheet =
-    "QLineEdit { background: transparent; border: none; padding: 0; margin: 0; }";
+    "QLineEdit { background: transparent; border: none; padding: 0; margin: 0; color: %1; }";
 const char *const plainSheet =
-    "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0; }";
+    "QPlainTextEdit { background: transparent; border: none; padding: 0; margin: 0;"
+    " color: %1; }";
 
 } // namespace
 
@@ -100,7 +103,6 @@ void CustomTextField::_makeEditor(bool singleLine) {
     if (singleLine) {
         _line = new QLineEdit(this);
         _line->setFrame(false);
-        _line->setStyleSheet(QLatin1String(lineSheet));
         _line->setValidator(new SingleLineValidator(_line));
         if (_maxLength > 0)
             _line->setMaxLength(_maxLength);
@@ -109,7 +111,6 @@ void CustomTextField::_makeEditor(bool singleLine) {
     } else {
         _plain = new QPlainTextEdit(this);
         _plain->setFrameShape(QFrame::NoFrame);
-        _plain->setStyleSheet(QLatin1String(plainSheet));
         _plain->viewport()->setAutoFillBackground(false);
         _plain->document()->setDocumentMargin(0);
         _plain->setTabChangesFocus(true);
@@ -124,10 +125,7 @@ void CustomTextField::_makeEditor(bool singleLine) {
     edit->setAccessibleName(_label);
     edit->installEventFilter(this);
     setFocusProxy(edit);
-    // The editor's colours are kept in step with the theme, also after the restyle of a theme
-    // change, which would otherwise put back the colours it had when it was built.
-    Themed::setColor(edit, QPalette::Text, &ColorScheme::onSurface);
-    Themed::setColor(edit, QPalette::Base, SchemeColor::fixed(Qt::transparent));
+    _applyTheme();
     setText(current);
     _alignLine();
     _updatePlaceholder();
@@ -317,7 +315,15 @@ void CustomTextField::changeEvent(QEvent *event) {
 }
 
 void CustomTextField::_applyTheme() {
-    update(); // the frame and the label are painted from the theme in force
+    const auto &colors = CurrentTheme::get().colors;
+    QWidget *edit = editor();
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, colors.onSurface);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(palette);
+    edit->setStyleSheet(
+        QString::fromLatin1(_line ? lineSheet : plainSheet).arg(colors.onSurface.name()));
+    update();
 }
 
 void CustomTextField::paintEvent(QPaintEvent *) {

@@ -50,11 +50,12 @@ void ToastHost::showToast(const QString &message, ToastKind kind) {
 }
 
 QColor ToastHost::background(ToastKind kind) {
+    const bool dark = CurrentTheme::get().isDark();
     switch (kind) {
     case ToastKind::error:
-        return QColor::fromRgba(errorColor);
+        return QColor::fromRgba(dark ? darkErrorColor : errorColor);
     case ToastKind::success:
-        return QColor::fromRgba(successColor);
+        return QColor::fromRgba(dark ? darkSuccessColor : successColor);
     case ToastKind::plain:
         break;
     }

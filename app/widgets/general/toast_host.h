@@ -49,6 +49,10 @@ public:
     static constexpr int fontPixelSize = 14;
     static constexpr QRgb errorColor = 0xFFF44336;
     static constexpr QRgb successColor = 0xFF2E7D32; // white text on it reads at 5.1:1
+    // The dark theme's red and green, a shade deeper: white on the lighter pair reads at only
+    // 3.7:1 and 2.8:1.
+    static constexpr QRgb darkErrorColor = 0xFFC62828;
+    static constexpr QRgb darkSuccessColor = 0xFF2E7D32;
 
 Q_SIGNALS:
     void toastShown(const QString &message);

@@ -1,6 +1,7 @@
 #include "screens/projects/widgets/case_activity_switcher.h"
 
 #include "configs/theme.h"
+#include "configs/theme_configs.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,8 @@ protected:
             painter.setBrush(tint);
             painter.drawRoundedRect(pill, 12, 12);
             painter.setFont(pillFont);
-            painter.setPen(colors.primary);
+            // The count stays readable on the pill's tint, and on the hover tint under it.
+            painter.setPen(ThemeConfigs::readableAccent(colors.primary, colors, 0.16));
             painter.drawText(pill, Qt::AlignCenter, _pill);
         }
     }

@@ -3,6 +3,7 @@
 #include "utils/readable_color.h"
 
 #include "configs/theme.h"
+#include "configs/theme_configs.h"
 #include "screens/projects/painters/dashed_line_painter.h"
 #include "utils/case_entry_type_catalog.h"
 #include "utils/jalali_date_utils.h"
@@ -489,9 +490,11 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     paintIcon(painter, iconRect, _headerIcon, variantFor(_item), _cardColor);
     const QFont titleFont = AppFonts::vazir(11, QFont::Bold);
     painter.setFont(titleFont);
-    // Text in the entry's colour: on light cards, a shade of it dark enough to read.
-    const QColor textColor =
-        colors.dark ? _cardColor : ReadableColor::on(_cardColor, colors.surfaceContainerHighest);
+    // Text in the entry's colour: a tone of it that reads on the card (lighter on dark cards,
+    // darker on light ones).
+    const QColor textColor = colors.dark
+                                 ? ThemeConfigs::readableAccent(_cardColor, colors)
+                                 : ReadableColor::on(_cardColor, colors.surfaceContainerHighest);
     painter.setPen(textColor);
     const QRectF title = _mirror(_title);
     painter.drawText(
