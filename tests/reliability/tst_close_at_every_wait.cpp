@@ -535,8 +535,10 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait_data() {
 void TestCloseAtEveryWait::everyScreenAtEveryWait() {
     QFETCH(int, screen);
     const ScreenCase screenCase = screenCases().at(screen);
+    // More than any screen here sends (the shell with its sections sends 13).
+    constexpr int mostWaits = 16;
     int waits = 0;
-    for (int index = 0; index < 12; ++index) {
+    for (int index = 0; index < mostWaits; ++index) {
         bool held = true;
         for (Way way : {Way::close, Way::destroy, Way::signOut}) {
             for (Outcome outcome : {Outcome::success, Outcome::error, Outcome::timeout}) {
@@ -554,8 +556,10 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait() {
         ++waits;
     }
     qInfo().noquote() << screenCase.name << "closed at each of its" << waits << "waits";
-    // Every screen here sends at least one request; none was skipped by mistake.
+    // Every screen here sends at least one request, and none more than are counted: no wait
+    // was skipped by mistake.
     QVERIFY(waits > 0);
+    QVERIFY2(waits < mostWaits, "the screen waits more often than the test counts");
 }
 
 bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way, Outcome outcome) {
