@@ -626,7 +626,15 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
         awaitTask(ApiServiceBase().getResponse(QStringLiteral("/session-probe")));
         break;
     }
+    // Requests sent before the screen went may reach the server a little later (more so
+    // under the sanitizers): they are counted once the server has been quiet for a moment.
     settle(20);
+    for (QDeadlineTimer quiet(1000); !quiet.hasExpired();) {
+        const int before = harness.server.requestCount();
+        settle(30);
+        if (harness.server.requestCount() == before)
+            break;
+    }
     [&] {
         QVERIFY2(!screen, qPrintable(at + ": the screen is still there"));
         for (const QPointer<Page> &ownPage : own)
