@@ -1,4 +1,6 @@
 #include "features/remote/remote_app_config.h"
+#include "features/remote/startup_gate.h"
+#include "models/picked_file.h"
 #include "models/question_model.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
@@ -6,6 +8,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tab.h"
 #include "screens/laws/law_library_detail_screen.h"
+#include "screens/laws/law_library_view.h"
 #include "screens/laws/legal_search_screen.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/profile/profile_tab.h"
@@ -26,15 +29,21 @@
 #include "services/notification_state.h"
 #include "support/await_task.h"
 #include "support/fake_file_opener.h"
+#include "support/fake_file_picker.h"
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_text_field.h"
+#include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
+#include "widgets/general/popup_menu.h"
 #include "widgets/general/toast_host.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -135,6 +144,25 @@ void serveEverything(ScriptableServer &server) {
     fixed(QStringLiteral("/case/create-v2"), ok(R"({"id":7,"caseNumber":"140301"})"));
     fixed(QStringLiteral("/Legal/CreateQuestionAndAnswerForCase"),
           ok(R"({"answerId":31,"caseId":7,"question":"پرسش","answer":"<p>پاسخ</p>"})"));
+    fixed(QStringLiteral("/file/case/5/upload-permission"), ok(R"({"canUpload":true})"));
+    fixed(QStringLiteral("/appconfig/file"), ok(R"({"allowedExtensions":["pdf"]})"));
+    fixed(QStringLiteral("/file/upload-with-text"),
+          ok(R"({"id":9,"title":"قرارداد","originalName":"contract.pdf","caseId":5})"));
+    // Two pages of text-search matches, one match each.
+    server.on(QStringLiteral("/LawLibrary/text-search"), [](const RecordedRequest &request) {
+        const QByteArray page = request.queryValue("page").toUtf8();
+        return ScriptedResponse{200, ok(R"({"page":)" + page +
+                                        R"(,"totalCount":2,"items":[{"article":{"id":)" + page +
+                                        R"(,"lawId":1,"number":")" + page +
+                                        R"(","title":"t","sourceType":"law"},)"
+                                        R"("excerpt":"متن"}]})")};
+    });
+    // The start-up configuration; its base URL is this server.
+    const QByteArray config = R"({"minVersion":"1.0","baseUrl":")" + server.baseUrl().toUtf8() +
+                              R"(","baseUrlProduction":")" + server.baseUrl().toUtf8() +
+                              R"(","baseUrlTest":")" + server.baseUrl().toUtf8() + R"("})";
+    fixed(QStringLiteral("/config.json"), config);
+    fixed(QStringLiteral("/config2.json"), config);
     server.on(QStringLiteral("/session-probe"), [](const RecordedRequest &) {
         return ScriptedResponse{401, R"({"isSuccess":false})"};
     });
@@ -150,6 +178,48 @@ struct ScreenCase {
 
 template <typename T> T *child(QWidget *root, const char *name) {
     return root->findChild<T *>(QString::fromLatin1(name));
+}
+
+// The open dialog named `name` in the window of `screen`, or null.
+Dialog *openDialog(QWidget *screen, const char *name) {
+    for (Dialog *dialog : screen->window()->findChildren<Dialog *>(QString::fromLatin1(name)))
+        if (dialog->isVisible() && !dialog->isFinished())
+            return dialog;
+    return nullptr;
+}
+
+// A stored session whose token is still valid for an hour, as the start-up check wants it.
+void storeLiveSession() {
+    const auto part = [](const QByteArray &json) {
+        return json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QByteArray exp = QByteArray::number(QDateTime::currentSecsSinceEpoch() + 3600);
+    UserInfoModel user;
+    user.token = QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' +
+                                     part(R"({"exp":)" + exp + '}') + ".signature");
+    user.firstName = QStringLiteral("سارا");
+    user.lastName = QStringLiteral("احمدی");
+    awaitTask(UserStorageService().saveUser(user));
+}
+
+template <typename Section> HomeScreen::SectionFactory sectionFactory(bool program) {
+    if (program)
+        return [] {
+            return new Section;
+        };
+    return [] {
+        return new QWidget;
+    };
+}
+
+// The sections the shell builds in the program; the other cases leave them empty, so that
+// the shell under a screen sends nothing of its own.
+void useProgramSections(bool program) {
+    HomeScreen::setSectionFactory(HomeScreen::dashboard, sectionFactory<HomeTab>(program));
+    HomeScreen::setSectionFactory(HomeScreen::cases, sectionFactory<ProjectsScreen>(program));
+    HomeScreen::setSectionFactory(HomeScreen::legalSearch,
+                                  sectionFactory<LegalSearchScreen>(program));
+    HomeScreen::setSectionFactory(HomeScreen::profile, sectionFactory<ProfileTab>(program));
 }
 
 QList<ScreenCase> screenCases() {
@@ -270,6 +340,76 @@ QList<ScreenCase> screenCases() {
                       input->setPlainText(topic);
                       child<QAbstractButton>(screen, "create-question-send")->click();
                   }});
+    cases.append({QStringLiteral("profile, edit and save"), true, [] { return new ProfileTab; },
+                  [](QWidget *screen) {
+                      // The edit dialog once the profile is shown, then its save.
+                      auto *edit = child<QAbstractButton>(screen, "profile-edit");
+                      if (!screen->property("asked").toBool() && edit && edit->isVisible()) {
+                          screen->setProperty("asked", true);
+                          edit->click();
+                      } else if (Dialog *dialog = openDialog(screen, "edit-profile-dialog");
+                                 dialog && !screen->property("saved").toBool()) {
+                          screen->setProperty("saved", true);
+                          child<QAbstractButton>(dialog, "edit-profile-save")->click();
+                      }
+                  }});
+    cases.append({QStringLiteral("case files, upload"), true,
+                  [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+                  [](QWidget *screen) {
+                      // The upload button, the device's files, then a title for the file
+                      // the picker hands over.
+                      auto *files = static_cast<CaseFilesScreen *>(screen);
+                      if (files->state() != CaseFilesScreen::State::loaded)
+                          return;
+                      if (!files->property("asked").toBool()) {
+                          files->setProperty("asked", true);
+                          child<QAbstractButton>(screen, "upload-file")->click();
+                          return;
+                      }
+                      for (QWidget *widget : QApplication::topLevelWidgets())
+                          if (auto *menu = qobject_cast<PopupMenu *>(widget);
+                              menu && menu->isVisible() &&
+                              menu->objectName() == QLatin1String("case-files-upload-menu"))
+                              if (auto *entry = menu->findChild<QWidget *>(
+                                      QStringLiteral("upload-device-files-entry")))
+                                  QTest::mouseClick(entry, Qt::LeftButton, {},
+                                                    entry->rect().center());
+                      if (Dialog *dialog = openDialog(screen, "file-title-dialog");
+                          dialog && !files->property("titled").toBool()) {
+                          files->setProperty("titled", true);
+                          child<CustomTextField>(dialog, "file-title-field")
+                              ->setText(QStringLiteral("قرارداد"));
+                          child<QAbstractButton>(dialog, "file-title-continue")->click();
+                      }
+                  }});
+    cases.append({QStringLiteral("law library, text search and its next page"), true,
+                  [] { return new LawLibraryView(std::make_shared<LawLibraryApiService>()); },
+                  [](QWidget *screen) {
+                      auto *query = child<QLineEdit>(screen, "law-library-query");
+                      auto *more = child<QAbstractButton>(screen, "law-library-more-results");
+                      if (query && query->text().isEmpty()) {
+                          query->setText(QStringLiteral("اجاره"));
+                      } else if (more && more->isVisible() && more->isEnabled() &&
+                                 !screen->property("asked").toBool()) {
+                          screen->setProperty("asked", true);
+                          more->click();
+                      }
+                  }});
+    cases.append({QStringLiteral("start-up gate"),
+                  true,
+                  [] {
+                      // The configuration, then the stored session's profile.
+                      storeLiveSession();
+                      return new StartupGate;
+                  },
+                  {}});
+    cases.append({QStringLiteral("shell and its sections"),
+                  true,
+                  [] {
+                      useProgramSections(true);
+                      return new HomeScreen;
+                  },
+                  {}});
     cases.append({QStringLiteral("sign-in"), false, [] { return new LoginScreen; },
                   [](QWidget *screen) {
                       // The number, then the code (its fifth digit starts the check).
@@ -306,6 +446,15 @@ public:
         }
         serveEverything(server);
         opener = FakeFileOpener::install();
+        // The file a pick hands over.
+        QFile picked(data.filePath(QStringLiteral("contract.pdf")));
+        if (picked.open(QIODevice::WriteOnly))
+            picked.write("%PDF-1.4 body");
+        picked.close();
+        picker = FakeFilePicker::install();
+        picker->answer(PickedFile::fromPath(picked.fileName()));
+        qputenv("KELVORA_REMOTE_CONFIG_URL", server.url("/config.json").toString().toUtf8());
+        qputenv("KELVORA_REMOTE_CONFIG_URL2", server.url("/config2.json").toString().toUtf8());
         window.resize(1000, 760);
         navigator = new Navigator(&window);
         (new QVBoxLayout(&window))->addWidget(navigator);
@@ -323,6 +472,11 @@ public:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FileOpener::setInstance(nullptr);
+        FilePicker::setInstance(nullptr);
+        useProgramSections(false);
+        RemoteAppConfig::setFetchTimeout(fetchTimeout);
+        qunsetenv("KELVORA_REMOTE_CONFIG_URL");
+        qunsetenv("KELVORA_REMOTE_CONFIG_URL2");
         ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
         FileStorageService::setDownloadStallTimeoutForTesting(std::nullopt);
         qunsetenv("KELVORA_DATA_DIR");
@@ -335,6 +489,8 @@ public:
     Navigator *navigator = nullptr;
     QStringList toasts;
     std::shared_ptr<FakeFileOpener> opener;
+    std::shared_ptr<FakeFilePicker> picker;
+    const std::chrono::milliseconds fetchTimeout = RemoteAppConfig::fetchTimeout();
 };
 
 // Spins the event loop for `ms`, deleting what was closed meanwhile.
@@ -361,8 +517,7 @@ private:
 void TestCloseAtEveryWait::initTestCase() {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CaseFilesScreen::setDialogCloseDelayForTesting(0);
-    for (int index = 0; index < HomeScreen::sectionCount; ++index)
-        HomeScreen::setSectionFactory(index, [] { return new QWidget; });
+    useProgramSections(false);
 }
 
 void TestCloseAtEveryWait::cleanupTestCase() {
@@ -380,8 +535,10 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait_data() {
 void TestCloseAtEveryWait::everyScreenAtEveryWait() {
     QFETCH(int, screen);
     const ScreenCase screenCase = screenCases().at(screen);
+    // More than any screen here sends (the shell with its sections sends 13).
+    constexpr int mostWaits = 16;
     int waits = 0;
-    for (int index = 0; index < 12; ++index) {
+    for (int index = 0; index < mostWaits; ++index) {
         bool held = true;
         for (Way way : {Way::close, Way::destroy, Way::signOut}) {
             for (Outcome outcome : {Outcome::success, Outcome::error, Outcome::timeout}) {
@@ -399,8 +556,10 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait() {
         ++waits;
     }
     qInfo().noquote() << screenCase.name << "closed at each of its" << waits << "waits";
-    // Every screen here sends at least one request; none was skipped by mistake.
+    // Every screen here sends at least one request, and none more than are counted: no wait
+    // was skipped by mistake.
     QVERIFY(waits > 0);
+    QVERIFY2(waits < mostWaits, "the screen waits more often than the test counts");
 }
 
 bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way, Outcome outcome) {
@@ -408,6 +567,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     if (outcome == Outcome::timeout) {
         ApiServiceBase::setDeadlineOverrideForTesting(deadline);
         FileStorageService::setDownloadStallTimeoutForTesting(deadline);
+        RemoteAppConfig::setFetchTimeout(deadline);
     }
     settle(50); // the shell, when there is one, settles first
     harness.server.clearRequests();
@@ -427,10 +587,17 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
             screenCase.drive(screen);
         QTest::qWait(10);
     }
-    const QString at = QStringLiteral("%1, request %2 (%3)")
+    const char *wayName = way == Way::close     ? "closed"
+                          : way == Way::destroy ? "deleted"
+                                                : "signed out";
+    const char *outcomeName = outcome == Outcome::success ? "success"
+                              : outcome == Outcome::error ? "error"
+                                                          : "time-out";
+    const QString at = QStringLiteral("%1, request %2 (%3), %4, %5")
                            .arg(screenCase.name)
                            .arg(index)
-                           .arg(harness.server.heldRequest().path);
+                           .arg(harness.server.heldRequest().path, QLatin1String(wayName),
+                                QLatin1String(outcomeName));
     if (!harness.server.isHolding()) {
         if (shown)
             shown->close();
@@ -459,7 +626,15 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
         awaitTask(ApiServiceBase().getResponse(QStringLiteral("/session-probe")));
         break;
     }
+    // Requests sent before the screen went may reach the server a little later (more so
+    // under the sanitizers): they are counted once the server has been quiet for a moment.
     settle(20);
+    for (QDeadlineTimer quiet(1000); !quiet.hasExpired();) {
+        const int before = harness.server.requestCount();
+        settle(30);
+        if (harness.server.requestCount() == before)
+            break;
+    }
     [&] {
         QVERIFY2(!screen, qPrintable(at + ": the screen is still there"));
         for (const QPointer<Page> &ownPage : own)

@@ -65,13 +65,15 @@ void RemoteAppConfig::setFetchTimeout(std::chrono::milliseconds timeout) {
     currentFetchTimeout = timeout;
 }
 
-QCoro::Task<bool> RemoteAppConfig::load() {
+QCoro::Task<bool> RemoteAppConfig::load(std::function<bool()> wanted) {
     QStringList failures;
     for (const QString &candidate :
          {AppConfigs::remoteConfigUrl(), AppConfigs::remoteConfigUrl2()}) {
         const QString source = candidate.trimmed();
         if (source.isEmpty())
             continue;
+        if (wanted && !wanted())
+            co_return false; // no one waits for the next source any more
         if (co_await _tryLoadFromSource(source)) {
             lastError.reset();
             lastErrorDetails.reset();

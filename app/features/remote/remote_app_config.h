@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The process-wide remote configuration: the server base URL, the required version, the
@@ -14,8 +15,9 @@ public:
 
     // Fetches the document (primary, then fallback). True when one source gave a valid
     // document; false when both failed, with `lastError` and `lastErrorDetails` telling why.
-    // Never throws.
-    QCoro::Task<bool> load();
+    // Never throws. `wanted`, when given, is asked before each source; once it says no, the
+    // load ends with false and tries no further source.
+    QCoro::Task<bool> load(std::function<bool()> wanted = {});
 
     // Fields are read (and, by tests, set) directly.
     QString baseUrl;

@@ -117,8 +117,9 @@ void StartupGate::_start() {
 }
 
 QCoro::Task<StartupOutcome> StartupGate::_buildStartupOutcome() {
-    // The sequence owns everything it needs, so it may finish after the gate is gone.
-    StartupSequence sequence(_versionCheck);
+    // The sequence owns everything it needs, so it may outlive the gate; it stops at its next
+    // step once the gate is gone, so that no request is sent for a closed gate.
+    StartupSequence sequence(_versionCheck, [self = ScreenGuard(this)] { return bool(self); });
     StartupOutcome outcome = co_await sequence.run();
     co_return outcome;
 }
@@ -128,6 +129,8 @@ QCoro::Task<> StartupGate::_run(int generation) {
     std::optional<StartupOutcome> outcome;
     try {
         outcome = co_await _buildStartupOutcome();
+    } catch (const StartupSequence::Abandoned &) {
+        co_return;
     } catch (const std::exception &error) {
         qCDebug(lcApp).noquote() << QStringLiteral("Startup failed: ") + errorText(error);
     }

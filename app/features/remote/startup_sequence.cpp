@@ -15,16 +15,23 @@ bool isBlank(const QString &text) {
 
 } // namespace
 
-StartupSequence::StartupSequence(VersionCheckService versionCheck)
-    : _versionCheck(std::move(versionCheck)) {}
+StartupSequence::StartupSequence(VersionCheckService versionCheck, std::function<bool()> wanted)
+    : _versionCheck(std::move(versionCheck)), _wanted(std::move(wanted)) {}
+
+void StartupSequence::_carryOn() const {
+    if (_wanted && !_wanted())
+        throw Abandoned();
+}
 
 QCoro::Task<VersionCheckResult> StartupSequence::_loadVersionCheckResult() {
     RemoteAppConfig &config = RemoteAppConfig::instance();
-    const bool loaded = co_await config.load();
+    const bool loaded = co_await config.load(_wanted);
+    _carryOn();
     if (!loaded)
         throw StateError(config.lastError.value_or(connectionFailedMessage()));
     // This build is published through a store that gates on "minVersion".
     VersionCheckResult result = co_await _versionCheck.check(config.minVersion, config.message);
+    _carryOn();
     co_return result;
 }
 
@@ -34,6 +41,8 @@ QCoro::Task<StartupOutcome> StartupSequence::run() {
     std::optional<StartupOutcome> failure;
     try {
         versionCheck = co_await _loadVersionCheckResult();
+    } catch (const Abandoned &) {
+        throw;
     } catch (const InstalledVersionUnavailable &) {
         failure = StartupOutcome::remoteConfigFailed(installedVersionUnreadableMessage());
     } catch (const std::exception &error) {
@@ -56,12 +65,14 @@ QCoro::Task<StartupOutcome> StartupSequence::run() {
 QCoro::Task<StartupOutcome> StartupSequence::_checkSession(VersionCheckResult versionCheck) {
     AuthSessionService &session = AuthSessionService::instance();
     const std::optional<UserInfoModel> user = co_await _storage.getUser();
+    _carryOn();
     if (!user || isBlank(user->token)) {
         session.reset();
         co_return StartupOutcome::ready(versionCheck, false);
     }
     if (AuthTokenUtils::isExpired(user->token)) {
         co_await _storage.clearUser();
+        _carryOn();
         session.expireSession();
         co_return StartupOutcome::ready(versionCheck, false);
     }
@@ -74,6 +85,7 @@ QCoro::Task<StartupOutcome> StartupSequence::_checkSession(VersionCheckResult ve
     } catch (const std::exception &error) {
         fetchError = errorText(error);
     }
+    _carryOn();
     if (fetchError) {
         // The stored user stays: the next attempt may reach the server.
         qCDebug(lcApp).noquote() << "Startup profile check failed: " + *fetchError;
@@ -84,6 +96,7 @@ QCoro::Task<StartupOutcome> StartupSequence::_checkSession(VersionCheckResult ve
         // 401 or 403. A 401 has already removed the stored user; a 403 keeps it, and the
         // stored names decide.
         const std::optional<UserInfoModel> stillStored = co_await _storage.getUser();
+        _carryOn();
         if (!stillStored || isBlank(stillStored->token))
             co_return StartupOutcome::ready(versionCheck, false);
         session.reset();

@@ -7,12 +7,24 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <stdexcept>
+
 // The start-up sequence behind the gate: load the remote configuration, compare the installed
 // version with the required one, stop for maintenance, then check the stored session against
-// the server. Every failure ends in an outcome; nothing is raised.
+// the server. Every failure ends in an outcome; only Abandoned is raised.
 class StartupSequence {
 public:
-    explicit StartupSequence(VersionCheckService versionCheck = VersionCheckService());
+    // Raised by run() when the one it runs for is gone between two steps: the rest of the
+    // sequence, with its requests, is left out.
+    struct Abandoned : std::runtime_error {
+        Abandoned() : std::runtime_error("start-up sequence abandoned") {}
+    };
+
+    // `wanted`, when given, is asked after every step that waited; once it says no, run()
+    // raises Abandoned instead of going on.
+    explicit StartupSequence(VersionCheckService versionCheck = VersionCheckService(),
+                             std::function<bool()> wanted = {});
 
     QCoro::Task<StartupOutcome> run();
 
@@ -32,6 +44,10 @@ private:
     QCoro::Task<VersionCheckResult> _loadVersionCheckResult();
     QCoro::Task<StartupOutcome> _checkSession(VersionCheckResult versionCheck);
 
+    // Raises Abandoned once the sequence is no longer wanted.
+    void _carryOn() const;
+
     VersionCheckService _versionCheck;
+    std::function<bool()> _wanted;
     UserStorageService _storage;
 };

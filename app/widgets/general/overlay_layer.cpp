@@ -2,6 +2,7 @@
 
 #include "widgets/general/focus_utils.h"
 #include "widgets/general/overlay_panel.h"
+#include "widgets/general/page.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,6 +15,21 @@ OverlayLayer::OverlayLayer(QWidget *window, OverlayPanel *panel, QWidget *contex
     panel->setParent(this);
     setGeometry(window->rect());
     relayout();
+    // A panel goes with the screen that opened it: once that screen is deleted, or the page
+    // holding it is closed, the panel closes with no result, so that nothing it still does
+    // (a save on its way, a message) happens over the page that came back.
+    const auto dismiss = [panel = QPointer<OverlayPanel>(panel)] {
+        if (panel)
+            panel->close(QVariant());
+    };
+    if (context) {
+        connect(context, &QObject::destroyed, this, dismiss);
+        for (QWidget *widget = context; widget; widget = widget->parentWidget())
+            if (auto *page = qobject_cast<Page *>(widget)) {
+                connect(page, &Page::closed, this, dismiss);
+                break;
+            }
+    }
 }
 
 void OverlayLayer::relayout() {
