@@ -77,7 +77,7 @@ const char *modeName(Mode mode) {
 constexpr int windowHeight = 900;
 const int widths[] = {600, 1000, 1400};
 
-// Checks that fail today because of a fault being fixed elsewhere. Each entry names the screen
+// Checks known to fail while their fault is being fixed. Each entry names the screen
 // and the check, and where it fails (theme modes and widths; empty: all). When the fault is
 // fixed the check passes, Qt Test reports XPASS, and the entry is to be removed.
 struct ExpectedFailure {
