@@ -2,6 +2,7 @@
 
 #include "features/remote/startup_gate.h"
 #include "my_app.h"
+#include "screens/register_screens.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
 #include "utils/vector_state.h"
@@ -61,6 +62,11 @@ void main(QWidget *window, const QStringList &arguments) {
     Diagnostics::configure();
     AppFonts::deferRegistrationUntilFirstFrame(applicationFontPixelSize);
     configureApplication();
+
+    registerScreens();
+    // A screen nobody registered would show as a blank page somewhere in the program.
+    if (const QStringList missing = unregisteredScreens(); !missing.isEmpty())
+        qFatal("No screen registered for: %s", qPrintable(missing.join(QStringLiteral(", "))));
 
     // The store is synchronous, so this returns without spinning an event loop.
     QCoro::waitFor(AppThemeService::instance().load());

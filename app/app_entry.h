@@ -18,8 +18,9 @@ inline constexpr int applicationFontPixelSize = 14;
 // anything else that must show the program's screens as the program shows them.
 void configureApplication();
 
-// Sets up the application (diagnostics, fonts, locale, right-to-left, translations), restores
-// the stored theme and installs the root component into `window`. The arguments are the
+// Sets up the application (diagnostics, fonts, locale, right-to-left, translations), registers
+// the screens (and refuses to go on while one is missing), restores the stored theme and
+// installs the root component into `window`. The arguments are the
 // command line without the program path; the application ignores them.
 void main(QWidget *window, const QStringList &arguments);
 

@@ -4,7 +4,6 @@
 #include "services/StorageServices/user_storage_service.h"
 #include "services/stored_user_notifier.h"
 #include "widgets/general/app_fonts.h"
-#include "widgets/general/custom_app_bar.h"
 #include "widgets/general/home_shell_link.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/screen_guard.h"
@@ -18,10 +17,6 @@ namespace {
 const QString fallbackName = QStringLiteral("کاربر");
 
 // Every header built from now on gets this chip.
-[[maybe_unused]] const bool registered = [] {
-    CustomAppBar::setAccountChipFactory([](QWidget *parent) { return new HeaderAccount(parent); });
-    return true;
-}();
 
 } // namespace
 

@@ -1,15 +1,12 @@
 #include "widgets/notification_bell.h"
 
 #include "configs/theme.h"
-#include "screens/notifications/notifications_screen.h"
 #include "services/api/notification_api_service.h"
 #include "services/notification_state.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
-#include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
-#include "widgets/general/navigator.h"
 #include "widgets/general/screen_guard.h"
 
 #include <QFontMetricsF>
@@ -25,16 +22,10 @@ const QString bellTooltip = QStringLiteral("اعلان‌ها");
 const QString bellIcon = QStringLiteral("notifications");
 constexpr qreal hoverRadius = 20;
 
-// Every page header that asks for notifications gets a bell.
-const bool bellRegistered = [] {
-    CustomAppBar::setNotificationBellFactory(
-        [](QWidget *parent) -> QWidget * { return new NotificationBell(parent); });
-    return true;
-}();
-
 } // namespace
 
-NotificationBell::NotificationBell(QWidget *parent) : QAbstractButton(parent) {
+NotificationBell::NotificationBell(PageOpener openNotifications, QWidget *parent)
+    : QAbstractButton(parent), _openNotificationsPage(std::move(openNotifications)) {
     setObjectName(QStringLiteral("notification-bell"));
     setToolTip(bellTooltip);
     setCursor(Qt::PointingHandCursor);
@@ -151,12 +142,13 @@ QCoro::Task<> NotificationBell::_loadUnreadCount() {
 
 QCoro::Task<> NotificationBell::_openNotifications() {
     const ScreenGuard self(this);
-    Navigator *navigator = Navigator::of(this);
     // A second press while the page opens (or is open above) opens nothing more.
-    if (!navigator || _opening)
+    if (!_openNotificationsPage || _opening)
         co_return;
     _opening = true;
-    co_await navigator->push(new NotificationsScreen);
+    // A copy, so the opener outlives the bell while the page is open.
+    const PageOpener open = _openNotificationsPage;
+    co_await open(this);
     if (!self)
         co_return;
     _opening = false;

@@ -3,13 +3,21 @@
 #include <QAbstractButton>
 #include <QCoroTask>
 
-// The bell of the page header: shows the shared unread-notification count as a badge and opens
-// the notifications page. It asks for the count when it is created and again when that page
-// closes; whatever it shows follows NotificationState, so every bell shows the same number.
+#include <functional>
+
+// The bell of the page header: shows the shared unread-notification count as a badge and, when
+// pressed, asks its owner to open the notifications page. It asks for the count when it is
+// created and again when that page closes; whatever it shows follows NotificationState, so
+// every bell shows the same number.
 class NotificationBell : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit NotificationBell(QWidget *parent = nullptr);
+    // Opens the notifications page over `from` and finishes once that page has closed. It must
+    // not capture the bell: the bell may be gone when the page closes.
+    using PageOpener = std::function<QCoro::Task<>(QWidget *from)>;
+
+    // An empty opener makes a bell that only shows the count.
+    explicit NotificationBell(PageOpener openNotifications, QWidget *parent = nullptr);
 
     // The number this bell shows (0: no badge).
     qint64 count() const { return _count; }
@@ -44,6 +52,7 @@ private:
     void _setCount(qint64 count);
     void _updateAccessibleText();
 
+    PageOpener _openNotificationsPage;
     qint64 _count = 0;
     bool _hovered = false;
     bool _opening = false; // the notifications page it opened is still open

@@ -72,7 +72,12 @@ void TestNotificationBell::cleanup() {
 
 NotificationBell *TestNotificationBell::addBell() {
     QWidget *content = _navigator->firstPage()->content();
-    auto *bell = new NotificationBell(content);
+    // The bell's owner opens the page, as the program's page header does.
+    auto *bell = new NotificationBell(
+        [](QWidget *from) -> QCoro::Task<> {
+            co_await Navigator::of(from)->push(new NotificationsScreen);
+        },
+        content);
     content->layout()->addWidget(bell);
     bell->show();
     return bell;

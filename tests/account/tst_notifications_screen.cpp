@@ -122,8 +122,8 @@ void TestNotificationsScreen::readsEveryPage() {
 void TestNotificationsScreen::marksTheUnseenSeenInOneRequestAndClearsEveryBell() {
     _fixture->fill(5, 3);
     auto *firstPage = _navigator->currentPage();
-    auto *bellA = new NotificationBell(firstPage);
-    auto *bellB = new NotificationBell(firstPage);
+    auto *bellA = new NotificationBell({}, firstPage);
+    auto *bellB = new NotificationBell({}, firstPage);
     QTRY_COMPARE(bellA->count(), 3);
     QTRY_COMPARE(bellB->count(), 3);
 
@@ -150,7 +150,7 @@ void TestNotificationsScreen::nothingUnseenSendsNoMarkSeen() {
 void TestNotificationsScreen::countArrivingMeanwhileShowsAgain() {
     _fixture->fill(2, 2);
     _fixture->countOverride = 1; // one arrived after the list was read
-    auto *bell = new NotificationBell(_navigator->currentPage());
+    auto *bell = new NotificationBell({}, _navigator->currentPage());
     QTRY_COMPARE(bell->count(), 1);
     NotificationsScreen *screen = open();
     QTRY_COMPARE(screen->state(), State::list);

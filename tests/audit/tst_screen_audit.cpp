@@ -1,7 +1,6 @@
 #include "audit/audit_data.h"
 #include "features/remote/remote_app_config.h"
 #include "features/remote/startup_gate.h"
-#include "features/remote/startup_targets.h"
 #include "features/remote/version_check_service.h"
 #include "models/library_article.h"
 #include "models/note_model.h"
@@ -233,7 +232,6 @@ void TestScreenAudit::init() {
     RemoteAppConfig::instance().supportMobileNumber = QStringLiteral("02112345678");
     AuthSessionService::instance().reset();
     NotificationState::instance().resetForTesting();
-    StartupTargets::resetToPlaceholders();
     UserInfoModel user;
     user.token = liveToken();
     user.firstName = AuditData::longFirstName;
@@ -247,7 +245,6 @@ void TestScreenAudit::cleanup() {
     _app = nullptr;
     _root = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    StartupTargets::resetToPlaceholders();
     _server.reset();
     _stores.reset();
 }

@@ -3,6 +3,7 @@
 #include "features/remote/startup_message_host.h"
 #include "features/remote/startup_targets.h"
 #include "gate_fixture.h"
+#include "screens/register_screens.h"
 #include "support/fake_url_launcher.h"
 #include "support/program_look.h"
 #include "widgets/general/custom_app_bar.h"
@@ -30,6 +31,21 @@ QStringList labelTexts(const QWidget *root) {
     return texts;
 }
 
+// Plain pages in place of the sign-in, profile-completion and shell screens, which would send
+// requests of their own: the gate is tested on its own.
+void installStandInTargets() {
+    const auto standIn = [](const QString &name) {
+        return [name] {
+            auto *screen = new QWidget;
+            screen->setObjectName(QStringLiteral("target-") + name);
+            return screen;
+        };
+    };
+    StartupTargets::signIn = standIn(QStringLiteral("sign-in"));
+    StartupTargets::completeProfile = standIn(QStringLiteral("complete-profile"));
+    StartupTargets::home = standIn(QStringLiteral("home"));
+}
+
 } // namespace
 
 class TestStartupGate : public QObject {
@@ -44,7 +60,7 @@ private Q_SLOTS:
     void retryRunsTheWholeSequenceAgain();
     void supportCall();
     void updateScreenOpensTheStorePage();
-    void registeredTargetsReplaceThePlaceholders();
+    void missingTargetShowsNothingAndIsLogged();
     void startAnnouncementIsShownOnce();
     void cardIsCentredCappedAndScrolls();
 
@@ -62,7 +78,7 @@ void TestStartupGate::init() {
     _fixture = std::make_unique<GateFixture>();
     QVERIFY(_fixture->started);
     _launcher = FakeUrlLauncher::install();
-    StartupTargets::resetToPlaceholders();
+    installStandInTargets();
     _window = std::make_unique<QWidget>();
     _window->resize(900, 700);
     new QVBoxLayout(_window.get());
@@ -73,7 +89,7 @@ void TestStartupGate::cleanup() {
     _window.reset();
     UrlLauncher::setInstance(nullptr);
     _launcher.reset();
-    StartupTargets::resetToPlaceholders();
+    registerScreens();
     _fixture.reset();
 }
 
@@ -112,13 +128,11 @@ void TestStartupGate::showsTheScreenOfEachOutcome_data() {
     QTest::newRow("update required over the session")
         << QByteArray(R"({"minVersion":"v1.5.0"})") << live << fullProfile
         << "update-required-screen";
-    QTest::newRow("signed out") << QByteArray("{}") << "" << QByteArray()
-                                << "startup-placeholder-sign-in";
-    QTest::newRow("signed in") << QByteArray("{}") << live << fullProfile
-                               << "startup-placeholder-home";
+    QTest::newRow("signed out") << QByteArray("{}") << "" << QByteArray() << "target-sign-in";
+    QTest::newRow("signed in") << QByteArray("{}") << live << fullProfile << "target-home";
     QTest::newRow("names missing")
         << QByteArray("{}") << live << QByteArray(R"({"isSuccess":true,"data":{"firstName":""}})")
-        << "startup-placeholder-complete-profile";
+        << "target-complete-profile";
     QTest::newRow("profile fetch fails")
         << QByteArray("{}") << live << QByteArray("500") << "remote-config-error-screen";
 }
@@ -173,7 +187,8 @@ void TestStartupGate::errorDetailsDialog_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("detailsPart");
     QTest::newRow("both sources failed") << "1.4.3"
-                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
+                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها "
+                                            "وجود "
                                             "ندارد"
                                          << "Remote config HTTP status: 503";
     QTest::newRow("installed version unreadable")
@@ -237,7 +252,7 @@ void TestStartupGate::retryRunsTheWholeSequenceAgain() {
     QVERIFY(gate->isRunning());
     QCOMPARE(gate->currentScreen()->objectName(), "startup-loading-screen");
     QVERIFY(shown.wait(10000));
-    QCOMPARE(gate->currentScreen()->objectName(), "startup-placeholder-sign-in");
+    QCOMPARE(gate->currentScreen()->objectName(), "target-sign-in");
 
     const auto attempts = _fixture->requestsTo("/config.json");
     QCOMPARE(attempts.size(), 2);
@@ -288,16 +303,15 @@ void TestStartupGate::updateScreenOpensTheStorePage() {
     QCOMPARE(gate->currentScreen(), screen);
 }
 
-void TestStartupGate::registeredTargetsReplaceThePlaceholders() {
-    StartupTargets::signIn = [] {
-        auto *screen = new QWidget;
-        screen->setObjectName("real-sign-in");
-        return screen;
-    };
+void TestStartupGate::missingTargetShowsNothingAndIsLogged() {
+    StartupTargets::signIn = {};
     _fixture->serveConfig(Json::object());
+    QTest::ignoreMessage(QtCriticalMsg, "No screen registered for sign-in");
     StartupGate *gate = _startGate();
     QVERIFY(gate);
-    QCOMPARE(gate->currentScreen()->objectName(), "real-sign-in");
+    QVERIFY(gate->currentScreen());
+    QCOMPARE(gate->currentScreen()->objectName(), QString());
+    QVERIFY(gate->currentScreen()->children().isEmpty());
 }
 
 void TestStartupGate::startAnnouncementIsShownOnce() {
@@ -306,7 +320,7 @@ void TestStartupGate::startAnnouncementIsShownOnce() {
     QVERIFY(gate);
     auto *host = qobject_cast<StartupMessageHost *>(gate->currentScreen());
     QVERIFY(host);
-    QCOMPARE(host->child()->objectName(), "startup-placeholder-sign-in");
+    QCOMPARE(host->child()->objectName(), "target-sign-in");
 
     QTRY_VERIFY(_openDialog("startup-message-dialog"));
     Dialog *dialog = _openDialog("startup-message-dialog");

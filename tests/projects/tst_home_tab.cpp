@@ -2,6 +2,7 @@
 #include "screens/home/home_tab.h"
 #include "screens/laws/legal_search_screen.h"
 #include "screens/projects/project_pages.h"
+#include "screens/register_screens.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
 #include "services/project_refresh_notifier.h"
@@ -40,6 +41,15 @@ QByteArray dashboard(int total, int recent, const QByteArray &extraItem = {}) {
     return ok(R"({"totalCases":)" + QByteArray::number(total) + R"(,"lastCases":[)" + items + "]}");
 }
 
+// The opened case: a plain page named after it, not the case screen (which would send
+// requests of its own to the scripted server).
+Page *caseStandIn(const ProjectModel &project) {
+    auto *page = new Page(new QWidget);
+    page->setObjectName(QStringLiteral("project-detail-page"));
+    page->setAccessibleName(project.title);
+    return page;
+}
+
 } // namespace
 
 class TestHomeTab : public QObject {
@@ -47,8 +57,7 @@ class TestHomeTab : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        // An opened case is the plain titled page here, not the case screen with its requests.
-        ProjectPages::setProjectDetailFactory({});
+        ProjectPages::setProjectDetailFactory(caseStandIn);
     }
     void init();
     void cleanup();
@@ -99,7 +108,8 @@ void TestHomeTab::init() {
 }
 
 void TestHomeTab::cleanup() {
-    ProjectPages::setCreateCaseFactory({});
+    registerScreens();
+    ProjectPages::setProjectDetailFactory(caseStandIn);
     _window.reset();
     _server.reset();
     _stores.reset();

@@ -6,6 +6,7 @@
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_list_model.h"
 #include "screens/projects/widgets/project_search_popup.h"
+#include "screens/register_screens.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
 #include "services/project_refresh_notifier.h"
@@ -58,6 +59,15 @@ QList<CaseSpec> numbered(int count, const QString &status = QStringLiteral("new"
     return cases;
 }
 
+// The opened case: a plain page named after it, not the case screen (which would send
+// requests of its own to the scripted server).
+Page *caseStandIn(const ProjectModel &project) {
+    auto *page = new Page(new QWidget);
+    page->setObjectName(QStringLiteral("project-detail-page"));
+    page->setAccessibleName(project.title);
+    return page;
+}
+
 } // namespace
 
 class TestProjectsScreen : public QObject {
@@ -101,9 +111,8 @@ private:
 
 void TestProjectsScreen::initTestCase() {
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    // The list is tested on its own: an opened case is the plain titled page, not the case
-    // screen (which would send requests of its own to the scripted server).
-    ProjectPages::setProjectDetailFactory({});
+    // The list is tested on its own.
+    ProjectPages::setProjectDetailFactory(caseStandIn);
 }
 
 void TestProjectsScreen::init() {
@@ -122,7 +131,8 @@ void TestProjectsScreen::init() {
 }
 
 void TestProjectsScreen::cleanup() {
-    ProjectPages::setCreateCaseFactory({});
+    registerScreens();
+    ProjectPages::setProjectDetailFactory(caseStandIn);
     _window.reset();
     _server.reset();
     _stores.reset();

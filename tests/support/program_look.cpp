@@ -3,6 +3,7 @@
 #include "app_entry.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
+#include "screens/register_screens.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/app_style.h"
 
@@ -19,6 +20,15 @@ void setTheme(bool dark) {
     const Theme theme = dark ? ThemeConfigs::getDarkThemeData() : ThemeConfigs::getLightThemeData();
     CurrentTheme::instance().set(theme);
     AppStyle::apply(theme);
+}
+
+bool registerProgramScreens() {
+    registerScreens();
+    const QStringList missing = unregisteredScreens();
+    if (missing.isEmpty())
+        return true;
+    qCritical("No screen registered for: %s", qPrintable(missing.join(QStringLiteral(", "))));
+    return false;
 }
 
 } // namespace ProgramLook

@@ -17,16 +17,23 @@ void apply();
 // theme (a change while the program runs goes through the root component and its fade).
 void setTheme(bool dark);
 
+// registerScreens(), then false (with the missing names on the error output) when a screen is
+// still unregistered.
+bool registerProgramScreens();
+
 } // namespace ProgramLook
 
 // QTEST_MAIN for every test that builds widgets: the same application object, under the
-// program's own look.
+// program's own look, with the program's screens registered as its entry registers them. A
+// screen nobody registered fails the test before its first case.
 #define KELVORA_WIDGET_TEST_MAIN(TestObject)                                                       \
     int main(int argc, char *argv[]) {                                                             \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         ProgramLook::apply();                                                                      \
+        if (!ProgramLook::registerProgramScreens())                                                \
+            return 1;                                                                              \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -2,6 +2,7 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/home/home_tab.h"
 #include "screens/laws/legal_search_screen.h"
+#include "screens/register_screens.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
@@ -80,6 +81,8 @@ void TestThemeSwitch::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppFonts::registerStartupFonts();
+    registerScreens();
+    QCOMPARE(unregisteredScreens(), QStringList());
 }
 
 void TestThemeSwitch::init() {

@@ -1,6 +1,7 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "models/user/user_info_model.h"
+#include "screens/register_screens.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "support/await_task.h"
 #include "support/program_look.h"
@@ -201,9 +202,9 @@ void TestAppBar::actionsCardParts() {
     QVERIFY(bar.actionsCard());
     QCOMPARE(bar.accountChip(), nullptr);
     QVERIFY(!bar.findChild<QWidget *>(QStringLiteral("app-bar-rule")));
-    // No bell yet: the 48 × 48 place stays empty (the program registers its bell when the
-    // library loads, so take it away first).
+    // No bell registered: the 48 × 48 place stays empty, and the miss is an error in the log.
     CustomAppBar::setNotificationBellFactory(nullptr);
+    QTest::ignoreMessage(QtCriticalMsg, "No widget registered for notification-bell");
     bar.setShowNotifications(false);
     bar.setShowNotifications(true);
     auto *box = bar.findChild<QWidget *>(QStringLiteral("app-bar-bell-box"));
@@ -218,7 +219,7 @@ void TestAppBar::actionsCardParts() {
         return bell;
     });
     bar.setShowAccount(true);
-    CustomAppBar::setNotificationBellFactory({});
+    registerScreens();
     QVERIFY(bar.notificationBell());
     QCOMPARE(bar.notificationBell()->objectName(), QStringLiteral("fake-bell"));
     auto *rule = bar.findChild<QWidget *>(QStringLiteral("app-bar-rule"));

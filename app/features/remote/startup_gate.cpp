@@ -143,7 +143,7 @@ QCoro::Task<> StartupGate::_run(int generation) {
 void StartupGate::_showOutcome(const std::optional<StartupOutcome> &outcome) {
     if (!outcome) {
         // The sequence itself broke: signing in again is the safe way on.
-        _setScreen(StartupTargets::signIn());
+        _setScreen(StartupTargets::build(StartupTargets::signIn, "sign-in"));
     } else if (outcome->errorMessage) {
         _setScreen(new RemoteConfigErrorScreen([this]() { _start(); }, *outcome->errorMessage,
                                                outcome->details));
@@ -154,9 +154,11 @@ void StartupGate::_showOutcome(const std::optional<StartupOutcome> &outcome) {
                                             outcome->versionCheck->requiredVersion,
                                             outcome->versionCheck->message));
     } else {
-        QWidget *target = !outcome->isLoggedIn                 ? StartupTargets::signIn()
-                          : outcome->requiresProfileCompletion ? StartupTargets::completeProfile()
-                                                               : StartupTargets::home();
+        QWidget *target =
+            !outcome->isLoggedIn ? StartupTargets::build(StartupTargets::signIn, "sign-in")
+            : outcome->requiresProfileCompletion
+                ? StartupTargets::build(StartupTargets::completeProfile, "complete-profile")
+                : StartupTargets::build(StartupTargets::home, "home");
         const QString message = outcome->startupMessage.value_or(QString());
         if (!message.trimmed().isEmpty())
             target = new StartupMessageHost(message, target);

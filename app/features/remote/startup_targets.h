@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
 #include <functional>
 
-// The screens the gate hands over to. The sign-in, profile-completion and shell screens
-// register their factories here; until they do, each shows a plain page with its name.
+class QWidget;
+
+// The screens the gate hands over to, filled by the composition root. While one is empty the
+// gate shows nothing in its place and the miss is logged as an error.
 class StartupTargets {
 public:
     using Factory = std::function<QWidget *()>;
@@ -14,8 +14,6 @@ public:
     static Factory completeProfile;
     static Factory home;
 
-    // A plain page naming the screen (objectName "startup-placeholder-" + name).
-    static QWidget *placeholder(const QString &name);
-    // Puts the three factories back to their placeholders (tests).
-    static void resetToPlaceholders();
+    // The target `factory` builds, or null (logged, under `name`) when it is empty.
+    static QWidget *build(const Factory &factory, const char *name);
 };

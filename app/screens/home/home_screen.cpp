@@ -4,8 +4,8 @@
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_bottom_bar.h"
 #include "services/auth_session_service.h"
+#include "utils/diagnostics.h"
 #include "widgets/desktop_sidebar.h"
-#include "widgets/general/custom_app_bar.h"
 #include "widgets/general/home_shell_link.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/overlay_host.h"
@@ -28,17 +28,10 @@ std::array<HomeScreen::SectionFactory, HomeScreen::sectionCount> &factories() {
     return table;
 }
 
-// A section whose screen is not built yet: its header over an empty page.
-QWidget *emptySection(int index) {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *header = new CustomAppBar(HomeScreen::sectionTitle(index), page);
-    header->setShowNotifications(true);
-    header->setShowAccount(true);
-    layout->addWidget(header);
-    layout->addStretch(1);
-    return page;
+// A section nobody registered: blank, so nothing looks like a working page.
+QWidget *unregisteredSection(int index) {
+    qCCritical(lcApp) << "No screen registered for home section" << index;
+    return new QWidget;
 }
 
 // Watches the nested navigator of the wide layout: every change of its page stack asks the
@@ -126,7 +119,7 @@ QWidget *HomeScreen::_ensureSection(int index) {
     const SectionFactory &factory = factories()[index];
     QWidget *page = factory ? factory() : nullptr;
     if (!page)
-        page = emptySection(index);
+        page = unregisteredSection(index);
     if (page->objectName().isEmpty())
         page->setObjectName(QStringLiteral("home-section-%1").arg(index));
     _sections[index] = page;
@@ -158,19 +151,8 @@ void HomeScreen::setSectionFactory(int index, SectionFactory factory) {
         factories()[index] = std::move(factory);
 }
 
-QString HomeScreen::sectionTitle(int index) {
-    switch (index) {
-    case dashboard:
-        return QStringLiteral("داشبورد");
-    case cases:
-        return QStringLiteral("پرونده‌ها");
-    case legalSearch:
-        return QStringLiteral("جستجوی قوانین");
-    case profile:
-        return QStringLiteral("پروفایل");
-    default:
-        return QString();
-    }
+bool HomeScreen::hasSectionFactory(int index) {
+    return index >= 0 && index < sectionCount && bool(factories()[index]);
 }
 
 bool HomeScreen::_isShown() const {

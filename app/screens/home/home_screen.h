@@ -57,11 +57,11 @@ public:
     DesktopSidebar *sidebar() const { return _sidebar; }
     HomeBottomBar *bottomBar() const { return _bottomBar; }
 
-    // Builds the page of a section. Screens of later features plug in here; a section without
-    // a factory is an empty page under its header.
+    // Builds the page of a section; the composition root fills all four. A section without a
+    // factory stays blank and the miss is logged as an error.
     using SectionFactory = std::function<QWidget *()>;
     static void setSectionFactory(int index, SectionFactory factory);
-    static QString sectionTitle(int index);
+    static bool hasSectionFactory(int index);
 
 Q_SIGNALS:
     void currentIndexChanged(int index);

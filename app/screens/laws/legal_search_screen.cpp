@@ -1,7 +1,6 @@
 #include "screens/laws/legal_search_screen.h"
 
 #include "configs/theme.h"
-#include "screens/home/home_screen.h"
 #include "screens/laws/content_height_list_view.h"
 #include "screens/laws/law_card.h"
 #include "screens/laws/law_library_view.h"
@@ -43,7 +42,8 @@ namespace {
 
 const QString topicHint = QStringLiteral(
     "مثال: ماشین را خریدم چون فروشنده گفت تصادفی نیست. بعد از خرید، کارشناس گفت شاسی ضربه خورده "
-    "و تعمیر شده. فروشنده می‌گوید خبر نداشته و ماشین را پس "
+    "و تعمیر شده. فروشنده می‌گوید خبر نداشته و ماشین را "
+    "پس "
     "نمی‌گیرد.");
 
 void removeFocus(QWidget *within) {
@@ -474,13 +474,3 @@ void LegalSearchScreen::_render() {
     _historyMore->setVisible(!_historyLoading && _history.size() < _historyCount);
     Q_EMIT stateChanged();
 }
-
-namespace {
-
-// The legal search is the shell's third section.
-[[maybe_unused]] const bool registeredSection = [] {
-    HomeScreen::setSectionFactory(HomeScreen::legalSearch, [] { return new LegalSearchScreen; });
-    return true;
-}();
-
-} // namespace

@@ -5,7 +5,6 @@
 #include "platform/url_launcher.h"
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
-#include "screens/home/home_screen.h"
 #include "screens/profile/edit_profile_dialog.h"
 #include "screens/profile/profile_widgets.h"
 #include "screens/profile/theme_picker_sheet.h"
@@ -42,11 +41,6 @@ namespace {
 constexpr int contentMaxWidth = 800;
 constexpr int sidePadding = 16;
 constexpr int initialTileSize = 64;
-
-[[maybe_unused]] const bool registered = [] {
-    HomeScreen::setSectionFactory(HomeScreen::profile, [] { return new ProfileTab; });
-    return true;
-}();
 
 QColor errorRole(const ColorScheme &colors) {
     // The light error colour is a little pale as text on the tinted cards.

@@ -38,11 +38,6 @@ QColor requiredMarkColor(const ColorScheme &colors) {
                        : ReadableColor::on(colors.error, colors.surfaceContainerHighest);
 }
 
-[[maybe_unused]] const bool registered = [] {
-    CreateCaseScreen::registerPage();
-    return true;
-}();
-
 // A rich-text label whose markup names colours of the theme: written again after each change.
 QLabel *richLabel(std::function<QString(const ColorScheme &)> html, QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -100,10 +95,6 @@ protected:
 };
 
 } // namespace
-
-void CreateCaseScreen::registerPage() {
-    ProjectPages::setCreateCaseFactory([] { return new CreateCaseScreen; });
-}
 
 QString CreateCaseScreen::titleError(const QString &title) {
     const QString trimmed = title.trimmed();
@@ -245,10 +236,9 @@ QCoro::Task<> CreateCaseScreen::_submit() {
     project.title = title;
     project.status = QStringLiteral("New");
     project.createdAt = QDateTime::currentDateTime();
-    if (Navigator *navigator = Navigator::of(this)) {
-        Page *detail = ProjectPages::projectDetailPage(project);
+    Navigator *navigator = Navigator::of(this);
+    if (Page *detail = navigator ? ProjectPages::projectDetailPage(project) : nullptr)
         co_await navigator->push(detail);
-    }
     if (!self)
         co_return;
     _setSubmitting(false);

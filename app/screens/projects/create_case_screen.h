@@ -18,9 +18,6 @@ class CreateCaseScreen : public Page {
 public:
     explicit CreateCaseScreen(QWidget *parent = nullptr);
 
-    // Registers this screen as the page the case list and the dashboard open to create a case.
-    static void registerPage();
-
     // The message for a case title, or empty when it is valid (trimmed, at least 3 characters).
     static QString titleError(const QString &title);
 

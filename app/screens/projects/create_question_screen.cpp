@@ -2,7 +2,6 @@
 
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
-#include "screens/projects/project_detail_timeline_screen.h"
 #include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/diagnostics.h"
@@ -41,15 +40,11 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
-    CreateQuestionScreen::registerPage();
-    return true;
-}();
-
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
 const QString responsibilityNote = QStringLiteral(
-    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل "
+    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی "
+    "وکیل "
     "نیستند. "
     "مسئولیت "
     "تصمیم‌گیری و اقدامات بعدی بر عهدهٔ کاربر است.");
@@ -81,7 +76,8 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("درخواست تنظیم لایحه"),
         QStringLiteral("موضوع، هدف، خواسته و توضیحاتی را که برای تنظیم لایحه مهم است بنویسید..."),
         QStringLiteral("لایحه بر اساس اطلاعات پرونده"),
-        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و "
+        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده "
+                       "و "
                        "قوانین "
                        "مرتبط "
                        "تنظیم می‌کند."),
@@ -97,7 +93,8 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("سؤال حقوقی"),
         QStringLiteral("سؤال خود را واضح و کامل بنویسید..."),
         QStringLiteral("روند پرونده در نظر گرفته می‌شود"),
-        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. "
+        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ "
+                       "می‌کند. "
                        "نیازی "
                        "به "
                        "تکرارشان نیست."),
@@ -571,14 +568,6 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
 
     _overlay = new WaitingOverlay(this);
     _resetForm();
-}
-
-void CreateQuestionScreen::registerPage() {
-    ProjectDetailTimelineScreen::setAiRequestPageFactory(
-        [](const QString &caseId, const QString &title, bool startWithBrief,
-           const QString &initialText) {
-            return new CreateQuestionScreen(Inputs{caseId, title, startWithBrief, initialText});
-        });
 }
 
 void CreateQuestionScreen::setInputs(Inputs inputs) {

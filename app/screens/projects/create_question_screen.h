@@ -44,10 +44,6 @@ public:
 
     explicit CreateQuestionScreen(Inputs inputs, QWidget *parent = nullptr);
 
-    // Registers this screen as the page the case detail screen opens to ask a question or
-    // request a brief (done once when the library loads).
-    static void registerPage();
-
     // The opener giving the screen new inputs: when any of them differs, the form starts over
     // (not submitting, mode from startWithBrief, the text set to initialText).
     void setInputs(Inputs inputs);

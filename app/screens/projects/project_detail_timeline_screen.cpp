@@ -191,24 +191,16 @@ QScrollArea *scrollArea(const QString &key, QWidget *content) {
     return scroll;
 }
 
-// The case list, the dashboard and the create-case screen open this screen for a case.
-[[maybe_unused]] const bool registered = [] {
-    ProjectDetailTimelineScreen::registerPage();
-    return true;
-}();
-
 } // namespace
-
-void ProjectDetailTimelineScreen::registerPage() {
-    ProjectPages::setProjectDetailFactory(
-        [](const ProjectModel &project) { return new ProjectDetailTimelineScreen(project); });
-}
 
 void ProjectDetailTimelineScreen::setCaseFilesPageFactory(CaseFilesPageFactory factory) {
     filesFactory() = std::move(factory);
 }
 void ProjectDetailTimelineScreen::setAiRequestPageFactory(AiRequestPageFactory factory) {
     aiRequestFactory() = std::move(factory);
+}
+bool ProjectDetailTimelineScreen::hasAiRequestPageFactory() {
+    return bool(aiRequestFactory());
 }
 void ProjectDetailTimelineScreen::setFileCountLoader(FileCountLoader loader) {
     fileCountLoader() = std::move(loader);
@@ -311,11 +303,14 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
                                     body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
-                                            "برای آشنایی شما با "
-                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
-                                            "ویرایش نیست"),
-                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
+    auto *text = styledLabel(
+        QStringLiteral(
+            "این پرونده آزمایشی و داده‌های آن نمونه هستند و "
+            "فقط "
+            "برای آشنایی شما با "
+            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+            "ویرایش نیست"),
+        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
@@ -445,7 +440,11 @@ QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialT
                                                                 bool startWithBrief) {
     const ScreenGuard self(this);
     Navigator *navigator = Navigator::of(this);
-    if (!aiRequestFactory() || !navigator)
+    if (!aiRequestFactory()) {
+        qCCritical(lcApp) << "No screen registered for ask-question";
+        co_return;
+    }
+    if (!navigator)
         co_return;
     Page *page = aiRequestFactory()(QString::number(_project.id), _project.title, startWithBrief,
                                     initialText);

@@ -28,12 +28,8 @@ public:
     explicit ProjectDetailTimelineScreen(ProjectModel project, QWidget *parent = nullptr);
     ~ProjectDetailTimelineScreen() override;
 
-    // Registers this screen as the page the case list, the dashboard and the create-case
-    // screen open for a case.
-    static void registerPage();
-
-    // Other parts of the workspace, as their owners register them: the ask-question screen
-    // (until it is registered, "question", "brief" and "review-brief" open nothing), and, in
+    // Other parts of the workspace: the ask-question screen, filled by the composition root
+    // ("question", "brief" and "review-brief" open nothing, loudly, while it is empty), and, in
     // place of the case files screen and the file count read from the server, test doubles.
     using CaseFilesPageFactory = std::function<Page *(qint64 caseId, const QString &title)>;
     using AiRequestPageFactory =
@@ -42,6 +38,7 @@ public:
     using FileCountLoader = std::function<QCoro::Task<std::optional<int>>(qint64 caseId)>;
     static void setCaseFilesPageFactory(CaseFilesPageFactory factory);
     static void setAiRequestPageFactory(AiRequestPageFactory factory);
+    static bool hasAiRequestPageFactory();
     static void setFileCountLoader(FileCountLoader loader);
 
     const ProjectModel &project() const { return _project; }

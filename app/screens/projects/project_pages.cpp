@@ -1,10 +1,8 @@
 #include "screens/projects/project_pages.h"
 
-#include "widgets/general/custom_app_bar.h"
+#include "utils/diagnostics.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
-
-#include <QVBoxLayout>
 
 namespace {
 
@@ -18,17 +16,8 @@ ProjectPages::PageFactory &createFactory() {
     return factory;
 }
 
-// A page with only its header, for screens that are not built yet.
-Page *emptyTitledPage(const QString &title, const QString &name) {
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new CustomAppBar(title));
-    layout->addStretch(1);
-    auto *page = new Page(content);
-    page->setObjectName(name);
-    page->setAccessibleName(title);
-    return page;
+void logUnregistered(const char *name) {
+    qCCritical(lcApp) << "No screen registered for" << name;
 }
 
 } // namespace
@@ -41,31 +30,47 @@ void ProjectPages::setCreateCaseFactory(PageFactory factory) {
     createFactory() = std::move(factory);
 }
 
+bool ProjectPages::hasProjectDetailFactory() {
+    return bool(detailFactory());
+}
+
+bool ProjectPages::hasCreateCaseFactory() {
+    return bool(createFactory());
+}
+
 Page *ProjectPages::projectDetailPage(const ProjectModel &project) {
-    if (detailFactory())
-        if (Page *page = detailFactory()(project))
-            return page;
-    return emptyTitledPage(project.title, QStringLiteral("project-detail-page"));
+    if (!detailFactory()) {
+        logUnregistered("case-detail");
+        return nullptr;
+    }
+    return detailFactory()(project);
 }
 
 Page *ProjectPages::createCasePage() {
-    if (createFactory())
-        if (Page *page = createFactory()())
-            return page;
-    return emptyTitledPage(createCaseTitle(), QStringLiteral("create-case-page"));
+    if (!createFactory()) {
+        logUnregistered("create-case");
+        return nullptr;
+    }
+    return createFactory()();
 }
 
 QCoro::Task<QVariant> ProjectPages::openProject(QWidget *from, ProjectModel project) {
     Navigator *navigator = Navigator::of(from);
     if (!navigator)
         co_return QVariant();
-    co_return co_await navigator->push(projectDetailPage(project));
+    Page *page = projectDetailPage(project);
+    if (!page)
+        co_return QVariant();
+    co_return co_await navigator->push(page);
 }
 
 QCoro::Task<bool> ProjectPages::createCase(QWidget *from) {
     Navigator *navigator = Navigator::of(from);
     if (!navigator)
         co_return false;
-    const QVariant result = co_await navigator->push(createCasePage());
+    Page *page = createCasePage();
+    if (!page)
+        co_return false;
+    const QVariant result = co_await navigator->push(page);
     co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }

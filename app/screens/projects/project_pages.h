@@ -11,8 +11,8 @@ class Page;
 class QWidget;
 
 // The pages the case list and the dashboard open: a case's detail screen and the create-case
-// screen. Those screens register their factories here; until they do, a case opens as an
-// empty page titled with the case, and creating one as an empty page that creates nothing.
+// screen, whose factories the composition root fills. While one is empty, nothing opens and
+// the miss is logged as an error.
 class ProjectPages {
 public:
     ProjectPages() = delete;
@@ -22,7 +22,10 @@ public:
     static void setProjectDetailFactory(ProjectPageFactory factory);
     // The page must close with true once it has created a case.
     static void setCreateCaseFactory(PageFactory factory);
+    static bool hasProjectDetailFactory();
+    static bool hasCreateCaseFactory();
 
+    // The pages, or null when their factory is empty.
     static Page *projectDetailPage(const ProjectModel &project);
     static Page *createCasePage();
 

@@ -1,6 +1,7 @@
 #include "widgets/general/custom_app_bar.h"
 
 #include "configs/theme.h"
+#include "utils/diagnostics.h"
 #include "widgets/general/adaptive_button_label.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
@@ -24,6 +25,14 @@ CustomAppBar::WidgetFactory &accountChipFactory() {
 CustomAppBar::WidgetFactory &bellFactory() {
     static CustomAppBar::WidgetFactory factory;
     return factory;
+}
+
+QWidget *build(const CustomAppBar::WidgetFactory &factory, const char *name, QWidget *parent) {
+    if (!factory) {
+        qCCritical(lcApp) << "No widget registered for" << name;
+        return nullptr;
+    }
+    return factory(parent);
 }
 
 // The start of the header: the title, and with a page below it the back arrow, as one
@@ -170,6 +179,14 @@ void CustomAppBar::setNotificationBellFactory(WidgetFactory factory) {
     bellFactory() = std::move(factory);
 }
 
+bool CustomAppBar::hasAccountChipFactory() {
+    return bool(accountChipFactory());
+}
+
+bool CustomAppBar::hasNotificationBellFactory() {
+    return bool(bellFactory());
+}
+
 int CustomAppBar::titlePixelSizeFor(int width) {
     return width < narrowBelow ? titleSizeNarrow : titleSize;
 }
@@ -225,8 +242,8 @@ void CustomAppBar::_rebuildActions() {
     auto *row = new QHBoxLayout(_actionsCard);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    if (_showAccount && accountChipFactory()) {
-        _accountChip = accountChipFactory()(_actionsCard);
+    if (_showAccount) {
+        _accountChip = build(accountChipFactory(), "account-chip", _actionsCard);
         if (_accountChip)
             row->addWidget(_accountChip, 0, Qt::AlignVCenter);
     }
@@ -242,11 +259,9 @@ void CustomAppBar::_rebuildActions() {
         box->setFixedSize(bellBox, bellBox);
         auto *boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
-        if (bellFactory()) {
-            _bell = bellFactory()(box);
-            if (_bell)
-                boxLayout->addWidget(_bell);
-        }
+        _bell = build(bellFactory(), "notification-bell", box);
+        if (_bell)
+            boxLayout->addWidget(_bell);
         row->addWidget(box, 0, Qt::AlignVCenter);
     }
     _layout->addSpacing(actionsStartMargin);

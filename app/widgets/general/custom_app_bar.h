@@ -38,11 +38,14 @@ public:
     QWidget *actionsCard() const { return _actionsCard; }
 
     // Widgets the kit cannot build itself (they read application state): the account chip
-    // and the notification bell. Each factory gets the parent to create the widget in; a
-    // missing factory or a null widget leaves the place empty.
+    // and the notification bell, filled by the composition root. Each factory gets the parent
+    // to create the widget in; a missing factory (logged as an error) or a null widget leaves
+    // the place empty.
     using WidgetFactory = std::function<QWidget *(QWidget *parent)>;
     static void setAccountChipFactory(WidgetFactory factory);
     static void setNotificationBellFactory(WidgetFactory factory);
+    static bool hasAccountChipFactory();
+    static bool hasNotificationBellFactory();
 
     static int titlePixelSizeFor(int width);
     static int accountChipWidthFor(int width);

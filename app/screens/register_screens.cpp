@@ -1,0 +1,140 @@
+#include "screens/register_screens.h"
+
+#include "features/remote/startup_targets.h"
+#include "screens/auth/complete_profile_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_tab.h"
+#include "screens/laws/legal_search_screen.h"
+#include "screens/notifications/notifications_screen.h"
+#include "screens/profile/profile_tab.h"
+#include "screens/projects/create_case_screen.h"
+#include "screens/projects/create_question_screen.h"
+#include "screens/projects/project_detail_timeline_screen.h"
+#include "screens/projects/project_pages.h"
+#include "screens/projects/projects_screen.h"
+#include "widgets/general/custom_app_bar.h"
+#include "widgets/general/navigator.h"
+#include "widgets/header_account.h"
+#include "widgets/notification_bell.h"
+
+#include <functional>
+
+// Only the slots are here. Screens that can name what they open push it themselves: the sign-in
+// and profile-completion screens the shell, the case workspace its files, its edit form and a
+// question's answer, the legal search its results and articles, the profile tab the questions
+// page.
+
+namespace {
+
+// Each start-up target is a root navigator holding its screen, so the screen can replace
+// itself and push pages.
+template <typename Screen> QWidget *rootNavigatorWith() {
+    auto *navigator = new Navigator;
+    navigator->setObjectName(QStringLiteral("root-navigator"));
+    navigator->push(new Screen);
+    return navigator;
+}
+
+// The bell's page: pushed over the page the bell is on; done when it closes.
+QCoro::Task<> openNotifications(QWidget *from) {
+    Navigator *navigator = Navigator::of(from);
+    if (!navigator)
+        co_return;
+    co_await navigator->push(new NotificationsScreen);
+}
+
+struct Slot {
+    const char *name;
+    std::function<bool()> filled;
+};
+
+// Every slot of the program, named as the logs and the tests name it.
+QList<Slot> everySlot() {
+    QList<Slot> all = {
+        {"sign-in",
+         [] {
+             return bool(StartupTargets::signIn);
+         }},
+        {"complete-profile",
+         [] {
+             return bool(StartupTargets::completeProfile);
+         }},
+        {"home",
+         [] {
+             return bool(StartupTargets::home);
+         }},
+    };
+    const char *sections[HomeScreen::sectionCount] = {"section-dashboard", "section-cases",
+                                                      "section-legal-search", "section-profile"};
+    for (int index = 0; index < HomeScreen::sectionCount; ++index)
+        all.append({sections[index], [index] {
+                        return HomeScreen::hasSectionFactory(index);
+                    }});
+    all.append({
+        {"case-detail",
+         [] {
+             return ProjectPages::hasProjectDetailFactory();
+         }},
+        {"create-case",
+         [] {
+             return ProjectPages::hasCreateCaseFactory();
+         }},
+        {"ask-question",
+         [] {
+             return ProjectDetailTimelineScreen::hasAiRequestPageFactory();
+         }},
+        {"account-chip",
+         [] {
+             return CustomAppBar::hasAccountChipFactory();
+         }},
+        {"notification-bell",
+         [] {
+             return CustomAppBar::hasNotificationBellFactory();
+         }},
+    });
+    return all;
+}
+
+} // namespace
+
+void registerScreens() {
+    // The start-up gate hands over to sign-in, profile completion or the shell.
+    StartupTargets::signIn = rootNavigatorWith<LoginScreen>;
+    StartupTargets::completeProfile = rootNavigatorWith<CompleteProfileScreen>;
+    StartupTargets::home = rootNavigatorWith<HomeScreen>;
+
+    // The shell's four sections.
+    HomeScreen::setSectionFactory(HomeScreen::dashboard, [] { return new HomeTab; });
+    HomeScreen::setSectionFactory(HomeScreen::cases, [] { return new ProjectsScreen; });
+    HomeScreen::setSectionFactory(HomeScreen::legalSearch, [] { return new LegalSearchScreen; });
+    HomeScreen::setSectionFactory(HomeScreen::profile, [] { return new ProfileTab; });
+
+    // The case list, the dashboard and the create-case form open a case's workspace; the case
+    // list and the dashboard open the create-case form.
+    ProjectPages::setProjectDetailFactory(
+        [](const ProjectModel &project) { return new ProjectDetailTimelineScreen(project); });
+    ProjectPages::setCreateCaseFactory([] { return new CreateCaseScreen; });
+
+    // The case workspace's "question", "brief" and "review-brief" open the ask-question form.
+    ProjectDetailTimelineScreen::setAiRequestPageFactory(
+        [](const QString &caseId, const QString &title, bool startWithBrief,
+           const QString &initialText) {
+            return new CreateQuestionScreen(
+                CreateQuestionScreen::Inputs{caseId, title, startWithBrief, initialText});
+        });
+
+    // Every page header that asks for them: the account chip (which opens the profile section)
+    // and the bell (which opens the notifications page).
+    CustomAppBar::setAccountChipFactory([](QWidget *parent) { return new HeaderAccount(parent); });
+    CustomAppBar::setNotificationBellFactory(
+        [](QWidget *parent) { return new NotificationBell(openNotifications, parent); });
+}
+
+QStringList unregisteredScreens() {
+    QStringList missing;
+    for (const Slot &slot : everySlot())
+        if (!slot.filled())
+            missing.append(QString::fromLatin1(slot.name));
+    return missing;
+}
