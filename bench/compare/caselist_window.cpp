@@ -11,6 +11,7 @@
 #include "platform/memory_secret_store.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/widgets/project_card_grid.h"
+#include "screens/register_screens.h"
 #include "services/StorageServices/preference_store.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "widgets/general/app_fonts.h"
@@ -84,6 +85,8 @@ int main(int argc, char **argv) {
     }
     const int idleMs = argc > 2 ? std::atoi(argv[2]) : 500;
     QApplication application(argc, argv);
+    // The list's header gets its account chip and bell, as in the program.
+    registerScreens();
     QFile answerFile(QString::fromLocal8Bit(argv[1]));
     if (!answerFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);

@@ -8,6 +8,7 @@
 #include "models/case_detail_model.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/widgets/timeline_list_view.h"
+#include "screens/register_screens.h"
 #include "utils/json_read.h"
 #include "widgets/general/app_style.h"
 
@@ -93,6 +94,8 @@ ProjectDetailTimelineScreen *openedScreen(const QSize &size) {
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // The screen's header gets its account chip and bell, as in the program.
+    registerScreens();
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     // The program's own style (thin style-sheet scroll bars, not the default style's), as the
     // program starts with it; KELVORA_BENCH_DEFAULT_STYLE=1 keeps the default style.
