@@ -18,8 +18,6 @@
 #include "widgets/header_account.h"
 #include "widgets/notification_bell.h"
 
-#include <functional>
-
 // Only the slots are here. Screens that can name what they open push it themselves: the sign-in
 // and profile-completion screens the shell, the case workspace its files, its edit form and a
 // question's answer, the legal search its results and articles, the profile tab the questions
@@ -44,57 +42,35 @@ QCoro::Task<> openNotifications(QWidget *from) {
     co_await navigator->push(new NotificationsScreen);
 }
 
+template <StartupTargets::Factory *Target> bool targetFilled() {
+    return bool(*Target);
+}
+
+template <int Section> bool sectionFilled() {
+    return HomeScreen::hasSectionFactory(Section);
+}
+
 struct Slot {
     const char *name;
-    std::function<bool()> filled;
+    bool (*filled)();
 };
 
 // Every slot of the program, named as the logs and the tests name it.
-QList<Slot> everySlot() {
-    QList<Slot> all = {
-        {"sign-in",
-         [] {
-             return bool(StartupTargets::signIn);
-         }},
-        {"complete-profile",
-         [] {
-             return bool(StartupTargets::completeProfile);
-         }},
-        {"home",
-         [] {
-             return bool(StartupTargets::home);
-         }},
-    };
-    const char *sections[HomeScreen::sectionCount] = {"section-dashboard", "section-cases",
-                                                      "section-legal-search", "section-profile"};
-    for (int index = 0; index < HomeScreen::sectionCount; ++index)
-        all.append({sections[index], [index] {
-                        return HomeScreen::hasSectionFactory(index);
-                    }});
-    all.append({
-        {"case-detail",
-         [] {
-             return ProjectPages::hasProjectDetailFactory();
-         }},
-        {"create-case",
-         [] {
-             return ProjectPages::hasCreateCaseFactory();
-         }},
-        {"ask-question",
-         [] {
-             return ProjectDetailTimelineScreen::hasAiRequestPageFactory();
-         }},
-        {"account-chip",
-         [] {
-             return CustomAppBar::hasAccountChipFactory();
-         }},
-        {"notification-bell",
-         [] {
-             return CustomAppBar::hasNotificationBellFactory();
-         }},
-    });
-    return all;
-}
+const Slot everySlot[] = {
+    {"sign-in", targetFilled<&StartupTargets::signIn>},
+    {"complete-profile", targetFilled<&StartupTargets::completeProfile>},
+    {"home", targetFilled<&StartupTargets::home>},
+    {"section-dashboard", sectionFilled<HomeScreen::dashboard>},
+    {"section-cases", sectionFilled<HomeScreen::cases>},
+    {"section-legal-search", sectionFilled<HomeScreen::legalSearch>},
+    {"section-profile", sectionFilled<HomeScreen::profile>},
+    {"case-detail", ProjectPages::hasProjectDetailFactory},
+    {"create-case", ProjectPages::hasCreateCaseFactory},
+    {"ask-question", ProjectDetailTimelineScreen::hasAiRequestPageFactory},
+    {"account-chip", CustomAppBar::hasAccountChipFactory},
+    {"notification-bell", CustomAppBar::hasNotificationBellFactory},
+};
+static_assert(HomeScreen::sectionCount == 4, "every section has its slot above");
 
 } // namespace
 
@@ -133,7 +109,7 @@ void registerScreens() {
 
 QStringList unregisteredScreens() {
     QStringList missing;
-    for (const Slot &slot : everySlot())
+    for (const Slot &slot : everySlot)
         if (!slot.filled())
             missing.append(QString::fromLatin1(slot.name));
     return missing;

@@ -187,8 +187,7 @@ void TestStartupGate::errorDetailsDialog_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("detailsPart");
     QTest::newRow("both sources failed") << "1.4.3"
-                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها "
-                                            "وجود "
+                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
                                             "ندارد"
                                          << "Remote config HTTP status: 503";
     QTest::newRow("installed version unreadable")
