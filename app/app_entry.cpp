@@ -2,6 +2,7 @@
 
 #include "features/remote/startup_gate.h"
 #include "my_app.h"
+#include "platform/desktop_file_picker.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
 #include "utils/vector_state.h"
@@ -61,6 +62,8 @@ void main(QWidget *window, const QStringList &arguments) {
     Diagnostics::configure();
     AppFonts::deferRegistrationUntilFirstFrame(applicationFontPixelSize);
     configureApplication();
+    // Every pick goes through the desktop's file dialogs and its camera.
+    FilePicker::setInstance(std::make_shared<DesktopFilePicker>());
 
     // The store is synchronous, so this returns without spinning an event loop.
     QCoro::waitFor(AppThemeService::instance().load());

@@ -30,8 +30,8 @@
 #include "models/user/user_info_model.h"
 #include "models/user/user_profile_model.h"
 #include "models/user/verify_otp_response.h"
-#include "screens/projects/case_timeline.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
+#include "utils/case_timeline.h"
 #include "utils/json_read.h"
 
 #include <QCoreApplication>
@@ -86,9 +86,10 @@ void deriveTimeline(const CaseDetailModel &detail) {
     for (const TimelineItem &item : timeline) {
         const int set = int(item.note.has_value()) + int(item.question.has_value()) +
                         int(item.description.has_value());
-        const bool matches = item.type == TimelineItemType::note       ? item.note.has_value()
-                             : item.type == TimelineItemType::question ? item.question.has_value()
-                                                                       : item.description.has_value();
+        const bool matches = item.type == TimelineItemType::note ? item.note.has_value()
+                             : item.type == TimelineItemType::question
+                                 ? item.question.has_value()
+                                 : item.description.has_value();
         if (set != 1 || !matches)
             FuzzInput::fail("CaseTimeline", QStringLiteral("a row whose kind and record differ"));
         if (item.note)

@@ -3,8 +3,8 @@
 #include "configs/theme.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
-#include "services/api/api_errors.h"
 #include "services/auth_session_service.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
@@ -233,7 +233,8 @@ QCoro::Task<> CompleteProfileScreen::_save() {
     try {
         const bool updated = co_await _userApi.updateUserProfile(first, last);
         if (!updated)
-            throw StateError(QStringLiteral("به‌روزرسانی پروفایل ناموفق بود"));
+            throw StateError(
+                QStringLiteral("به‌روزرسانی پروفایل ناموفق بود"));
         // The stored names follow the server's even when the screen closed meanwhile, so the
         // screen's own members are not used past this point.
         const UserStorageService storage;

@@ -8,8 +8,8 @@
 #include "screens/laws/law_widgets.h"
 #include "screens/laws/legal_search_history_delegate.h"
 #include "screens/laws/legal_search_results_screen.h"
-#include "services/api/api_errors.h"
 #include "services/search_history_notifier.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
@@ -43,7 +43,8 @@ namespace {
 
 const QString topicHint = QStringLiteral(
     "مثال: ماشین را خریدم چون فروشنده گفت تصادفی نیست. بعد از خرید، کارشناس گفت شاسی ضربه خورده "
-    "و تعمیر شده. فروشنده می‌گوید خبر نداشته و ماشین را پس "
+    "و تعمیر شده. فروشنده می‌گوید خبر نداشته و ماشین را "
+    "پس "
     "نمی‌گیرد.");
 
 void removeFocus(QWidget *within) {

@@ -3,8 +3,8 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "screens/projects/project_detail_timeline_screen.h"
-#include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/adaptive_button_label.h"
@@ -49,7 +49,8 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
 const QString responsibilityNote = QStringLiteral(
-    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل "
+    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی "
+    "وکیل "
     "نیستند. "
     "مسئولیت "
     "تصمیم‌گیری و اقدامات بعدی بر عهدهٔ کاربر است.");
@@ -81,7 +82,8 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("درخواست تنظیم لایحه"),
         QStringLiteral("موضوع، هدف، خواسته و توضیحاتی را که برای تنظیم لایحه مهم است بنویسید..."),
         QStringLiteral("لایحه بر اساس اطلاعات پرونده"),
-        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و "
+        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده "
+                       "و "
                        "قوانین "
                        "مرتبط "
                        "تنظیم می‌کند."),
@@ -97,7 +99,8 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("سؤال حقوقی"),
         QStringLiteral("سؤال خود را واضح و کامل بنویسید..."),
         QStringLiteral("روند پرونده در نظر گرفته می‌شود"),
-        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. "
+        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ "
+                       "می‌کند. "
                        "نیازی "
                        "به "
                        "تکرارشان نیست."),

@@ -18,8 +18,8 @@
 #include "screens/projects/widgets/timeline_item_card.h"
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "services/StorageServices/file_storage_service.h"
-#include "services/api/api_errors.h"
 #include "utils/answer_html.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/document_resources.h"
 #include "widgets/general/app_fonts.h"
@@ -311,11 +311,14 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
                                     body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
-                                            "برای آشنایی شما با "
-                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
-                                            "ویرایش نیست"),
-                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
+    auto *text = styledLabel(
+        QStringLiteral(
+            "این پرونده آزمایشی و داده‌های آن نمونه هستند و "
+            "فقط "
+            "برای آشنایی شما با "
+            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+            "ویرایش نیست"),
+        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
