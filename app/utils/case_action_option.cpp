@@ -14,8 +14,7 @@ const QList<CaseActionOption> &caseActionOptions() {
          false, std::nullopt},
         {QStringLiteral("files"), QStringLiteral("folder_copy"),
          QStringLiteral("مدیریت فایل‌های پرونده"),
-         QStringLiteral("مشاهده و مدیریت فایل‌های پرونده(مثلا فایل قرارداد یا تصویر "
-                        "کارت "
+         QStringLiteral("مشاهده و مدیریت فایل‌های پرونده(مثلا فایل قرارداد یا تصویر کارت "
                         "ملی)"),
          false, std::nullopt},
         {QStringLiteral("manage"), QStringLiteral("manage_accounts"),

@@ -834,10 +834,8 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
         CustomSnackBar::showSuccess(this, PersianDigits::number(succeeded) +
                                               QStringLiteral(" فایل حذف شد"));
     else if (succeeded == 0)
-        CustomSnackBar::showError(
-            this, QStringLiteral(
-                      "حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
-                      "کنید."));
+        CustomSnackBar::showError(this, QStringLiteral("حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
+                                                       "کنید."));
     else
         CustomSnackBar::showError(
             this,

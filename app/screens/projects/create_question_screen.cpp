@@ -49,8 +49,7 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString sendIcon = QStringLiteral("send");
 const QString responsibilityNote = QStringLiteral(
-    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی "
-    "وکیل "
+    "مشاوره‌ها و پاسخ‌های کلورا جایگزین مشاورهٔ تخصصی وکیل "
     "نیستند. "
     "مسئولیت "
     "تصمیم‌گیری و اقدامات بعدی بر عهدهٔ کاربر است.");
@@ -82,8 +81,7 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("درخواست تنظیم لایحه"),
         QStringLiteral("موضوع، هدف، خواسته و توضیحاتی را که برای تنظیم لایحه مهم است بنویسید..."),
         QStringLiteral("لایحه بر اساس اطلاعات پرونده"),
-        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده "
-                       "و "
+        QStringLiteral("کلورا لایحه را بر اساس درخواست شما، اطلاعات ثبت‌شدهٔ پرونده و "
                        "قوانین "
                        "مرتبط "
                        "تنظیم می‌کند."),
@@ -99,8 +97,7 @@ const ModeTexts &textsFor(bool brief) {
         QStringLiteral("سؤال حقوقی"),
         QStringLiteral("سؤال خود را واضح و کامل بنویسید..."),
         QStringLiteral("روند پرونده در نظر گرفته می‌شود"),
-        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ "
-                       "می‌کند. "
+        QStringLiteral("کلورا یادداشت‌ها و رخدادهای پرونده را در پاسخ لحاظ می‌کند. "
                        "نیازی "
                        "به "
                        "تکرارشان نیست."),

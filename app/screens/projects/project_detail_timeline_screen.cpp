@@ -311,14 +311,11 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
                                     body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(
-        QStringLiteral(
-            "این پرونده آزمایشی و داده‌های آن نمونه هستند و "
-            "فقط "
-            "برای آشنایی شما با "
-            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
-            "ویرایش نیست"),
-        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
+    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
+                                            "برای آشنایی شما با "
+                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+                                            "ویرایش نیست"),
+                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
