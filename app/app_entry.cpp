@@ -2,6 +2,7 @@
 
 #include "features/remote/startup_gate.h"
 #include "my_app.h"
+#include "platform/desktop_file_picker.h"
 #include "screens/register_screens.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
@@ -62,6 +63,8 @@ void main(QWidget *window, const QStringList &arguments) {
     Diagnostics::configure();
     AppFonts::deferRegistrationUntilFirstFrame(applicationFontPixelSize);
     configureApplication();
+    // Every pick goes through the desktop's file dialogs and its camera.
+    FilePicker::setInstance(std::make_shared<DesktopFilePicker>());
 
     registerScreens();
     // A screen nobody registered would show as a blank page somewhere in the program.

@@ -1,6 +1,6 @@
 # Installation layout and installable packages: a Debian package on Linux (CPack DEB) and an
 # installer on Windows (CPack NSIS, Qt deployed by windeployqt at install time). Included last
-# from the root list file, once the `kelvora` and `app` targets exist.
+# from the root list file, once the `kelvora`, `app` and `kelvora-core` targets exist.
 if(NOT KELVORA_BUILD_CLIENT)
     return()
 endif()
@@ -13,7 +13,7 @@ set(KELVORA_ICON_SVG ${CMAKE_SOURCE_DIR}/tools/icon/kelvora_icon.svg)
 
 if(WIN32)
     # Everything sits beside kelvora.exe: the library, Qt (windeployqt) and the other DLLs.
-    install(TARGETS kelvora app kelvora-camera kelvora-network
+    install(TARGETS kelvora app kelvora-core kelvora-camera kelvora-network
         RUNTIME_DEPENDENCY_SET kelvora_runtime
         RUNTIME DESTINATION .
         LIBRARY DESTINATION .
@@ -41,18 +41,20 @@ if(WIN32)
         execute_process(
             COMMAND \"${KELVORA_WINDEPLOYQT}\" --verbose 0 --dir \"\${prefix}\"
                 \"\${prefix}/$<TARGET_FILE_NAME:kelvora>\" \"\${prefix}/$<TARGET_FILE_NAME:app>\"
+                \"\${prefix}/$<TARGET_FILE_NAME:kelvora-core>\"
                 \"\${prefix}/$<TARGET_FILE_NAME:kelvora-network>\"
             RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR \"windeployqt failed: \${result}\")
         endif()")
 else()
-    # Linux: the program finds its library through its relative run path ($ORIGIN/../lib, set
-    # with the program), so the installed tree works wherever it is unpacked.
+    # Linux: the program finds its libraries through its relative run path ($ORIGIN/../lib, set
+    # with the program), and the interface library the core beside it ($ORIGIN), so the
+    # installed tree works wherever it is unpacked.
     set(KELVORA_INSTALL_BINDIR bin)
     set(KELVORA_INSTALL_LIBDIR lib)
     install(TARGETS kelvora RUNTIME DESTINATION ${KELVORA_INSTALL_BINDIR})
-    install(TARGETS app LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
+    install(TARGETS app kelvora-core LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
     # Loaded from beside the library when a photo is taken, and on the first request.
     install(TARGETS kelvora-camera kelvora-network LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
 

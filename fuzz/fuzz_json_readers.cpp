@@ -30,8 +30,8 @@
 #include "models/user/user_info_model.h"
 #include "models/user/user_profile_model.h"
 #include "models/user/verify_otp_response.h"
-#include "screens/projects/case_timeline.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
+#include "utils/case_timeline.h"
 #include "utils/json_read.h"
 
 #include <QCoreApplication>

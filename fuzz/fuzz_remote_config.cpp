@@ -4,7 +4,7 @@
 #include "fuzz_input.h"
 
 #include "features/remote/remote_app_config.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,6 @@
 #include "configs/theme_configs.h"
 
 #include "utils/vector_state.h"
-#include "widgets/general/app_fonts.h"
 
 #include <QtMath>
 
@@ -201,7 +200,9 @@ ColorScheme generate(const KeyColors &keys, bool dark) {
 
 TextStyle style(int size, int weight, int lineHeight) {
     TextStyle t;
-    t.font = AppFonts::vazir(size, weight);
+    t.font = QFont(ThemeConfigs::textFamily());
+    t.font.setPixelSize(size);
+    t.font.setWeight(static_cast<QFont::Weight>(weight));
     t.height = qreal(lineHeight) / size;
     return t;
 }
@@ -249,6 +250,10 @@ Theme build(const KeyColors &keys, bool dark) {
 }
 
 } // namespace
+
+QString ThemeConfigs::textFamily() {
+    return QStringLiteral("Vazir");
+}
 
 Theme ThemeConfigs::getLightThemeData() {
     KeyColors keys{QColor(0x1E3A5F), QColor(0xEAF0F8), QColor(0xD89B00),

@@ -10,6 +10,11 @@ public:
     static Theme getLightThemeData();
     static Theme getDarkThemeData();
 
+    // The family every text style names. The themes only name it: the interface registers
+    // the faces from the program's resources, and a font looks its family up when it is first
+    // laid out, so styles made before that registration still draw in Vazir.
+    static QString textFamily();
+
     // Background of the title banners: the primary colour in the light theme; in the dark
     // theme the primary colour at 35 % opacity laid over the primary container (over the
     // primary colour itself when the scheme has no container colour).

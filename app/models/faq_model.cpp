@@ -1,6 +1,6 @@
 #include "models/faq_model.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 FaqModel FaqModel::fromJson(const Json &json) {
     if (!json.is_object())

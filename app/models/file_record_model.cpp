@@ -1,6 +1,6 @@
 #include "models/file_record_model.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 #include <cmath>
 #include <cstdint>

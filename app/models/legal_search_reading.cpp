@@ -1,6 +1,6 @@
 #include "models/legal_search_reading.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 #include <cmath>
 

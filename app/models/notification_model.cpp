@@ -1,6 +1,6 @@
 #include "models/notification_model.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "utils/jalali_date_utils.h"
 
 NotificationModel NotificationModel::fromJson(const Json &json) {

@@ -1,39 +1,30 @@
 #include "platform/file_picker.h"
 
-#include "platform/camera_module.h"
-#include "services/StorageServices/preference_store.h"
-#include "widgets/general/dialog.h"
-#include "widgets/general/dialog_action_button.h"
-
-#include <QApplication>
-#include <QCoroSignal>
-#include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
-#include <QPointer>
-#include <QStandardPaths>
-
 namespace {
+
+// Stands in while no picker is installed: a pick is a fault of the program's set-up, and it is
+// reported as one, never as a cancelled choice.
+class MissingFilePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<PickedFile>> pickImage(FileSource) override {
+        throw unavailable();
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList) override {
+        throw unavailable();
+        co_return std::nullopt;
+    }
+
+private:
+    static FilePickerError unavailable() {
+        return FilePickerError(QStringLiteral("no_picker"),
+                               QStringLiteral("انتخاب فایل در این برنامه در دسترس نیست"));
+    }
+};
 
 std::shared_ptr<FilePicker> &installed() {
     static std::shared_ptr<FilePicker> picker;
     return picker;
-}
-
-QWidget *dialogParent() {
-    return QApplication::activeWindow();
-}
-
-// The program's window a message of the picker is drawn in: the active one, else the first
-// shown one.
-QWidget *messageWindow() {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowType() != Qt::Popup &&
-            widget->windowType() != Qt::ToolTip)
-            return widget;
-    return nullptr;
 }
 
 } // namespace
@@ -43,92 +34,12 @@ FilePickerError::FilePickerError(const QString &code, const QString &message)
       _message(message) {}
 
 FilePicker &FilePicker::instance() {
-    static DesktopFilePicker desktop;
+    static MissingFilePicker missing;
     if (installed())
         return *installed();
-    return desktop;
+    return missing;
 }
 
 void FilePicker::setInstance(std::shared_ptr<FilePicker> picker) {
     installed() = std::move(picker);
-}
-
-QString DesktopFilePicker::nameFilter(const QString &label, const QStringList &extensions) {
-    QStringList patterns;
-    for (const QString &extension : extensions) {
-        patterns.append(QStringLiteral("*.") + extension.toLower());
-        patterns.append(QStringLiteral("*.") + extension.toUpper());
-    }
-    patterns.removeDuplicates();
-    return label + QStringLiteral(" (") + patterns.join(u' ') + u')';
-}
-
-bool DesktopFilePicker::hasCamera() {
-    return CameraModule::cameraAvailable();
-}
-
-QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickImage(FileSource source) {
-    if (source == FileSource::camera)
-        co_return co_await _capturePhoto();
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    co_return co_await _openDialog(QStringLiteral("انتخاب تصویر"), pictures,
-                                   nameFilter(QStringLiteral("تصاویر"), imageExtensions()));
-}
-
-QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(QStringList extensions) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    co_return co_await _openDialog(
-        QStringLiteral("انتخاب فایل"), documents,
-        nameFilter(QStringLiteral("فایل‌های مجاز"), extensions));
-}
-
-QCoro::Task<std::optional<PickedFile>>
-DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) {
-    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), caption, folder, filter);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
-        co_return std::nullopt;
-    co_return PickedFile::fromPath(chosen.first());
-}
-
-QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {
-    if (!hasCamera()) {
-        QWidget *window = messageWindow();
-        if (!window)
-            co_return std::nullopt;
-        auto *dialog = new Dialog;
-        dialog->setObjectName(QStringLiteral("no-camera-message"));
-        dialog->setTitle(QStringLiteral("دوربین"));
-        dialog->setBodyText(noCameraMessage());
-        auto *close =
-            new DialogActionButton(QStringLiteral("متوجه شدم"), DialogActionButton::Kind::filled);
-        close->setObjectName(QStringLiteral("no-camera-close"));
-        dialog->addActionButton(close, QVariant());
-        co_await Dialog::show(window, dialog);
-        co_return std::nullopt;
-    }
-    const QString folder = PreferenceStore::dataDirectory() + QStringLiteral("/captures");
-    QDir().mkpath(folder);
-    const QString path =
-        folder + QStringLiteral("/photo-%1.jpg")
-                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QPointer<QDialog> dialog = CameraModule::createCaptureDialog(path, dialogParent());
-    if (!dialog)
-        co_return std::nullopt;
-    dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QString saved = dialog->property("savedPath").toString();
-    dialog->deleteLater();
-    if (code != QDialog::Accepted || saved.isEmpty())
-        co_return std::nullopt;
-    co_return PickedFile::fromPath(saved);
 }

@@ -1,6 +1,6 @@
 #include "utils/json_read.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -79,12 +79,13 @@ if(NOT description MATCHES "\n .+")
     fail("Description has no long text: ${description}")
 endif()
 
-# File list: the program, its library and network module, the menu entry, the metainfo and
+# File list: the program, its two libraries and network module, the menu entry, the metainfo and
 # every icon.
 run(listing ${DPKG_DEB} -c ${deb})
 set(expected
     ./usr/bin/kelvora
     ./usr/lib/libkelvora-app.so
+    ./usr/lib/libkelvora-core.so
     ./usr/lib/kelvora-network.so
     ./usr/share/applications/${APP_ID}.desktop
     ./usr/share/metainfo/${APP_ID}.metainfo.xml
@@ -155,17 +156,30 @@ foreach(size ${ICON_SIZES})
     endif()
 endforeach()
 
-# The unpacked program must take its library from the unpacked tree, not from the build tree
+# The unpacked program must take its libraries from the unpacked tree, not from the build tree
 # or a library path.
 set(clean_env ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH)
 run(libraries ${clean_env} ${LDD} ${root}/usr/bin/kelvora)
-if(NOT libraries MATCHES "libkelvora-app\\.so => (/[^ \n]+)")
-    fail("the unpacked kelvora does not find libkelvora-app.so:\n${libraries}")
+foreach(library libkelvora-app libkelvora-core)
+    if(NOT libraries MATCHES "${library}\\.so => (/[^ \n]+)")
+        fail("the unpacked kelvora does not find ${library}.so:\n${libraries}")
+    endif()
+    file(REAL_PATH ${CMAKE_MATCH_1} resolved)
+    file(REAL_PATH ${root}/usr/lib/${library}.so packaged)
+    if(NOT resolved STREQUAL packaged)
+        fail("the unpacked kelvora loads ${resolved} instead of ${packaged}")
+    endif()
+endforeach()
+# The interface library finds the core beside it by its own run path ($ORIGIN), not only
+# through the program's.
+run(app_libraries ${clean_env} ${LDD} ${root}/usr/lib/libkelvora-app.so)
+if(NOT app_libraries MATCHES "libkelvora-core\\.so => (/[^ \n]+)")
+    fail("the unpacked libkelvora-app.so does not find the core:\n${app_libraries}")
 endif()
 file(REAL_PATH ${CMAKE_MATCH_1} resolved)
-file(REAL_PATH ${root}/usr/lib/libkelvora-app.so packaged)
+file(REAL_PATH ${root}/usr/lib/libkelvora-core.so packaged)
 if(NOT resolved STREQUAL packaged)
-    fail("the unpacked kelvora loads ${resolved} instead of ${packaged}")
+    fail("the unpacked libkelvora-app.so loads ${resolved} instead of ${packaged}")
 endif()
 
 # The network module, loaded from beside the library on the first request, finds everything

@@ -1,7 +1,7 @@
 #include "models/ai_answer_model.h"
 #include "models/legal_brief_result.h"
 #include "models/legal_question_answer_result.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 #include <QtTest>
 

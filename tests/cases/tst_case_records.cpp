@@ -4,8 +4,8 @@
 #include "models/note_model.h"
 #include "models/project_model.h"
 #include "models/question_model.h"
-#include "services/api/api_errors.h"
 #include "services/project_refresh_notifier.h"
+#include "utils/api_errors.h"
 
 #include <QtTest>
 #include <functional>

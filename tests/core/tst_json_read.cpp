@@ -1,4 +1,4 @@
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "utils/json_read.h"
 
 #include <QtTest>

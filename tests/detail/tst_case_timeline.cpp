@@ -1,4 +1,4 @@
-#include "screens/projects/case_timeline.h"
+#include "utils/case_timeline.h"
 #include "utils/jalali_date_utils.h"
 
 #include <QtTest>

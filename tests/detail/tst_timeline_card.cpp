@@ -1,12 +1,12 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
-#include "screens/projects/case_timeline.h"
 #include "screens/projects/painters/dashed_line_painter.h"
 #include "screens/projects/widgets/timeline_card_layout.h"
 #include "screens/projects/widgets/timeline_item_card.h"
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "support/fake_clipboard.h"
 #include "support/program_look.h"
+#include "utils/case_timeline.h"
 #include "widgets/general/toast_host.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "platform/camera_module.h"
-#include "platform/file_picker.h"
+#include "platform/desktop_file_picker.h"
 #include "support/await_task.h"
 #include "support/program_look.h"
 #include "widgets/general/dialog.h"

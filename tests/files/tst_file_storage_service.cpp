@@ -51,6 +51,7 @@ private Q_SLOTS:
     void cancellationYieldsNothing_data();
     void cancellationYieldsNothing();
     void otherPickerErrorsPassOn();
+    void withoutAPickerEveryPickFails();
     void uploadSendsTheMultipartForm();
     void uploadRefusedWith401KeepsTheSession();
     void downloadErrorTexts_data();
@@ -273,6 +274,21 @@ void TestFileStorageService::otherPickerErrorsPassOn() {
     QVERIFY(picked);
     QCOMPARE(picked->name, QStringLiteral("a.png"));
     QCOMPARE(_picker->imageSources, (QList<FileSource>{FileSource::gallery, FileSource::camera}));
+}
+
+void TestFileStorageService::withoutAPickerEveryPickFails() {
+    // The program installs its pickers at the start; a pick with none is a fault, never taken
+    // for a choice the user cancelled.
+    FilePicker::setInstance(nullptr);
+    for (const FileSource source :
+         {FileSource::camera, FileSource::gallery, FileSource::deviceFiles}) {
+        try {
+            awaitTask(_service.pickFile(source));
+            QFAIL("a pick without a picker returned");
+        } catch (const FilePickerError &error) {
+            QCOMPARE(error.code(), QStringLiteral("no_picker"));
+        }
+    }
 }
 
 void TestFileStorageService::uploadSendsTheMultipartForm() {

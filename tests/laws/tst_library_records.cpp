@@ -1,7 +1,7 @@
 #include "models/library_article_detail.h"
 #include "models/library_text_search_result.h"
 #include "models/library_text_utils.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 #include <QtTest>
 

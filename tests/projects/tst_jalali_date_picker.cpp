@@ -1,6 +1,6 @@
 #include "support/program_look.h"
-#include "utils/jalali_date_picker.h"
 #include "utils/jalali_date_utils.h"
+#include "widgets/general/jalali_date_picker.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "models/user/user_info_model.h"
 #include "services/StorageServices/preference_store.h"
 #include "services/StorageServices/user_storage_service.h"
-#include "services/api/api_errors.h"
 #include "services/auth_session_service.h"
 #include "support/temp_stores.h"
+#include "utils/api_errors.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

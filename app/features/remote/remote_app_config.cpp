@@ -1,8 +1,8 @@
 #include "features/remote/remote_app_config.h"
 
 #include "configs/app_configs.h"
-#include "services/api/api_errors.h"
 #include "services/api/network_access.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/json_read.h"
 

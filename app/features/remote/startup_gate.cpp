@@ -6,7 +6,7 @@
 #include "features/remote/startup_sequence.h"
 #include "features/remote/startup_targets.h"
 #include "features/remote/update_required_screen.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"

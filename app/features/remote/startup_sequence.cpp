@@ -1,9 +1,9 @@
 #include "features/remote/startup_sequence.h"
 
 #include "features/remote/remote_app_config.h"
-#include "services/api/api_errors.h"
 #include "services/api/user_api_service.h"
 #include "services/auth_session_service.h"
+#include "utils/api_errors.h"
 #include "utils/auth_token_utils.h"
 #include "utils/diagnostics.h"
 

@@ -6,7 +6,7 @@
 #include "screens/laws/law_card.h"
 #include "screens/laws/law_library_picker.h"
 #include "screens/laws/law_widgets.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"

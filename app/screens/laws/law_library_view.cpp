@@ -11,7 +11,7 @@
 #include "screens/laws/law_method_tabs.h"
 #include "screens/laws/law_text_result_delegate.h"
 #include "screens/laws/law_widgets.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"

@@ -2,8 +2,9 @@
 
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
-#include "services/api/api_errors.h"
+#include "screens/projects/project_detail_timeline_screen.h"
 #include "services/project_refresh_notifier.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/adaptive_button_label.h"

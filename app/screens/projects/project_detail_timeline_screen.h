@@ -2,9 +2,9 @@
 
 #include "models/project_model.h"
 #include "models/timeline_item.h"
-#include "screens/projects/case_timeline.h"
 #include "services/api/ai_answer_api_service.h"
 #include "services/api/case_api_service.h"
+#include "utils/case_timeline.h"
 #include "widgets/general/page.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "platform/secret_store.h"
 #include "services/StorageServices/preference_store.h"
-#include "services/api/api_errors.h"
 #include "services/stored_user_notifier.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "services/StorageServices/user_storage_service.h"
-#include "services/api/api_errors.h"
 #include "services/api/http_transport.h"
 #include "services/api/raw_response.h"
+#include "utils/api_errors.h"
 #include "utils/json_read.h"
 
 #include <QByteArray>

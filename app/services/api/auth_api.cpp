@@ -1,7 +1,7 @@
 #include "services/api/auth_api.h"
 
-#include "services/api/api_errors.h"
 #include "services/auth_session_service.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "services/api/law_library_api_service.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "configs/app_configs.h"
 #include "platform/module_library.h"
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 #include "utils/server_address.h"
 

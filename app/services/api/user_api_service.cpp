@@ -1,6 +1,6 @@
 #include "services/api/user_api_service.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 QCoro::Task<std::optional<UserProfileModel>>
 UserApiService::getUserProfile(std::optional<QString> accessToken) {

@@ -1,5 +1,6 @@
 #include "widgets/general/app_fonts.h"
 
+#include "configs/theme_configs.h"
 #include "utils/diagnostics.h"
 #include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
@@ -75,7 +76,7 @@ void AppFonts::registerStartupFonts() {
 }
 
 QString AppFonts::vazirFamily() {
-    return QStringLiteral("Vazir");
+    return ThemeConfigs::textFamily();
 }
 
 QFont AppFonts::vazir(int pixelSize, int weight) {

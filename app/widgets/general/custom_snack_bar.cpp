@@ -1,6 +1,6 @@
 #include "widgets/general/custom_snack_bar.h"
 
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 #include "widgets/general/toast_host.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "configs/theme.h"
-#include "screens/projects/widgets/case_action_option.h"
+#include "utils/case_action_option.h"
 
 #include <QSet>
 #include <QWidget>

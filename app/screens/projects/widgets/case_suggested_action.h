@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/projects/widgets/case_action_option.h"
+#include "utils/case_action_option.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "screens/projects/widgets/case_action_option.h"
+#include "utils/case_action_option.h"
 
 #include <algorithm>
 

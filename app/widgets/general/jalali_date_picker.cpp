@@ -1,4 +1,4 @@
-#include "utils/jalali_date_picker.h"
+#include "widgets/general/jalali_date_picker.h"
 
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"

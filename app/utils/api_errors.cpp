@@ -1,4 +1,4 @@
-#include "services/api/api_errors.h"
+#include "utils/api_errors.h"
 
 StateError::StateError(const QString &message, int status)
     : std::runtime_error(("Bad state: " + message).toStdString()), _message(message),

@@ -3,7 +3,7 @@
 #include "models/case_detail_model.h"
 #include "models/project_model.h"
 #include "models/timeline_item.h"
-#include "screens/projects/widgets/case_action_option.h"
+#include "utils/case_action_option.h"
 
 #include <QList>
 #include <QString>

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/file_picker.h"
+
+// The desktop pickers: file dialogs (the gallery opens in the pictures folder and shows only
+// images) and a capture dialog over the first camera. Without a camera it says so and picks
+// nothing.
+class DesktopFilePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
+    QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
+
+    // True when the system lists at least one camera.
+    static bool hasCamera();
+    static QString noCameraMessage() {
+        return QStringLiteral("دوربینی به این رایانه وصل نیست. برای افزودن تصویر از گالری یا "
+                              "فایل‌های رایانه استفاده کنید.");
+    }
+    static QStringList imageExtensions() {
+        return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                QStringLiteral("webp"), QStringLiteral("gif")};
+    }
+    // The name filter of a file dialog for `extensions`, in both letter cases (file systems
+    // that tell case apart would otherwise hide "SCAN.PDF").
+    static QString nameFilter(const QString &label, const QStringList &extensions);
+
+private:
+    QCoro::Task<std::optional<PickedFile>> _openDialog(QString caption, QString folder,
+                                                       QString filter);
+    QCoro::Task<std::optional<PickedFile>> _capturePhoto();
+};
