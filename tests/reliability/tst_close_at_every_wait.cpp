@@ -615,9 +615,10 @@ QList<ScreenCase> screenCases() {
     cases.append({QStringLiteral("case detail, timeline filter and a note edited"), true, caseSeven,
                   [](QWidget *screen) {
                       // The filter's menu and its note entry, then the first note's edit
-                      // button and the sheet's save.
+                      // button and the sheet's save. The menu is opened once the file count
+                      // is in: the screen lays itself out anew then, menu and all.
                       auto *detail = static_cast<ProjectDetailTimelineScreen *>(screen);
-                      if (detail->isLoading())
+                      if (detail->isLoading() || !detail->fileCount())
                           return;
                       if (!screen->property("asked").toBool()) {
                           if (auto *filter =
