@@ -369,7 +369,35 @@ QList<ScreenCase> screenCases() {
     QList<ScreenCase> cases;
     cases.append(
         {QStringLiteral("notifications"), true, [] { return new NotificationsScreen; }, {}});
-    cases.append({QStringLiteral("case list"), true, [] { return new ProjectsScreen; }, {}});
+    cases.append(
+        {QStringLiteral("case list and its status filter"), true, [] { return new ProjectsScreen; },
+         [](QWidget *screen) {
+             auto *list = static_cast<ProjectsScreen *>(screen);
+             if (list->isLoading())
+                 return;
+             if (QMenu *menu = openMenu("case-status-filter-menu")) {
+                 if (!screen->property("filtered").toBool()) {
+                     screen->setProperty("filtered", true);
+                     tapMenuEntry(menu, QStringLiteral("new"));
+                 }
+             } else if (auto *filter = shown<QAbstractButton>(screen, "case-status-filter");
+                        filter && !screen->property("asked").toBool()) {
+                 screen->setProperty("asked", true);
+                 filter->click();
+             }
+         },
+         [](ScriptableServer &server) {
+             // Five cases: enough for the status filter.
+             QByteArray items;
+             for (int id = 7; id < 12; ++id)
+                 items += (id > 7 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(id) +
+                          R"(,"title":"اجاره","status":"New",)"
+                          R"("createdAt":"2024-03-20T09:00:00"})";
+             const QByteArray body = ok(R"({"items":[)" + items + "]}");
+             server.on(QStringLiteral("/case/list"), [body](const RecordedRequest &) {
+                 return ScriptedResponse{200, body};
+             });
+         }});
     cases.append({QStringLiteral("case detail"),
                   true,
                   [] {
