@@ -1069,6 +1069,14 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
         if (harness.server.requestCount() == before)
             break;
     }
+    // The dialogs, sheets and menus it opened go with it, once they have slid away: a late
+    // answer comes after that, when touching one of them would touch freed memory.
+    const auto anyOverlayLeft = [&overlays] {
+        return std::any_of(overlays.seen().cbegin(), overlays.seen().cend(),
+                           [](const QPointer<QWidget> &overlay) { return !overlay.isNull(); });
+    };
+    for (QDeadlineTimer gone(1000); anyOverlayLeft() && !gone.hasExpired();)
+        settle(20);
     // Whatever a late answer would do happens once the held read is answered.
     const auto answerRead = [&] {
         if (secrets)
@@ -1078,10 +1086,10 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
         QVERIFY2(!screen, qPrintable(at + ": the screen is still there"));
         for (const QPointer<Page> &ownPage : own)
             QVERIFY2(!ownPage, qPrintable(at + ": a page it opened is still there"));
-        // A dialog, sheet or menu goes with the screen that opened it.
         for (const QPointer<QWidget> &overlay : overlays.seen())
-            if (OverlayWatch::isOpen(overlay))
-                QFAIL(qPrintable(at + ": what it opened is still open: " + overlay->objectName()));
+            if (overlay)
+                QFAIL(qPrintable(at + ": what it opened is still there: " + overlay->objectName() +
+                                 (OverlayWatch::isOpen(overlay) ? " (open)" : " (closed)")));
     }();
     if (QTest::currentTestFailed()) {
         answerRead();
