@@ -526,6 +526,36 @@ QList<ScreenCase> screenCases() {
                           child<QAbstractButton>(dialog, "edit-profile-save")->click();
                       }
                   }});
+    cases.append({QStringLiteral("profile, theme picker and the sign-out question"), true,
+                  [] { return new ProfileTab; },
+                  [](QWidget *screen) {
+                      // Both are declined: the theme stays, and so does the session.
+                      if (auto *sheet = openPanel<BottomSheet>(screen, "theme-picker-sheet")) {
+                          if (!screen->property("kept").toBool()) {
+                              screen->setProperty("kept", true);
+                              QTest::keyClick(sheet, Qt::Key_Escape);
+                          }
+                          return;
+                      }
+                      if (Dialog *question = openDialog(screen, "confirm-dialog")) {
+                          if (!screen->property("stayed").toBool()) {
+                              screen->setProperty("stayed", true);
+                              child<QAbstractButton>(question, "confirm-dialog-cancel")->click();
+                          }
+                          return;
+                      }
+                      const auto press = [screen](const char *name, const char *flag) {
+                          auto *button = shown<QAbstractButton>(screen, name);
+                          if (!button || screen->property(flag).toBool())
+                              return;
+                          screen->setProperty(flag, true);
+                          button->click();
+                      };
+                      if (!screen->property("kept").toBool())
+                          press("profile-theme-mode", "askedTheme");
+                      else
+                          press("profile-logout", "askedLogout");
+                  }});
     cases.append({QStringLiteral("case files, upload"), true,
                   [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
                   [](QWidget *screen) {
