@@ -2,6 +2,7 @@
 #include "features/remote/startup_gate.h"
 #include "models/picked_file.h"
 #include "models/question_model.h"
+#include "platform/secret_store.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
@@ -19,7 +20,12 @@
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/question_detail_screen.h"
+#include "screens/projects/widgets/add_note_section.h"
+#include "screens/projects/widgets/add_note_sheet.h"
 #include "screens/projects/widgets/case_file_grid.h"
+#include "screens/projects/widgets/timeline_card_layout.h"
+#include "screens/projects/widgets/timeline_filter_button.h"
+#include "screens/projects/widgets/timeline_list_view.h"
 #include "services/StorageServices/file_storage_service.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/api/api_service_base.h"
@@ -33,33 +39,45 @@
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/general/bottom_sheet.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
+#include "widgets/general/pending_result.h"
 #include "widgets/general/popup_menu.h"
+#include "widgets/general/primary_button.h"
 #include "widgets/general/toast_host.h"
+#include "widgets/header_account.h"
+#include "widgets/notification_bell.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 // Every screen that sends requests is closed at every one of its waits: the loopback server
 // holds the screen's requests one at a time; while one is held the screen is closed, deleted,
 // or the session ends through a 401 to another request (the shell then returns to sign-in);
 // then the held request is answered with success, with an error, or not at all until the
 // client's deadline passes. Afterwards nothing may happen on the screen's behalf: no request,
-// no toast, no page pushed, and the screen is gone. The sanitizer build runs this too.
+// no toast, no page pushed, and the screen is gone with every page, dialog, sheet and menu it
+// opened. The same holds at the screen's other waits: each dialog, sheet or menu it opens is
+// left unanswered in turn while the screen goes, and a screen that reads the credential store
+// has each read held like a request. The sanitizer build runs this too.
 
 using namespace std::chrono_literals;
 
@@ -88,14 +106,22 @@ QByteArray notificationPage(int page) {
 }
 
 QByteArray caseDetail() {
+    // Seven notes: enough for the timeline's filter.
     QByteArray entries;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 7; ++i)
         entries += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(20 + i) +
                    R"(,"caseId":7,"entryTypeId":3,"content":"e","createdAt":"2024-05-0)" +
                    QByteArray::number(i + 1) + R"(T09:00:00","isDeleted":false})";
     return ok(R"({"id":7,"title":"اجاره","status":"New","priority":"Normal",)"
               R"("createdAt":"2024-05-01T08:00:00","entries":[)" +
               entries + "]}");
+}
+
+// The start-up configuration; its base URL is this server. `extra` adds fields.
+QByteArray startupConfig(const ScriptableServer &server, const QByteArray &extra = {}) {
+    const QByteArray base = server.baseUrl().toUtf8();
+    return R"({"minVersion":"1.0","baseUrl":")" + base + R"(","baseUrlProduction":")" + base +
+           R"(","baseUrlTest":")" + base + R"(")" + extra + "}";
 }
 
 // Success answers for every path the screens below use.
@@ -127,7 +153,10 @@ void serveEverything(ScriptableServer &server) {
     fixed(QStringLiteral("/LegalSearch/history"),
           ok(R"({"count":1,"items":[{"id":1,"queryText":"جستوجو"}]})"));
     fixed(QStringLiteral("/LegalSearch"), ok(R"({"articles":[]})"));
-    fixed(QStringLiteral("/LawLibrary/laws"), ok("[]"));
+    fixed(QStringLiteral("/LawLibrary/laws"),
+          ok(R"([{"id":1,"title":"قانون مدنی","approvalDate":"1307"}])"));
+    fixed(QStringLiteral("/LawLibrary/laws/1/articles"),
+          ok(R"([{"id":1,"lawId":1,"number":"1","title":"ماده ۱","sourceType":"law"}])"));
     fixed(QStringLiteral("/LawLibrary/articles/1"),
           ok(R"({"law":{"id":1,"title":"قانون مدنی"},"article":{"id":1,"number":"1",)"
              R"("content":"متن"}})"));
@@ -141,6 +170,9 @@ void serveEverything(ScriptableServer &server) {
           ok(R"({"success":true,"token":"token-abc","user":{"firstName":"سارا",)"
              R"("lastName":"احمدی","phoneNumber":"09121234567","email":""}})"));
     fixed(QStringLiteral("/case/7"), ok("true")); // the edit of the case
+    fixed(QStringLiteral("/caseentry/create"), ok(R"({"id":40})"));
+    for (int id = 20; id < 27; ++id)
+        fixed(QStringLiteral("/caseentry/%1").arg(id), ok("true")); // a note's edit
     fixed(QStringLiteral("/case/create-v2"), ok(R"({"id":7,"caseNumber":"140301"})"));
     fixed(QStringLiteral("/Legal/CreateQuestionAndAnswerForCase"),
           ok(R"({"answerId":31,"caseId":7,"question":"پرسش","answer":"<p>پاسخ</p>"})"));
@@ -157,10 +189,7 @@ void serveEverything(ScriptableServer &server) {
                                         R"(","title":"t","sourceType":"law"},)"
                                         R"("excerpt":"متن"}]})")};
     });
-    // The start-up configuration; its base URL is this server.
-    const QByteArray config = R"({"minVersion":"1.0","baseUrl":")" + server.baseUrl().toUtf8() +
-                              R"(","baseUrlProduction":")" + server.baseUrl().toUtf8() +
-                              R"(","baseUrlTest":")" + server.baseUrl().toUtf8() + R"("})";
+    const QByteArray config = startupConfig(server);
     fixed(QStringLiteral("/config.json"), config);
     fixed(QStringLiteral("/config2.json"), config);
     server.on(QStringLiteral("/session-probe"), [](const RecordedRequest &) {
@@ -168,25 +197,139 @@ void serveEverything(ScriptableServer &server) {
     });
 }
 
-// One screen: how to open it, and how a user moves it on to its next request.
+// One screen: how to open it, and how a user moves it on to its next request. A drive
+// answers a dialog, sheet or menu in a later call than the one that opened it, so that the
+// test can close the screen while it is open.
 struct ScreenCase {
     QString name;
     bool signedIn = true;
     std::function<QWidget *()> create;
     std::function<void(QWidget *)> drive; // called while waiting; may be empty
+    // Answers of its own over the common ones; may be empty.
+    std::function<void(ScriptableServer &)> serve = {};
+    // The screen reads the credential store: each of those reads is held in turn as well.
+    bool readsSecrets = false;
+};
+
+// What the screen waits for when it is closed.
+enum class Wait {
+    request, // a request to the server, held by the server
+    overlay, // a dialog, sheet or menu it opened, left unanswered
+    secret,  // a read of the credential store, held by the store
+};
+
+// The credential store of the run, holding read number `index` (counted from its
+// installation) until release(): true answers what the store holds, false fails the read.
+class HoldingSecretStore : public SecretStore {
+public:
+    HoldingSecretStore(SecretStore &inner, int index)
+        : _inner(inner), _holdAt(index), _previous(SecretStore::setInstance(this)) {}
+    ~HoldingSecretStore() override { SecretStore::setInstance(_previous); }
+    HoldingSecretStore(const HoldingSecretStore &) = delete;
+    HoldingSecretStore &operator=(const HoldingSecretStore &) = delete;
+
+    QCoro::Task<std::optional<QString>> readSecret(QString key) override {
+        const int index = _reads++;
+        const std::optional<QString> value = co_await _inner.readSecret(key);
+        if (index != _holdAt)
+            co_return value;
+        _holding = true;
+        const PendingResult release = _release;
+        const bool answered = (co_await release).toBool();
+        if (!answered)
+            throw std::runtime_error("the credential store did not answer");
+        co_return value;
+    }
+    QCoro::Task<> writeSecret(QString key, QString value) override {
+        return _inner.writeSecret(std::move(key), std::move(value));
+    }
+    QCoro::Task<> removeSecret(QString key) override { return _inner.removeSecret(std::move(key)); }
+
+    bool isHolding() const { return _holding && !_release.isComplete(); }
+    void release(bool answered) { _release.complete(answered); }
+
+private:
+    SecretStore &_inner;
+    const int _holdAt;
+    SecretStore *_previous;
+    int _reads = 0;
+    bool _holding = false;
+    PendingResult _release;
+};
+
+// Every dialog, sheet and menu shown in the program while it exists, in the order they
+// appeared.
+class OverlayWatch : public QObject {
+public:
+    OverlayWatch() { qApp->installEventFilter(this); }
+    ~OverlayWatch() override { qApp->removeEventFilter(this); }
+
+    const QList<QPointer<QWidget>> &seen() const { return _seen; }
+    // Still there for the user to answer.
+    static bool isOpen(const QWidget *overlay) {
+        if (!overlay || !overlay->isVisible())
+            return false;
+        const auto *panel = qobject_cast<const OverlayPanel *>(overlay);
+        return !panel || !panel->isFinished();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show &&
+            (qobject_cast<OverlayPanel *>(watched) || qobject_cast<QMenu *>(watched))) {
+            auto *overlay = static_cast<QWidget *>(watched);
+            if (std::none_of(_seen.cbegin(), _seen.cend(),
+                             [overlay](const QPointer<QWidget> &seen) { return seen == overlay; }))
+                _seen.append(overlay);
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> _seen;
 };
 
 template <typename T> T *child(QWidget *root, const char *name) {
     return root->findChild<T *>(QString::fromLatin1(name));
 }
 
-// The open dialog named `name` in the window of `screen`, or null.
-Dialog *openDialog(QWidget *screen, const char *name) {
-    for (Dialog *dialog : screen->window()->findChildren<Dialog *>(QString::fromLatin1(name)))
-        if (dialog->isVisible() && !dialog->isFinished())
-            return dialog;
+// The open dialog or sheet named `name` in the window of `screen`, or null.
+template <typename T = Dialog> T *openPanel(QWidget *screen, const char *name) {
+    for (T *panel : screen->window()->findChildren<T *>(QString::fromLatin1(name)))
+        if (panel->isVisible() && !panel->isFinished())
+            return panel;
     return nullptr;
 }
+Dialog *openDialog(QWidget *screen, const char *name) {
+    return openPanel<Dialog>(screen, name);
+}
+
+// The visible widget of type T named `name` under `root`, or null.
+template <typename T> T *shown(QWidget *root, const char *name) {
+    for (T *widget : root->findChildren<T *>(QString::fromLatin1(name)))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// The open menu named `name`, or null.
+QMenu *openMenu(const char *name) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(widget);
+            menu && menu->isVisible() && menu->objectName() == QLatin1String(name))
+            return menu;
+    return nullptr;
+}
+
+// Taps the entry `key` of `menu`, as a user does.
+void tapMenuEntry(QMenu *menu, const QString &key) {
+    for (QAction *action : menu->actions())
+        if (action->objectName() == key)
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+// Set while the configuration service is down, for the start-up case that retries.
+bool configurationDown = false;
 
 // A stored session whose token is still valid for an hour, as the start-up check wants it.
 void storeLiveSession() {
@@ -226,7 +369,35 @@ QList<ScreenCase> screenCases() {
     QList<ScreenCase> cases;
     cases.append(
         {QStringLiteral("notifications"), true, [] { return new NotificationsScreen; }, {}});
-    cases.append({QStringLiteral("case list"), true, [] { return new ProjectsScreen; }, {}});
+    cases.append(
+        {QStringLiteral("case list and its status filter"), true, [] { return new ProjectsScreen; },
+         [](QWidget *screen) {
+             auto *list = static_cast<ProjectsScreen *>(screen);
+             if (list->isLoading())
+                 return;
+             if (QMenu *menu = openMenu("case-status-filter-menu")) {
+                 if (!screen->property("filtered").toBool()) {
+                     screen->setProperty("filtered", true);
+                     tapMenuEntry(menu, QStringLiteral("new"));
+                 }
+             } else if (auto *filter = shown<QAbstractButton>(screen, "case-status-filter");
+                        filter && !screen->property("asked").toBool()) {
+                 screen->setProperty("asked", true);
+                 filter->click();
+             }
+         },
+         [](ScriptableServer &server) {
+             // Five cases: enough for the status filter.
+             QByteArray items;
+             for (int id = 7; id < 12; ++id)
+                 items += (id > 7 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(id) +
+                          R"(,"title":"اجاره","status":"New",)"
+                          R"("createdAt":"2024-03-20T09:00:00"})";
+             const QByteArray body = ok(R"({"items":[)" + items + "]}");
+             server.on(QStringLiteral("/case/list"), [body](const RecordedRequest &) {
+                 return ScriptedResponse{200, body};
+             });
+         }});
     cases.append({QStringLiteral("case detail"),
                   true,
                   [] {
@@ -265,8 +436,10 @@ QList<ScreenCase> screenCases() {
                   [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
                   [selectBoth](QWidget *screen) {
                       auto *files = static_cast<CaseFilesScreen *>(screen);
-                      if (selectBoth(files))
+                      if (selectBoth(files)) {
                           child<QAbstractButton>(screen, "case-files-delete-selected")->click();
+                          return;
+                      }
                       if (auto *confirm = child<QAbstractButton>(screen->window(),
                                                                  "files-delete-dialog-confirm");
                           confirm && confirm->isVisible() && !files->isDeleting())
@@ -353,6 +526,36 @@ QList<ScreenCase> screenCases() {
                           child<QAbstractButton>(dialog, "edit-profile-save")->click();
                       }
                   }});
+    cases.append({QStringLiteral("profile, theme picker and the sign-out question"), true,
+                  [] { return new ProfileTab; },
+                  [](QWidget *screen) {
+                      // Both are declined: the theme stays, and so does the session.
+                      if (auto *sheet = openPanel<BottomSheet>(screen, "theme-picker-sheet")) {
+                          if (!screen->property("kept").toBool()) {
+                              screen->setProperty("kept", true);
+                              QTest::keyClick(sheet, Qt::Key_Escape);
+                          }
+                          return;
+                      }
+                      if (Dialog *question = openDialog(screen, "confirm-dialog")) {
+                          if (!screen->property("stayed").toBool()) {
+                              screen->setProperty("stayed", true);
+                              child<QAbstractButton>(question, "confirm-dialog-cancel")->click();
+                          }
+                          return;
+                      }
+                      const auto press = [screen](const char *name, const char *flag) {
+                          auto *button = shown<QAbstractButton>(screen, name);
+                          if (!button || screen->property(flag).toBool())
+                              return;
+                          screen->setProperty(flag, true);
+                          button->click();
+                      };
+                      if (!screen->property("kept").toBool())
+                          press("profile-theme-mode", "askedTheme");
+                      else
+                          press("profile-logout", "askedLogout");
+                  }});
     cases.append({QStringLiteral("case files, upload"), true,
                   [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
                   [](QWidget *screen) {
@@ -425,6 +628,206 @@ QList<ScreenCase> screenCases() {
                           code->setText(QStringLiteral("12345"));
                       }
                   }});
+    const auto caseSeven = [] {
+        ProjectModel project;
+        project.id = 7;
+        project.title = QStringLiteral("اجاره");
+        return new ProjectDetailTimelineScreen(project);
+    };
+    cases.append({QStringLiteral("case detail, actions sheet and a new note"), true, caseSeven,
+                  [](QWidget *screen) {
+                      // The timeline's add button, its note action, the note type, the text
+                      // and its save.
+                      auto *detail = static_cast<ProjectDetailTimelineScreen *>(screen);
+                      if (detail->isLoading())
+                          return;
+                      if (!screen->property("asked").toBool()) {
+                          if (auto *add =
+                                  shown<QAbstractButton>(screen, "timeline-add-action-button")) {
+                              screen->setProperty("asked", true);
+                              add->click();
+                          }
+                          return;
+                      }
+                      if (auto *actions = openPanel<BottomSheet>(screen, "case-actions-sheet")) {
+                          if (!screen->property("chosen").toBool()) {
+                              screen->setProperty("chosen", true);
+                              child<QAbstractButton>(actions, "case-action-note")->click();
+                          }
+                          return;
+                      }
+                      auto *sheet = openPanel<AddNoteSheet>(screen, "add-note-sheet");
+                      if (!sheet)
+                          return;
+                      if (!sheet->atEditor()) {
+                          if (!screen->property("typed").toBool()) {
+                              screen->setProperty("typed", true);
+                              child<QAbstractButton>(sheet, "note-type-3")->click();
+                          }
+                      } else if (!screen->property("saved").toBool()) {
+                          screen->setProperty("saved", true);
+                          sheet->editor()->field()->setText(topic);
+                          sheet->editor()->saveButton()->click();
+                      }
+                  }});
+    cases.append({QStringLiteral("case detail, timeline filter and a note edited"), true, caseSeven,
+                  [](QWidget *screen) {
+                      // The filter's menu and its note entry, then the first note's edit
+                      // button and the sheet's save. The menu is opened once the file count
+                      // is in: the screen lays itself out anew then, menu and all.
+                      auto *detail = static_cast<ProjectDetailTimelineScreen *>(screen);
+                      if (detail->isLoading() || !detail->fileCount())
+                          return;
+                      if (!screen->property("asked").toBool()) {
+                          if (auto *filter =
+                                  shown<QAbstractButton>(screen, "case-timeline-filter")) {
+                              screen->setProperty("asked", true);
+                              filter->click();
+                          }
+                          return;
+                      }
+                      if (QMenu *menu = openMenu("case-timeline-filter-menu")) {
+                          if (!screen->property("filtered").toBool()) {
+                              screen->setProperty("filtered", true);
+                              tapMenuEntry(menu, TimelineFilterButton::typeKey(3));
+                          }
+                          return;
+                      }
+                      if (!screen->property("filtered").toBool() || !detail->timelineFilter())
+                          return;
+                      if (!screen->property("editing").toBool()) {
+                          if (auto *list = shown<TimelineListView>(screen, "case-wide-timeline")) {
+                              screen->setProperty("editing", true);
+                              list->activate(0, TimelineCardLayout::Target::edit);
+                          }
+                          return;
+                      }
+                      if (auto *sheet = openPanel<BottomSheet>(screen, "edit-note-sheet");
+                          sheet && !screen->property("saved").toBool()) {
+                          screen->setProperty("saved", true);
+                          child<CustomTextField>(sheet, "edit-note-text")->setText(topic);
+                          child<QAbstractButton>(sheet, "edit-note-save")->click();
+                      }
+                  }});
+    cases.append(
+        {QStringLiteral("law library, a law and an article from its pickers"), true,
+         [] { return new LawLibraryView(std::make_shared<LawLibraryApiService>()); },
+         [](QWidget *screen) {
+             // Each selector opens its picker; the first entry is taken with the
+             // keyboard, then the chosen article opens.
+             auto *view = static_cast<LawLibraryView *>(screen);
+             if (view->isLawsLoading() || view->isArticlesLoading())
+                 return;
+             if (auto *picker = openPanel<BottomSheet>(screen, "law-library-picker-sheet")) {
+                 auto *field = child<QLineEdit>(picker, "law-library-picker-search");
+                 auto *list = child<QWidget>(picker, "law-library-picker-list");
+                 if (field && list && list->isVisible() && !picker->property("taken").toBool()) {
+                     picker->setProperty("taken", true);
+                     QTest::keyClick(field, Qt::Key_Down);
+                     QTest::keyClick(field, Qt::Key_Return);
+                 }
+                 return;
+             }
+             const auto press = [screen](const char *name, const char *flag) {
+                 auto *button = shown<QAbstractButton>(screen, name);
+                 if (!button || !button->isEnabled() || screen->property(flag).toBool())
+                     return false;
+                 screen->setProperty(flag, true);
+                 button->click();
+                 return true;
+             };
+             if (!view->chosenLaw()) {
+                 press("law-library-law-selector", "pickedLaw");
+             } else if (!view->chosenArticle()) {
+                 press("law-library-article-selector", "pickedArticle");
+             } else {
+                 press("law-library-open-article", "opened");
+             }
+         }});
+    cases.append(
+        {QStringLiteral("notification bell"), true, [] { return new NotificationBell; },
+         [](QWidget *screen) {
+             // Once it shows the count, the bell opens the notifications page, which
+             // closes again once its list is on view; the bell asks again.
+             auto *bell = static_cast<NotificationBell *>(screen);
+             Navigator *navigator = Navigator::of(bell);
+             if (!navigator)
+                 return;
+             if (!bell->property("asked").toBool()) {
+                 if (bell->count() == 3) {
+                     bell->setProperty("asked", true);
+                     bell->click();
+                 }
+                 return;
+             }
+             auto *notifications = qobject_cast<NotificationsScreen *>(navigator->currentPage());
+             if (notifications && notifications->state() == NotificationsScreen::State::list &&
+                 !bell->property("closedPage").toBool()) {
+                 bell->setProperty("closedPage", true);
+                 notifications->close();
+             }
+         }});
+    cases.append(
+        {QStringLiteral("start-up, configuration error, its details and retry"), true,
+         [] {
+             // The configuration cannot be read until retry is pressed.
+             configurationDown = true;
+             storeLiveSession();
+             return new StartupGate;
+         },
+         [](QWidget *screen) {
+             if (Dialog *details = openDialog(screen, "remote-config-error-details-dialog")) {
+                 if (!screen->property("read").toBool()) {
+                     screen->setProperty("read", true);
+                     child<QAbstractButton>(details, "remote-config-error-details-close")->click();
+                 }
+                 return;
+             }
+             if (!shown<QWidget>(screen, "remote-config-error-screen"))
+                 return;
+             if (!screen->property("asked").toBool()) {
+                 screen->setProperty("asked", true);
+                 child<QAbstractButton>(screen, "remote-config-error-details")->click();
+             } else if (screen->property("read").toBool() &&
+                        !screen->property("retried").toBool()) {
+                 screen->setProperty("retried", true);
+                 configurationDown = false;
+                 shown<QAbstractButton>(screen, "remote-config-error-retry")->click();
+             }
+         },
+         [](ScriptableServer &server) {
+             const QByteArray config = startupConfig(server);
+             for (const QString &path :
+                  {QStringLiteral("/config.json"), QStringLiteral("/config2.json")})
+                 server.on(path, [config](const RecordedRequest &) {
+                     return configurationDown ? ScriptedResponse{503, "unavailable"}
+                                              : ScriptedResponse{200, config};
+                 });
+         }});
+    cases.append({QStringLiteral("start-up announcement over the shell"), true,
+                  [] {
+                      storeLiveSession();
+                      return new StartupGate;
+                  },
+                  [](QWidget *screen) {
+                      if (Dialog *dialog = openDialog(screen, "startup-message-dialog");
+                          dialog && !screen->property("read").toBool()) {
+                          screen->setProperty("read", true);
+                          child<QAbstractButton>(dialog, "startup-message-ok")->click();
+                      }
+                  },
+                  [](ScriptableServer &server) {
+                      const QByteArray config =
+                          startupConfig(server, R"(,"messageOnStart":"به کلورا خوش آمدید")");
+                      for (const QString &path :
+                           {QStringLiteral("/config.json"), QStringLiteral("/config2.json")})
+                          server.on(path, [config](const RecordedRequest &) {
+                              return ScriptedResponse{200, config};
+                          });
+                  }});
+    ScreenCase account{QStringLiteral("account chip"), true, [] { return new HeaderAccount; }, {}};
+    account.readsSecrets = true;
+    cases.append(account);
     return cases;
 }
 
@@ -510,8 +913,8 @@ private Q_SLOTS:
     void everyScreenAtEveryWait();
 
 private:
-    // One run: false when the screen sends no request number `index` (all its waits done).
-    bool run(const ScreenCase &screenCase, int index, Way way, Outcome outcome);
+    // One run: false when the screen has no wait number `index` of that kind (all done).
+    bool run(const ScreenCase &screenCase, Wait wait, int index, Way way, Outcome outcome);
 };
 
 void TestCloseAtEveryWait::initTestCase() {
@@ -528,7 +931,22 @@ void TestCloseAtEveryWait::cleanupTestCase() {
 void TestCloseAtEveryWait::everyScreenAtEveryWait_data() {
     QTest::addColumn<int>("screen");
     const QList<ScreenCase> cases = screenCases();
-    for (int i = 0; i < cases.size(); ++i)
+    // KELVORA_WAITS_PART=i/n runs every n-th screen from the i-th, so that n runs of the test
+    // share the screens between them and run side by side.
+    int part = 1;
+    int parts = 1;
+    if (const QString chosen = qEnvironmentVariable("KELVORA_WAITS_PART"); !chosen.isEmpty()) {
+        const QStringList numbers = chosen.split(u'/');
+        bool partRead = false;
+        bool partsRead = false;
+        if (numbers.size() == 2) {
+            part = numbers[0].toInt(&partRead);
+            parts = numbers[1].toInt(&partsRead);
+        }
+        QVERIFY2(partRead && partsRead && parts >= 1 && part >= 1 && part <= parts,
+                 "KELVORA_WAITS_PART is i/n with 1 <= i <= n");
+    }
+    for (int i = part - 1; i < cases.size(); i += parts)
         QTest::newRow(cases[i].name.toUtf8().constData()) << i;
 }
 
@@ -537,33 +955,50 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait() {
     const ScreenCase screenCase = screenCases().at(screen);
     // More than any screen here sends (the shell with its sections sends 13).
     constexpr int mostWaits = 16;
-    int waits = 0;
-    for (int index = 0; index < mostWaits; ++index) {
-        bool held = true;
-        for (Way way : {Way::close, Way::destroy, Way::signOut}) {
-            for (Outcome outcome : {Outcome::success, Outcome::error, Outcome::timeout}) {
-                held = run(screenCase, index, way, outcome);
+    QStringList counted;
+    int total = 0;
+    for (Wait wait : {Wait::request, Wait::overlay, Wait::secret}) {
+        if (wait == Wait::secret && !screenCase.readsSecrets)
+            continue;
+        // A dialog or menu left open has no answer to wait for: it must go with the screen.
+        const QList<Outcome> outcomes =
+            wait == Wait::overlay
+                ? QList<Outcome>{Outcome::success}
+                : QList<Outcome>{Outcome::success, Outcome::error, Outcome::timeout};
+        int waits = 0;
+        for (int index = 0; index < mostWaits; ++index) {
+            bool held = true;
+            for (Way way : {Way::close, Way::destroy, Way::signOut}) {
+                for (Outcome outcome : outcomes) {
+                    held = run(screenCase, wait, index, way, outcome);
+                    if (QTest::currentTestFailed() || !held)
+                        break;
+                }
                 if (QTest::currentTestFailed() || !held)
                     break;
             }
-            if (QTest::currentTestFailed() || !held)
+            if (QTest::currentTestFailed())
+                return;
+            if (!held)
                 break;
+            ++waits;
         }
-        if (QTest::currentTestFailed())
-            return;
-        if (!held)
-            break;
-        ++waits;
+        QVERIFY2(waits < mostWaits, "the screen waits more often than the test counts");
+        total += waits;
+        counted.append(QString::number(waits) + (wait == Wait::request   ? " requests"
+                                                 : wait == Wait::overlay ? " dialogs and menus"
+                                                                         : " credential reads"));
     }
-    qInfo().noquote() << screenCase.name << "closed at each of its" << waits << "waits";
-    // Every screen here sends at least one request, and none more than are counted: no wait
-    // was skipped by mistake.
-    QVERIFY(waits > 0);
-    QVERIFY2(waits < mostWaits, "the screen waits more often than the test counts");
+    qInfo().noquote() << screenCase.name << "closed at each of its waits:" << counted.join(", ");
+    // Every screen here waits at least once: no wait was skipped by mistake.
+    QVERIFY(total > 0);
 }
 
-bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way, Outcome outcome) {
+bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int index, Way way,
+                               Outcome outcome) {
     Harness harness(screenCase.signedIn, way == Way::signOut);
+    if (screenCase.serve)
+        screenCase.serve(harness.server);
     if (outcome == Outcome::timeout) {
         ApiServiceBase::setDeadlineOverrideForTesting(deadline);
         FileStorageService::setDownloadStallTimeoutForTesting(deadline);
@@ -571,7 +1006,23 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     }
     settle(50); // the shell, when there is one, settles first
     harness.server.clearRequests();
-    harness.server.holdRequest(index);
+    if (wait == Wait::request)
+        harness.server.holdRequest(index);
+    std::optional<HoldingSecretStore> secrets;
+    if (wait == Wait::secret)
+        secrets.emplace(harness.stores.secrets(), index);
+    const OverlayWatch overlays;
+    const auto waiting = [&] {
+        switch (wait) {
+        case Wait::request:
+            return harness.server.isHolding();
+        case Wait::overlay:
+            return overlays.seen().size() > index;
+        case Wait::secret:
+            return secrets->isHolding();
+        }
+        return false;
+    };
 
     QWidget *widget = screenCase.create();
     Page *page = qobject_cast<Page *>(widget);
@@ -581,8 +1032,8 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     QPointer<Page> shown = page;
     harness.navigator->push(page);
 
-    QDeadlineTimer wait(1500);
-    while (!harness.server.isHolding() && !wait.hasExpired()) {
+    QDeadlineTimer patience(1500);
+    while (!waiting() && !patience.hasExpired()) {
         if (screenCase.drive && screen)
             screenCase.drive(screen);
         QTest::qWait(10);
@@ -590,17 +1041,30 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     const char *wayName = way == Way::close     ? "closed"
                           : way == Way::destroy ? "deleted"
                                                 : "signed out";
-    const char *outcomeName = outcome == Outcome::success ? "success"
-                              : outcome == Outcome::error ? "error"
-                                                          : "time-out";
-    const QString at = QStringLiteral("%1, request %2 (%3), %4, %5")
-                           .arg(screenCase.name)
-                           .arg(index)
-                           .arg(harness.server.heldRequest().path, QLatin1String(wayName),
-                                QLatin1String(outcomeName));
-    if (!harness.server.isHolding()) {
+    const char *outcomeName = wait == Wait::overlay         ? "left open"
+                              : outcome == Outcome::success ? "success"
+                              : outcome == Outcome::error   ? "error"
+                                                            : "time-out";
+    QString what;
+    if (wait == Wait::request)
+        what = QStringLiteral("request %1 (%2)").arg(index).arg(harness.server.heldRequest().path);
+    else if (wait == Wait::overlay)
+        what = QStringLiteral("dialog or menu %1 (%2)")
+                   .arg(index)
+                   .arg(overlays.seen().size() > index && overlays.seen().at(index)
+                            ? overlays.seen().at(index)->objectName()
+                            : QString());
+    else
+        what = QStringLiteral("credential read %1").arg(index);
+    const QString at =
+        QStringLiteral("%1, %2, %3, %4")
+            .arg(screenCase.name, what, QLatin1String(wayName), QLatin1String(outcomeName));
+    if (!waiting()) {
         if (shown)
             shown->close();
+        settle(20);
+        if (secrets)
+            secrets->release(true);
         settle(20);
         return false;
     }
@@ -635,13 +1099,33 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
         if (harness.server.requestCount() == before)
             break;
     }
+    // The dialogs, sheets and menus it opened go with it, once they have slid away: a late
+    // answer comes after that, when touching one of them would touch freed memory.
+    const auto anyOverlayLeft = [&overlays] {
+        return std::any_of(overlays.seen().cbegin(), overlays.seen().cend(),
+                           [](const QPointer<QWidget> &overlay) { return !overlay.isNull(); });
+    };
+    for (QDeadlineTimer gone(1000); anyOverlayLeft() && !gone.hasExpired();)
+        settle(20);
+    // Whatever a late answer would do happens once the held read is answered.
+    const auto answerRead = [&] {
+        if (secrets)
+            secrets->release(outcome != Outcome::error);
+    };
     [&] {
         QVERIFY2(!screen, qPrintable(at + ": the screen is still there"));
         for (const QPointer<Page> &ownPage : own)
             QVERIFY2(!ownPage, qPrintable(at + ": a page it opened is still there"));
+        for (const QPointer<QWidget> &overlay : overlays.seen())
+            if (overlay)
+                QFAIL(qPrintable(at + ": what it opened is still there: " + overlay->objectName() +
+                                 (OverlayWatch::isOpen(overlay) ? " (open)" : " (closed)")));
     }();
-    if (QTest::currentTestFailed())
+    if (QTest::currentTestFailed()) {
+        answerRead();
+        settle(20);
         return false;
+    }
 
     // What the screen left in flight before it went is settled now; from here on nothing
     // more may happen for it.
@@ -649,16 +1133,27 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, int index, Way way,
     const QStringList toasts = harness.toasts;
     const QList<Page *> pages = harness.navigator->pages();
     const qsizetype shares = harness.opener->shares.size();
-    switch (outcome) {
-    case Outcome::success:
-        harness.server.release(harness.server.heldAnswer()); // what it would have answered
+    switch (wait) {
+    case Wait::request:
+        switch (outcome) {
+        case Outcome::success:
+            harness.server.release(harness.server.heldAnswer()); // what it would have answered
+            break;
+        case Outcome::error:
+            harness.server.release({500, R"({"isSuccess":false,"message":"خطای سرور"})"});
+            break;
+        case Outcome::timeout:
+            settle(int(deadline.count()) + 150);
+            harness.server.release({200, R"({"isSuccess":true,"data":null})"}); // too late
+            break;
+        }
         break;
-    case Outcome::error:
-        harness.server.release({500, R"({"isSuccess":false,"message":"خطای سرور"})"});
-        break;
-    case Outcome::timeout:
-        settle(int(deadline.count()) + 150);
-        harness.server.release({200, R"({"isSuccess":true,"data":null})"}); // too late
+    case Wait::overlay:
+        break; // it is gone with the screen
+    case Wait::secret:
+        if (outcome == Outcome::timeout)
+            settle(int(deadline.count()) + 150);
+        answerRead();
         break;
     }
     settle(150);
