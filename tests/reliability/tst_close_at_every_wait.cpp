@@ -745,7 +745,14 @@ QList<ScreenCase> screenCases() {
              }
          }});
     cases.append(
-        {QStringLiteral("notification bell"), true, [] { return new NotificationBell; },
+        {QStringLiteral("notification bell"), true,
+         [] {
+             // The program's own opener: the notifications page over the bell's page.
+             return new NotificationBell([](QWidget *from) -> QCoro::Task<> {
+                 if (Navigator *navigator = Navigator::of(from))
+                     co_await navigator->push(new NotificationsScreen);
+             });
+         },
          [](QWidget *screen) {
              // Once it shows the count, the bell opens the notifications page, which
              // closes again once its list is on view; the bell asks again.
