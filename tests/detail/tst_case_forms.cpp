@@ -273,7 +273,7 @@ void TestCaseForms::editSendsTrimmedValuesAndKeepsOldLocally() {
     screen->field("case-number")->setText(QStringLiteral("   "));
     screen->field("court")->setText(QStringLiteral(" حقوقی "));
     screen->statusField()->setCurrentIndex(2);
-    screen->findChild<PrimaryButton *>("edit-project-save")->click();
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
     QTRY_VERIFY(result->has_value());
     QCOMPARE(**result, QVariant(true));
 
@@ -325,7 +325,7 @@ void TestCaseForms::editFailureKeepsForm() {
 void TestCaseForms::editCancelGivesNoValue() {
     auto *screen = new EditProjectScreen(existingCase(), {});
     auto result = track(_window->push(screen));
-    screen->findChild<SecondaryButton *>("edit-project-cancel")->click();
+    requireChild<SecondaryButton>(screen, "edit-project-cancel")->click();
     QTRY_VERIFY(result->has_value());
     QVERIFY(!(*result)->isValid());
     QVERIFY(requestsOf("/api/case/7").isEmpty());

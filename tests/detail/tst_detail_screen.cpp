@@ -216,7 +216,7 @@ void TestDetailScreen::layoutFollowsTheWindowBesideASideBar() {
     QTRY_COMPARE(screen->width(), 980);
     QVERIFY(screen->isWideLayout());
     QVERIFY(screen->isExtraWide());
-    QVERIFY(screen->findChild<CaseActionsMenu *>("timeline-action-list")->gridRowCount() > 0);
+    QVERIFY(requireChild<CaseActionsMenu>(screen, "timeline-action-list")->gridRowCount() > 0);
 }
 
 void TestDetailScreen::newCaseShowsOnlyTheOverview() {
@@ -246,7 +246,7 @@ void TestDetailScreen::loadFailureAndRetry() {
     QVERIFY(text);
     QCOMPARE(text->text(), QStringLiteral("خطا در بارگذاری جزئیات پرونده"));
     serveDetail(threeEntries());
-    screen->findChild<QAbstractButton *>("case-detail-retry")->click();
+    requireChild<QAbstractButton>(screen, "case-detail-retry")->click();
     QTRY_VERIFY(!screen->isLoading() && !screen->loadError());
     QCOMPARE(screen->timeline().size(), 5);
     QVERIFY(screen->isWideLayout());
@@ -274,7 +274,7 @@ void TestDetailScreen::filterClearedWhenItsTypeIsGone() {
     serveDetail(entries.join(","));
     awaitTask(screen->_loadData());
     QVERIFY(!screen->timelineFilter());
-    QCOMPARE(screen->findChild<TimelineListView *>("case-full-timeline")->rows().size(), 8);
+    QCOMPARE(requireChild<TimelineListView>(screen, "case-full-timeline")->rows().size(), 8);
 }
 
 void TestDetailScreen::addNoteRefusesBlankText() {
@@ -393,9 +393,9 @@ void TestDetailScreen::editNote() {
     auto done = trackDone(screen->_editNote(note));
     BottomSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
-    auto *subject = sheet->findChild<CustomTextField *>("edit-note-subject");
+    auto *subject = requireChild<CustomTextField>(sheet, "edit-note-subject");
     QCOMPARE(subject->text(), QString()); // blanks only open as empty
-    QCOMPARE(sheet->findChild<CustomTextField *>("edit-note-text")->text(),
+    QCOMPARE(requireChild<CustomTextField>(sheet, "edit-note-text")->text(),
              QStringLiteral("یادداشت اول"));
     sheet->close();
     QTRY_VERIFY(*done);
@@ -405,8 +405,8 @@ void TestDetailScreen::editNote() {
     // Saved with an empty subject: no title key.
     done = trackDone(screen->_editNote(note));
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
-    sheet->findChild<CustomTextField *>("edit-note-text")->setText(QStringLiteral(" متن تازه "));
-    sheet->findChild<PrimaryButton *>("edit-note-save")->click();
+    requireChild<CustomTextField>(sheet, "edit-note-text")->setText(QStringLiteral(" متن تازه "));
+    requireChild<PrimaryButton>(sheet, "edit-note-save")->click();
     QTRY_VERIFY(*done);
     QCOMPARE(toast(), QStringLiteral("یادداشت ویرایش شد"));
     const QJsonObject body = bodyOf(requestsOf("/api/caseentry/11").first());
@@ -421,9 +421,9 @@ void TestDetailScreen::editNoteRefusesEmptyText() {
     screen->_editNote(note);
     BottomSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
-    sheet->findChild<CustomTextField *>("edit-note-subject")->setText(QStringLiteral("موضوع"));
-    sheet->findChild<CustomTextField *>("edit-note-text")->setText(QStringLiteral("  "));
-    sheet->findChild<PrimaryButton *>("edit-note-save")->click();
+    requireChild<CustomTextField>(sheet, "edit-note-subject")->setText(QStringLiteral("موضوع"));
+    requireChild<CustomTextField>(sheet, "edit-note-text")->setText(QStringLiteral("  "));
+    requireChild<PrimaryButton>(sheet, "edit-note-save")->click();
     QTRY_COMPARE(toast(),
                  QStringLiteral("متن یادداشت نمی‌تواند خالی باشد"));
     QCOMPARE(requestsTo("/api/caseentry/11"), 0);
@@ -436,9 +436,9 @@ void TestDetailScreen::reviewRunsOnceAndReportsMissingBrief() {
     auto *screen = open(1300);
     QTRY_VERIFY(!screen->isLoading());
     QVERIFY(screen->findChild<QWidget *>("case-action-review-brief"));
-    screen->findChild<QAbstractButton *>("case-action-review-brief")->click();
+    requireChild<QAbstractButton>(screen, "case-action-review-brief")->click();
     QVERIFY(screen->isReviewRunning());
-    screen->findChild<QAbstractButton *>("case-action-review-brief")->click();
+    requireChild<QAbstractButton>(screen, "case-action-review-brief")->click();
     QTRY_COMPARE(toast(), QStringLiteral("دریافت متن لایحهٔ قبلی انجام نشد."));
     QCOMPARE(requestsTo("/api/AiAnswer/3"), 1);
     QVERIFY(!screen->isReviewRunning());
@@ -452,7 +452,7 @@ void TestDetailScreen::sampleCaseDialog() {
     Dialog *dialog = nullptr;
     QTRY_VERIFY((dialog = _window->findChild<Dialog *>("sample-case-dialog")));
     QVERIFY(!dialog->barrierDismissible());
-    dialog->findChild<QAbstractButton *>("sample-case-ok")->click();
+    requireChild<QAbstractButton>(dialog, "sample-case-ok")->click();
     QTRY_VERIFY(!_window->findChild<Dialog *>("sample-case-dialog"));
     // A reload does not bring it back; another case never shows it.
     awaitTask(sample->_loadData());
@@ -473,7 +473,7 @@ void TestDetailScreen::fileCountBadge() {
     QTRY_COMPARE(screen->fileCount(), std::optional<int>(3));
     // The badge on the files action row on view, not one worked out again here.
     QTRY_COMPARE(screen->findChild<QWidget *>("case-action-files")
-                     ? screen->findChild<QWidget *>("case-action-files")->property("badge")
+                     ? requireChild<QWidget>(screen, "case-action-files")->property("badge")
                      : QVariant(),
                  QVariant(QStringLiteral("۳ فایل")));
 

@@ -73,7 +73,7 @@ private Q_SLOTS:
 private:
     int _searchRequests() const;
     template <typename T> T *_find(const char *key) const {
-        return _view->findChild<T *>(QString::fromLatin1(key));
+        return requireChild<T>(_view, QString::fromLatin1(key));
     }
 
     std::unique_ptr<TempStores> _stores;
@@ -299,7 +299,8 @@ void TestLawLibraryView::moreResultsAppend() {
     typeText(_view->queryField(), QStringLiteral("نیست"));
     QTRY_VERIFY(_view->textResult());
     QCOMPARE(_find<QLabel>("law-library-result-heading")->text(),
-             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاه‌تر "
+             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت "
+                            "کوتاه‌تر "
                             "تلاش "
                             "کنید."));
     QVERIFY(!more->isVisible());

@@ -65,7 +65,7 @@ private Q_SLOTS:
 private:
     void _openScreen();
     template <typename T> T *_find(const char *key) const {
-        return _screen->findChild<T *>(QString::fromLatin1(key));
+        return requireChild<T>(_screen, QString::fromLatin1(key));
     }
     void _clickHistoryRow(int row);
     int _requests(const QString &path) const {
@@ -194,7 +194,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
     QVERIFY(results);
     QCOMPARE(results->query(), fiveWords);
-    QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-count-line")->text(),
              QStringLiteral("۱ ماده مرتبط"));
     _window->pop();
     QTRY_COMPARE(_window->depth(), 1);
@@ -338,10 +338,10 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
     QTRY_COMPARE(_window->depth(), 2);
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
     QCOMPARE(results->query(), QStringLiteral("جست‌وجوی 2"));
-    QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-count-line")->text(),
              QStringLiteral("۰ ماده مرتبط"));
     QVERIFY(!results->findChild<QLabel *>("legal-search-none-line"));
-    QCOMPARE(results->findChild<QLabel *>("legal-search-missing-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-missing-line")->text(),
              QStringLiteral("۳ ماده از نتایج قدیمی دیگر در دسترس نیست."));
     QVERIFY(results->findChild<QLabel *>("legal-search-scores-line"));
     QCOMPARE(_screen->openingId(), std::optional<qint64>(2)); // until the results page closes
@@ -402,20 +402,20 @@ void TestLegalSearchScreen::resultsLines() {
     result.articles = {titled, untitled};
     auto *screen = new LegalSearchResultsScreen(QStringLiteral("پرسش"), result);
     _window->push(screen);
-    QCOMPARE(screen->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(screen, "legal-search-count-line")->text(),
              QStringLiteral("۲ ماده مرتبط"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-none-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-missing-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-scores-line"));
     QVERIFY(screen->findChild<QWidget *>("legal-search-query-card"));
     QVERIFY(screen->findChild<QWidget *>("legal-search-notice-card"));
-    auto *second = screen->findChild<QWidget *>("legal-search-article-card-5");
-    QCOMPARE(second->findChild<QLabel *>("legal-search-article-subtitle")->text(),
+    auto *second = requireChild<QWidget>(screen, "legal-search-article-card-5");
+    QCOMPARE(requireChild<QLabel>(second, "legal-search-article-subtitle")->text(),
              QStringLiteral("ماده ۱۲"));
     // Collapsed at first; the heading opens it to the article's text.
     auto *first = screen->findChild<QWidget *>("legal-search-article-card-4");
     QVERIFY(!first->findChild<QLabel *>("legal-search-article-content"));
-    QTest::mouseClick(first->findChild<QAbstractButton *>("legal-search-article-toggle"),
+    QTest::mouseClick(requireChild<QAbstractButton>(first, "legal-search-article-toggle"),
                       Qt::LeftButton);
     auto *content = first->findChild<QLabel *>("legal-search-article-content");
     QVERIFY(content && content->isVisible());

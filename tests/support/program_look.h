@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/find_child.h"
+
 #include <QApplication>
 #include <QtTest>
 
@@ -20,7 +22,8 @@ void setTheme(bool dark);
 } // namespace ProgramLook
 
 // QTEST_MAIN for every test that builds widgets: the same application object, under the
-// program's own look.
+// program's own look. A control a test required and did not find ends the run as a failure
+// (Qt Test has reported it and closed its log).
 #define KELVORA_WIDGET_TEST_MAIN(TestObject)                                                       \
     int main(int argc, char *argv[]) {                                                             \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
@@ -29,5 +32,9 @@ void setTheme(bool dark);
         ProgramLook::apply();                                                                      \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        try {                                                                                      \
+            return QTest::qExec(&tc, argc, argv);                                                  \
+        } catch (const TestChild::Missing &) {                                                     \
+            return 1;                                                                              \
+        }                                                                                          \
     }
