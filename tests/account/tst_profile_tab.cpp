@@ -349,12 +349,12 @@ void TestProfileTab::themeChoiceWrittenOnce() {
     store.remove(QStringLiteral("dark_mode"));
     QSignalSpy changes(&AppThemeService::instance(), &AppThemeService::themeModeChanged);
     QTest::mouseClick(row, Qt::LeftButton);
-    sheet = _window->findChild<ThemePickerSheet *>();
+    sheet = requireChild<ThemePickerSheet>(_window.get());
     QVERIFY(sheet->row(ThemeMode::dark)->isChecked());
     QTest::mouseClick(sheet->row(ThemeMode::dark), Qt::LeftButton);
     QTRY_VERIFY(sheet.isNull());
     QTest::mouseClick(row, Qt::LeftButton);
-    sheet = _window->findChild<ThemePickerSheet *>();
+    sheet = requireChild<ThemePickerSheet>(_window.get());
     QTest::keyClick(sheet->row(ThemeMode::dark), Qt::Key_Escape);
     QTRY_VERIFY(sheet.isNull());
     QTest::qWait(20);

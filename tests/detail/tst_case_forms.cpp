@@ -133,9 +133,12 @@ void TestCaseForms::titleValidation() {
     auto *edit = new EditProjectScreen(existingCase(), {});
     _window->push(edit);
     edit->field("title")->setText(title);
-    awaitTask(edit->_saveChanges());
+    // The rule runs on the press, before any request.
+    requireChild<PrimaryButton>(edit, "edit-project-save")->click();
     QCOMPARE(edit->field("title")->errorText(), error);
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        QTRY_COMPARE(requestsOf("/api/case/7").size(), 1);
+    else
         QVERIFY(requestsOf("/api/case/7").isEmpty());
 }
 
@@ -315,8 +318,9 @@ void TestCaseForms::editFailureKeepsForm() {
         new EditProjectScreen(existingCase(), [&called](const ProjectModel &) { called = true; });
     _window->push(screen);
     screen->field("judge")->setText(QStringLiteral("احمدی"));
-    awaitTask(screen->_saveChanges());
-    QCOMPARE(toast(), shown);
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QTRY_COMPARE(toast(), shown);
+    QCOMPARE(requestsOf("/api/case/7").size(), 1);
     QVERIFY(!called);
     QCOMPARE(_window->currentPage(), screen);
     QCOMPARE(screen->field("judge")->text(), QStringLiteral("احمدی"));

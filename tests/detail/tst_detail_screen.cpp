@@ -12,6 +12,7 @@
 #include "services/api/api_service_base.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
@@ -149,7 +150,7 @@ int TestDetailScreen::requestsTo(const QString &path) const {
 }
 
 AddNoteSheet *TestDetailScreen::openNoteSheet(ProjectDetailTimelineScreen *screen) {
-    screen->_handleTimelineAction(QStringLiteral("note"));
+    chooseCaseAction(screen, QStringLiteral("note"));
     AddNoteSheet *sheet = nullptr;
     const bool shown = QTest::qWaitFor([&] {
         sheet = _window->findChild<AddNoteSheet *>();
@@ -265,7 +266,7 @@ void TestDetailScreen::filterClearedWhenItsTypeIsGone() {
     QVERIFY(list);
     QVERIFY(list->addActionRow()->showsFilter());
     screen->setTimelineFilter(6);
-    list = screen->findChild<TimelineListView *>("case-full-timeline");
+    list = requireChild<TimelineListView>(screen, "case-full-timeline");
     QCOMPARE(list->rows().size(), 2);
 
     // The notices are deleted elsewhere: the next load drops the filter.
@@ -389,8 +390,16 @@ void TestDetailScreen::editNote() {
     const NoteModel note = *screen->timeline().at(3).note; // id 11, title of blanks only
     QCOMPARE(note.id, 11);
 
+    // Opened from its card's edit target on the timeline tab.
+    screen->setShowingTimeline(true);
+    const auto editFromTimeline = [screen] {
+        auto *list = requireChild<TimelineListView>(screen, "case-full-timeline");
+        QCOMPARE(list->rows().at(3).note->id, 11);
+        list->activate(3, TimelineCardLayout::Target::edit);
+    };
+
     // Dismissed by dragging or Escape: nothing is sent.
-    auto done = trackDone(screen->_editNote(note));
+    editFromTimeline();
     BottomSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
     auto *subject = requireChild<CustomTextField>(sheet, "edit-note-subject");
@@ -398,17 +407,17 @@ void TestDetailScreen::editNote() {
     QCOMPARE(requireChild<CustomTextField>(sheet, "edit-note-text")->text(),
              QStringLiteral("یادداشت اول"));
     sheet->close();
-    QTRY_VERIFY(*done);
     QTRY_VERIFY(!_window->findChild<BottomSheet *>("edit-note-sheet"));
+    QTest::qWait(50);
     QCOMPARE(requestsTo("/api/caseentry/11"), 0);
 
     // Saved with an empty subject: no title key.
-    done = trackDone(screen->_editNote(note));
+    editFromTimeline();
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
     requireChild<CustomTextField>(sheet, "edit-note-text")->setText(QStringLiteral(" متن تازه "));
     requireChild<PrimaryButton>(sheet, "edit-note-save")->click();
-    QTRY_VERIFY(*done);
-    QCOMPARE(toast(), QStringLiteral("یادداشت ویرایش شد"));
+    QTRY_COMPARE(toast(), QStringLiteral("یادداشت ویرایش شد"));
+    QCOMPARE(requestsTo("/api/caseentry/11"), 1);
     const QJsonObject body = bodyOf(requestsOf("/api/caseentry/11").first());
     QCOMPARE(body.value("content").toString(), QStringLiteral("متن تازه"));
     QVERIFY(!body.contains("title"));
@@ -417,8 +426,10 @@ void TestDetailScreen::editNote() {
 void TestDetailScreen::editNoteRefusesEmptyText() {
     auto *screen = open();
     QTRY_VERIFY(!screen->isLoading());
-    const NoteModel note = *screen->timeline().at(3).note;
-    screen->_editNote(note);
+    screen->setShowingTimeline(true);
+    auto *list = requireChild<TimelineListView>(screen, "case-full-timeline");
+    QCOMPARE(list->rows().at(3).note->id, 11);
+    list->activate(3, TimelineCardLayout::Target::edit);
     BottomSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
     requireChild<CustomTextField>(sheet, "edit-note-subject")->setText(QStringLiteral("موضوع"));

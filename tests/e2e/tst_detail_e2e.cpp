@@ -15,6 +15,7 @@
 #include "services/auth_session_service.h"
 #include "services/device_id_service.h"
 #include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
@@ -81,7 +82,7 @@ void TestDetailE2E::cleanupTestCase() {
 
 void TestDetailE2E::addNote(ProjectDetailTimelineScreen *screen, int type, const QString &text) {
     const int loads = screen->loadCount();
-    screen->_handleTimelineAction(QStringLiteral("note"));
+    chooseCaseAction(screen, QStringLiteral("note"));
     AddNoteSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<AddNoteSheet *>()) && !sheet->isFinished());
     auto *tile = sheet->findChild<QAbstractButton *>(QStringLiteral("note-type-%1").arg(type));
@@ -142,13 +143,14 @@ void TestDetailE2E::createCaseRecordNotesAndEdit() {
 
     // Edit the case's details and pick a next session date.
     screen->setShowingTimeline(false);
-    screen->_handleTimelineAction(QStringLiteral("manage"));
+    chooseCaseAction(screen, QStringLiteral("manage"));
     EditProjectScreen *edit = nullptr;
     QTRY_VERIFY((edit = qobject_cast<EditProjectScreen *>(_window->currentPage())));
     edit->field(QStringLiteral("client"))->setText(QStringLiteral("حسین رضایی"));
     edit->field(QStringLiteral("court"))->setText(QStringLiteral("حقوقی تهران"));
     edit->field(QStringLiteral("judge"))->setText(QStringLiteral("احمدی"));
-    edit->_selectDate();
+    QWidget *sessionField = edit->field(QStringLiteral("next-session"))->editor();
+    QTest::mouseClick(sessionField, Qt::LeftButton, {}, sessionField->rect().center());
     JalaliDatePickerDialog *picker = nullptr;
     QTRY_VERIFY((picker = _window->findChild<JalaliDatePickerDialog *>()));
     picker->dayField()->setCurrentIndex(picker->dayField()->count() > 5 ? 5 : 0);

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
 #include <memory>
@@ -198,7 +199,10 @@ void TestLawsE2E::searchTheTextAndOpenAHit() {
     QVERIFY(result.items.size() <= LawLibraryApiService::textSearchPageSize);
     shot(QStringLiteral("text-search"));
     if (result.totalCount > result.items.size()) {
-        _library->_moreTextResults();
+        auto *more =
+            requireChild<QPushButton>(_library, QStringLiteral("law-library-more-results"));
+        _library->scrollArea()->ensureWidgetVisible(more);
+        QTest::mouseClick(more, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!_library->isSearching(), 10000);
         QVERIFY(_library->textResult()->items.size() > result.items.size());
     }

@@ -266,7 +266,8 @@ void TestLawLibraryDetail::failedJumpKeepsTheArticle() {
     });
     _open(1);
     QTRY_VERIFY(!_screen->isLoading());
-    _screen->_jump();
+    QTest::mouseClick(_button("law-detail-jump"), Qt::LeftButton);
+    QVERIFY(_screen->isJumping());
     QTRY_VERIFY(!_screen->isJumping());
     QCOMPARE(ToastHost::of(_screen)->currentMessage(),
              QStringLiteral("دریافت فهرست مواد انجام نشد"));

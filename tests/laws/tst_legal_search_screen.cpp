@@ -64,6 +64,11 @@ private Q_SLOTS:
 
 private:
     void _openScreen();
+    // The topic search segment, chosen as the user does.
+    void _chooseTopicSearch() {
+        QTest::mouseClick(_find<QAbstractButton>("legal-search-tab-1"), Qt::LeftButton);
+        QCOMPARE(_screen->selectedSegment(), 1);
+    }
     template <typename T> T *_find(const char *key) const {
         return requireChild<T>(_screen, QString::fromLatin1(key));
     }
@@ -162,7 +167,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     });
     _openScreen();
     QVERIFY(!_find<QWidget>("legal-search-history-block")->isVisible()); // nothing to list yet
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     auto *submit = _find<QAbstractButton>("legal-search-submit");
 
     // Too few words: the message, and nothing is sent.
@@ -232,9 +237,9 @@ void TestLegalSearchScreen::searchFailures() {
     });
     _openScreen();
     ApiServiceBase::setDeadlineOverrideForTesting(std::chrono::milliseconds(500));
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     _screen->topicField()->setPlainText(fiveWords);
-    _screen->_search();
+    QTest::mouseClick(_find<QAbstractButton>("legal-search-submit"), Qt::LeftButton);
     QTRY_VERIFY(!_screen->isSearching());
     QCOMPARE(_screen->searchError(), std::optional<QString>(shown));
     QCOMPARE(_find<QLabel>("legal-search-error")->text(), shown);
@@ -256,7 +261,7 @@ void TestLegalSearchScreen::goneDuringASearch() {
         return ScriptedResponse{200, envelope(R"({"articles":[]})")};
     });
     _openScreen();
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     _screen->topicField()->setPlainText(fiveWords);
     _server->holdRequest(0);
     QTest::mouseClick(_find<QAbstractButton>("legal-search-submit"), Qt::LeftButton);
@@ -280,7 +285,7 @@ void TestLegalSearchScreen::goneDuringASearch() {
 void TestLegalSearchScreen::historyPagesAppend() {
     _historyTotal = 25;
     _openScreen();
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     auto *more = _find<QPushButton>("legal-search-history-more");
     auto *list = _find<QListView>("legal-search-history");
     QCOMPARE(_screen->history().size(), 10);
@@ -312,7 +317,7 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
         return ScriptedResponse{200, historyPage(request.queryValue("page").toInt(), 2)};
     });
     _openScreen();
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     auto *retry = _find<QPushButton>("legal-search-history-retry");
     QVERIFY(retry->isVisible());
     QCOMPARE(

@@ -281,7 +281,8 @@ QList<ScreenCase> screenCases() {
                           search->property("asked").toBool())
                           return;
                       search->setProperty("asked", true);
-                      search->_selectSegment(1);
+                      if (auto *topic = child<QAbstractButton>(screen, "legal-search-tab-1"))
+                          topic->click();
                       search->topicField()->setPlainText(topic);
                       submit->click();
                   }});

@@ -33,6 +33,7 @@
 #include "services/api/notification_api_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
@@ -602,7 +603,7 @@ void TestFaultsEndToEnd::_openCaseAndAddNote() {
             detail->close();
             return;
         }
-        detail->_handleTimelineAction(QStringLiteral("note"));
+        chooseCaseAction(detail, QStringLiteral("note"));
         QPointer<AddNoteSheet> sheet;
         QTRY_VERIFY((sheet = _window->findChild<AddNoteSheet *>()) && sheet->typeSelection());
         sheet->chooseType(3);

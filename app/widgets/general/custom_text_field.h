@@ -32,7 +32,6 @@ public:
     QString text() const;
     void setText(const QString &text);
     QString labelText() const { return _label; }
-    void setLabelText(const QString &label);
     // The hint shown in the empty field; with a label, only once the label has floated.
     QString placeholderText() const { return _placeholder; }
     void setPlaceholderText(const QString &hint);
