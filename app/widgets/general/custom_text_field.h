@@ -23,10 +23,9 @@ public:
 
     explicit CustomTextField(const QString &labelText = {}, QWidget *parent = nullptr);
 
-    // The widget that edits (and takes the focus): lineEditor() or textEditor().
+    // The widget that edits (and takes the focus): a line editor, or a text editor for more
+    // than one line.
     QWidget *editor() const;
-    QLineEdit *lineEditor() const { return _line; }       // null for more than one line
-    QPlainTextEdit *textEditor() const { return _plain; } // null for one line
     bool isSingleLine() const { return _line != nullptr; }
 
     QString text() const;
