@@ -281,8 +281,8 @@ QList<ScreenCase> screenCases() {
                           search->property("asked").toBool())
                           return;
                       search->setProperty("asked", true);
-                      if (auto *topic = child<QAbstractButton>(screen, "legal-search-tab-1"))
-                          topic->click();
+                      if (auto *tab = child<QAbstractButton>(screen, "legal-search-tab-1"))
+                          tab->click();
                       search->topicField()->setPlainText(topic);
                       submit->click();
                   }});
