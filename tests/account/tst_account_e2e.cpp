@@ -110,7 +110,7 @@ void TestAccountEndToEnd::profileThemeNotificationsAndLogout() {
     QCOMPARE(ProfileTab::_profileTitle(*tab->profile()), QStringLiteral("مریم احمدی"));
 
     // Editing the names.
-    QTest::mouseClick(tab->findChild<QToolButton *>(QStringLiteral("profile-edit")),
+    QTest::mouseClick(requireChild<QToolButton>(tab, QStringLiteral("profile-edit")),
                       Qt::LeftButton);
     QPointer<EditProfileDialog> dialog = _window->findChild<EditProfileDialog *>();
     QVERIFY(dialog);
@@ -124,7 +124,7 @@ void TestAccountEndToEnd::profileThemeNotificationsAndLogout() {
     QCOMPARE(awaitTask(UserStorageService().getUser())->lastName, QStringLiteral("رضوی"));
 
     // Switching to the dark theme.
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-theme-mode")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-theme-mode")),
                       Qt::LeftButton);
     QPointer<ThemePickerSheet> sheet = _window->findChild<ThemePickerSheet *>();
     QVERIFY(sheet);
@@ -150,7 +150,7 @@ void TestAccountEndToEnd::profileThemeNotificationsAndLogout() {
     QCOMPARE(bell->count(), 0);
 
     // Logging out after confirming.
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-logout")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-logout")),
                       Qt::LeftButton);
     auto *confirmButton =
         _window->findChild<QAbstractButton *>(QStringLiteral("confirm-dialog-confirm"));

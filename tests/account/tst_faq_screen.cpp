@@ -152,7 +152,7 @@ void TestFaqScreen::retryFetchesAgain() {
     FaqScreen *screen = open();
     QTRY_COMPARE(screen->state(), State::failed);
     answerFaqs(200, R"({"isSuccess":true,"data":[{"question":"q","answer":"a"}]})");
-    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("faq-retry")),
+    QTest::mouseClick(requireChild<QPushButton>(screen, QStringLiteral("faq-retry")),
                       Qt::LeftButton);
     QTRY_COMPARE(screen->state(), State::list);
     QCOMPARE(faqRequests(), 2);

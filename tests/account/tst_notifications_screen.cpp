@@ -112,7 +112,7 @@ void TestNotificationsScreen::readsEveryPage() {
         QCOMPARE(screen->model()->notifications().last().id, total);
         QVERIFY(screen->listView()->isVisible());
     } else {
-        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("notifications-empty"))->isVisible());
+        QVERIFY(requireChild<QWidget>(screen, QStringLiteral("notifications-empty"))->isVisible());
     }
     const RecordedRequest first = _fixture->requestsTo(QStringLiteral("/Notification/list"))[0];
     QCOMPARE(first.queryValue(QStringLiteral("pageSize")), QStringLiteral("100"));

@@ -135,7 +135,7 @@ ProfileTab *TestProfileTab::openTab() {
 }
 
 EditProfileDialog *TestProfileTab::openEditDialog(ProfileTab *tab) {
-    QTest::mouseClick(tab->findChild<QToolButton *>(QStringLiteral("profile-edit")),
+    QTest::mouseClick(requireChild<QToolButton>(tab, QStringLiteral("profile-edit")),
                       Qt::LeftButton);
     return _window->findChild<EditProfileDialog *>();
 }
@@ -185,15 +185,15 @@ void TestProfileTab::failedFetchOffersRetry() {
     ProfileTab *tab = openTab();
     QCOMPARE(tab->state(), ProfileTab::State::loading);
     QTRY_COMPARE(tab->state(), ProfileTab::State::unavailable);
-    QVERIFY(tab->findChild<QLabel *>(QStringLiteral("profile-unavailable-text"))->isVisible());
+    QVERIFY(requireChild<QLabel>(tab, QStringLiteral("profile-unavailable-text"))->isVisible());
 
     _profileStatus = 200;
     _profileAnswer = profileBody(QStringLiteral("سارا"), QStringLiteral("احمدی"));
-    QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("profile-retry")),
+    QTest::mouseClick(requireChild<QPushButton>(tab, QStringLiteral("profile-retry")),
                       Qt::LeftButton);
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
     QCOMPARE(requestsTo("GET", QStringLiteral("/user/profile")), 2);
-    QCOMPARE(tab->findChild<QWidget *>(QStringLiteral("profile-title"))->toolTip(),
+    QCOMPARE(requireChild<QWidget>(tab, QStringLiteral("profile-title"))->toolTip(),
              QStringLiteral("سارا احمدی"));
 }
 
@@ -288,7 +288,7 @@ void TestProfileTab::editSavedUpdatesStoreAndRefetches() {
 
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
     QCOMPARE(requestsTo("GET", QStringLiteral("/user/profile")), 2);
-    QCOMPARE(tab->findChild<QWidget *>(QStringLiteral("profile-title"))->toolTip(),
+    QCOMPARE(requireChild<QWidget>(tab, QStringLiteral("profile-title"))->toolTip(),
              QStringLiteral("زهرا محمدی"));
     // At once, without opening another section.
     QTRY_COMPARE(header->displayName(), QStringLiteral("زهرا محمدی"));
@@ -326,7 +326,7 @@ void TestProfileTab::editSavedByReturn() {
 void TestProfileTab::themeChoiceWrittenOnce() {
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
-    auto *row = tab->findChild<ProfileWidgets::ActionTile *>(QStringLiteral("profile-theme-mode"));
+    auto *row = requireChild<ProfileWidgets::ActionTile>(tab, QStringLiteral("profile-theme-mode"));
     QCOMPARE(row->trailingText(), QStringLiteral("سیستم"));
     QCOMPARE(row->subtitle(), QStringLiteral("همگام با تنظیمات دستگاه"));
     PreferenceStore &store = PreferenceStore::instance();
@@ -349,12 +349,12 @@ void TestProfileTab::themeChoiceWrittenOnce() {
     store.remove(QStringLiteral("dark_mode"));
     QSignalSpy changes(&AppThemeService::instance(), &AppThemeService::themeModeChanged);
     QTest::mouseClick(row, Qt::LeftButton);
-    sheet = _window->findChild<ThemePickerSheet *>();
+    sheet = requireChild<ThemePickerSheet>(_window.get());
     QVERIFY(sheet->row(ThemeMode::dark)->isChecked());
     QTest::mouseClick(sheet->row(ThemeMode::dark), Qt::LeftButton);
     QTRY_VERIFY(sheet.isNull());
     QTest::mouseClick(row, Qt::LeftButton);
-    sheet = _window->findChild<ThemePickerSheet *>();
+    sheet = requireChild<ThemePickerSheet>(_window.get());
     QTest::keyClick(sheet->row(ThemeMode::dark), Qt::Key_Escape);
     QTRY_VERIFY(sheet.isNull());
     QTest::qWait(20);
@@ -377,7 +377,7 @@ void TestProfileTab::logoutOnlyOnConfirmation() {
     QFETCH(bool, signedOut);
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-logout")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-logout")),
                       Qt::LeftButton);
     QWidget *dialog = _window->findChild<QWidget *>(QStringLiteral("confirm-dialog"));
     QVERIFY(dialog);
@@ -387,7 +387,7 @@ void TestProfileTab::logoutOnlyOnConfirmation() {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
                         Qt::Key_Return);
     else
-        QTest::mouseClick(dialog->findChild<QAbstractButton *>(answer), Qt::LeftButton);
+        QTest::mouseClick(requireChild<QAbstractButton>(dialog, answer), Qt::LeftButton);
     QTRY_VERIFY(_window->findChildren<OverlayLayer *>().isEmpty() ||
                 !_window->findChild<QWidget *>(QStringLiteral("confirm-dialog")));
 
@@ -429,7 +429,7 @@ void TestProfileTab::supportCall() {
     _launcher->result = launchWorks;
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-support")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-support")),
                       Qt::LeftButton);
     QCOMPARE(_launcher->launched.size(), launched.isEmpty() ? 0 : 1);
     if (!launched.isEmpty())
@@ -440,7 +440,7 @@ void TestProfileTab::supportCall() {
 void TestProfileTab::faqRowOpensTheQuestions() {
     ProfileTab *tab = openTab();
     QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-faq")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-faq")),
                       Qt::LeftButton);
     QVERIFY(qobject_cast<FaqScreen *>(_navigator->currentPage()));
     QCOMPARE(_navigator->depth(), 2);

@@ -112,7 +112,7 @@ CreateQuestionScreen *TestCreateQuestionScreen::open(const CreateQuestionScreen:
 }
 
 void TestCreateQuestionScreen::type(CreateQuestionScreen *screen, const QString &text) {
-    auto *editor = screen->findChild<QPlainTextEdit *>(QStringLiteral("create-question-input"));
+    auto *editor = requireChild<QPlainTextEdit>(screen, QStringLiteral("create-question-input"));
     // Persian text cannot go through key clicks, so it is entered the way an input method does.
     editor->setFocus();
     editor->selectAll();
@@ -134,7 +134,7 @@ int TestCreateQuestionScreen::requestsTo(const QString &path) const {
 }
 
 QWidget *TestCreateQuestionScreen::find(CreateQuestionScreen *screen, const char *name) const {
-    return screen->findChild<QWidget *>(QLatin1String(name));
+    return requireChild<QWidget>(screen, QLatin1String(name));
 }
 
 QString TestCreateQuestionScreen::toast() const {
@@ -144,25 +144,25 @@ QString TestCreateQuestionScreen::toast() const {
 void TestCreateQuestionScreen::modeTexts() {
     auto *question = open(inputs(false));
     QVERIFY(!question->isBriefMode());
-    QCOMPARE(question->findChild<CustomAppBar *>()->title(),
+    QCOMPARE(requireChild<CustomAppBar>(question)->title(),
              QStringLiteral("پرسش از هوش مصنوعی کلورا"));
-    QCOMPARE(question->findChild<PrimaryButton *>()->text(), QStringLiteral("دریافت مشاوره"));
+    QCOMPARE(requireChild<PrimaryButton>(question)->text(), QStringLiteral("دریافت مشاوره"));
     QCOMPARE(qobject_cast<QLabel *>(find(question, "create-question-input-label"))->text(),
              QStringLiteral("سؤال حقوقی"));
-    QVERIFY(question->findChild<CustomAppBar *>()->isBackShown());
+    QVERIFY(requireChild<CustomAppBar>(question)->isBackShown());
     QCOMPARE(question->loadingMessage(), CreateQuestionScreen::preparingMessage);
 
     auto *brief = open(inputs(true));
     QVERIFY(brief->isBriefMode());
-    QCOMPARE(brief->findChild<CustomAppBar *>()->title(),
+    QCOMPARE(requireChild<CustomAppBar>(brief)->title(),
              QStringLiteral("درخواست لایحه از هوش مصنوعی کلورا"));
-    QCOMPARE(brief->findChild<PrimaryButton *>()->text(), QStringLiteral("تنظیم لایحه"));
+    QCOMPARE(requireChild<PrimaryButton>(brief)->text(), QStringLiteral("تنظیم لایحه"));
     QCOMPARE(qobject_cast<QLabel *>(find(brief, "create-question-info-title"))->text(),
              QStringLiteral("لایحه بر اساس اطلاعات پرونده"));
 
     // Cancel closes without a result.
     PendingResult result = brief->result();
-    QTest::mouseClick(brief->findChild<SecondaryButton *>(), Qt::LeftButton);
+    QTest::mouseClick(requireChild<SecondaryButton>(brief), Qt::LeftButton);
     QTRY_VERIFY(result.isComplete());
     QVERIFY(!result.value().isValid());
 }
@@ -362,9 +362,9 @@ void TestCreateQuestionScreen::needsMoreInformation() {
     QTRY_VERIFY((dialog = _window->findChild<Dialog *>(
                      QStringLiteral("create-question-missing-info"))) != nullptr);
     QCOMPARE(dialog->title(), CreateQuestionScreen::missingInfoTitle);
-    QCOMPARE(
-        dialog->findChild<QLabel *>(QStringLiteral("create-question-missing-info-message"))->text(),
-        message);
+    QCOMPARE(requireChild<QLabel>(dialog, QStringLiteral("create-question-missing-info-message"))
+                 ->text(),
+             message);
     QStringList shown;
     for (QLabel *line :
          dialog->findChildren<QLabel *>(QStringLiteral("create-question-missing-info-item")))
@@ -377,7 +377,7 @@ void TestCreateQuestionScreen::needsMoreInformation() {
     QVERIFY(!find(screen, "create-question-overlay")->isVisible());
 
     QTest::mouseClick(
-        dialog->findChild<QAbstractButton *>(QStringLiteral("create-question-missing-info-ok")),
+        requireChild<QAbstractButton>(dialog, QStringLiteral("create-question-missing-info-ok")),
         Qt::LeftButton);
     QTRY_VERIFY(!screen->isSubmitting());
     QVERIFY(!result.isComplete());
@@ -460,7 +460,7 @@ void TestCreateQuestionScreen::overlayLeavesOnlyBack() {
     QWidget *editor = find(screen, "create-question-input");
     QWidget *topOverEditor = topAt(editor);
     QVERIFY(topOverEditor == overlay || overlay->isAncestorOf(topOverEditor));
-    QAbstractButton *back = screen->findChild<CustomAppBar *>()->titleArea();
+    QAbstractButton *back = requireChild<CustomAppBar>(screen)->titleArea();
     QWidget *topOverBack = topAt(back);
     QVERIFY(topOverBack == back || back->isAncestorOf(topOverBack));
     QTest::keyClick(overlay, Qt::Key_Tab);
@@ -495,7 +495,7 @@ void TestCreateQuestionScreen::newInputsResetTheForm() {
     QVERIFY(!screen->isSubmitting());
     QVERIFY(screen->isBriefMode());
     QCOMPARE(screen->text(), QStringLiteral("متن دوم"));
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(),
+    QCOMPARE(requireChild<CustomAppBar>(screen)->title(),
              QStringLiteral("درخواست لایحه از هوش مصنوعی کلورا"));
     QVERIFY(!find(screen, "create-question-overlay")->isVisible());
     QVERIFY(find(screen, "create-question-send")->isEnabled());

@@ -142,10 +142,10 @@ void TestQuestionDetailScreen::knownAnswerNeedsNoRequest() {
     QCOMPARE(view->panelCount(), 2);
     QVERIFY(view->isExpanded(1));
     QVERIFY(
-        screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
-    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-question"))->text(),
+        requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"))->isEnabled());
+    QCOMPARE(requireChild<QLabel>(screen, QStringLiteral("question-detail-question"))->text(),
              QStringLiteral("سؤال ثبت‌شده"));
-    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-date"))->text(),
+    QCOMPARE(requireChild<QLabel>(screen, QStringLiteral("question-detail-date"))->text(),
              QStringLiteral("۱۴۰۳/۰۱/۰۱"));
 }
 
@@ -160,7 +160,7 @@ void TestQuestionDetailScreen::briefShownWhole() {
     // No colour of its own: the page takes the surface of the theme in force when it renders,
     // so it follows a theme switch.
     QVERIFY(!viewer->backgroundColor().isValid());
-    QCOMPARE(screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->text(),
+    QCOMPARE(requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"))->text(),
              QStringLiteral("کپی لایحه"));
 
     // A switch of theme while the brief is shown: its page is drawn on the new surface (it
@@ -180,7 +180,7 @@ void TestQuestionDetailScreen::noAnswerAtAll() {
     QCOMPARE(answerRequests(), 0);
     QCOMPARE(shownBodyText(screen), QuestionDetailScreen::noAnswerText);
     QVERIFY(
-        !screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+        !requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"))->isEnabled());
 }
 
 void TestQuestionDetailScreen::fetchedAnswer() {
@@ -192,16 +192,16 @@ void TestQuestionDetailScreen::fetchedAnswer() {
     QVERIFY(screen->isLoading());
     QCOMPARE(shownBodyText(screen), QStringLiteral("در حال دریافت پاسخ کلورا..."));
     QVERIFY(
-        !screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+        !requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"))->isEnabled());
 
     QTRY_VERIFY(!screen->isLoading());
     QCOMPARE(answerRequests(), 1);
     QCOMPARE(screen->answer(), std::optional<QString>(QStringLiteral("<p>پاسخ سرور</p>")));
     QTRY_COMPARE(shownBodyText(screen), QStringLiteral("answer"));
-    QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("question-detail-question"))->text(),
+    QCOMPARE(requireChild<QLabel>(screen, QStringLiteral("question-detail-question"))->text(),
              QStringLiteral("سؤال از سرور"));
     QVERIFY(
-        screen->findChild<PrimaryButton *>(QStringLiteral("question-detail-copy"))->isEnabled());
+        requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"))->isEnabled());
 }
 
 void TestQuestionDetailScreen::fetchOutcomes_data() {

@@ -133,9 +133,12 @@ void TestCaseForms::titleValidation() {
     auto *edit = new EditProjectScreen(existingCase(), {});
     _window->push(edit);
     edit->field("title")->setText(title);
-    awaitTask(edit->_saveChanges());
+    // The rule runs on the press, before any request.
+    requireChild<PrimaryButton>(edit, "edit-project-save")->click();
     QCOMPARE(edit->field("title")->errorText(), error);
-    if (!error.isEmpty())
+    if (error.isEmpty())
+        QTRY_COMPARE(requestsOf("/api/case/7").size(), 1);
+    else
         QVERIFY(requestsOf("/api/case/7").isEmpty());
 }
 
@@ -273,7 +276,7 @@ void TestCaseForms::editSendsTrimmedValuesAndKeepsOldLocally() {
     screen->field("case-number")->setText(QStringLiteral("   "));
     screen->field("court")->setText(QStringLiteral(" حقوقی "));
     screen->statusField()->setCurrentIndex(2);
-    screen->findChild<PrimaryButton *>("edit-project-save")->click();
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
     QTRY_VERIFY(result->has_value());
     QCOMPARE(**result, QVariant(true));
 
@@ -315,8 +318,9 @@ void TestCaseForms::editFailureKeepsForm() {
         new EditProjectScreen(existingCase(), [&called](const ProjectModel &) { called = true; });
     _window->push(screen);
     screen->field("judge")->setText(QStringLiteral("احمدی"));
-    awaitTask(screen->_saveChanges());
-    QCOMPARE(toast(), shown);
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QTRY_COMPARE(toast(), shown);
+    QCOMPARE(requestsOf("/api/case/7").size(), 1);
     QVERIFY(!called);
     QCOMPARE(_window->currentPage(), screen);
     QCOMPARE(screen->field("judge")->text(), QStringLiteral("احمدی"));
@@ -325,7 +329,7 @@ void TestCaseForms::editFailureKeepsForm() {
 void TestCaseForms::editCancelGivesNoValue() {
     auto *screen = new EditProjectScreen(existingCase(), {});
     auto result = track(_window->push(screen));
-    screen->findChild<SecondaryButton *>("edit-project-cancel")->click();
+    requireChild<SecondaryButton>(screen, "edit-project-cancel")->click();
     QTRY_VERIFY(result->has_value());
     QVERIFY(!(*result)->isValid());
     QVERIFY(requestsOf("/api/case/7").isEmpty());

@@ -158,7 +158,7 @@ void TestCasePanels::headerCopy() {
     window.show();
     QVERIFY(header->hasInformation());
     QVERIFY(header->findChild<QAbstractButton *>(QStringLiteral("case-overview-edit")));
-    header->findChild<QAbstractButton *>(QStringLiteral("case-overview-copy"))->click();
+    requireChild<QAbstractButton>(header, QStringLiteral("case-overview-copy"))->click();
     QCOMPARE(clipboard->texts, QStringList{copied});
     QCOMPARE(ToastHost::of(&window)->currentMessage(), QStringLiteral("اطلاعات پرونده کپی شد"));
     ToastHost::of(&window)->hideCurrent();
@@ -173,7 +173,7 @@ void TestCasePanels::copyFailureShowsError() {
     QWidget window;
     auto *header = new CaseOverviewHeader(project, {}, &window);
     window.show();
-    header->findChild<QAbstractButton *>(QStringLiteral("case-overview-copy"))->click();
+    requireChild<QAbstractButton>(header, QStringLiteral("case-overview-copy"))->click();
     QCOMPARE(ToastHost::of(&window)->currentMessage(),
              QStringLiteral("کپی اطلاعات پرونده انجام نشد."));
     QCOMPARE(ToastHost::of(&window)->currentKind(), ToastKind::error);
@@ -373,7 +373,7 @@ void TestCasePanels::menuTwoColumns() {
     QCOMPARE(menu.shownOptions().size(), 5);
     QCOMPARE(menu.gridRowCount(), 3);
     QCOMPARE(rowKeys(&menu), (QStringList{"question", "brief", "note", "files", "manage"}));
-    menu.findChild<QAbstractButton *>(QStringLiteral("case-action-files"))->click();
+    requireChild<QAbstractButton>(&menu, QStringLiteral("case-action-files"))->click();
     QCOMPARE(chosen, QStringLiteral("files"));
 }
 
@@ -428,7 +428,7 @@ void TestCasePanels::sheetOffersThreeActionsAndYieldsKey() {
     // Catalogue order, although the allowed set names the note before the brief.
     QCOMPARE(rowKeys(openSheet()), (QStringList{"question", "brief", "note"}));
     QVERIFY(openSheet()->findChild<QWidget *>(QStringLiteral("timeline-actions-card")));
-    openSheet()->findChild<QAbstractButton *>(QStringLiteral("case-action-note"))->click();
+    requireChild<QAbstractButton>(openSheet(), QStringLiteral("case-action-note"))->click();
     QTRY_VERIFY(chosen->has_value());
     QCOMPARE(**chosen, std::optional<QString>(QStringLiteral("note")));
     QTRY_VERIFY(!openSheet());

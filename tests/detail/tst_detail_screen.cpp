@@ -12,6 +12,7 @@
 #include "services/api/api_service_base.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
@@ -149,7 +150,7 @@ int TestDetailScreen::requestsTo(const QString &path) const {
 }
 
 AddNoteSheet *TestDetailScreen::openNoteSheet(ProjectDetailTimelineScreen *screen) {
-    screen->_handleTimelineAction(QStringLiteral("note"));
+    chooseCaseAction(screen, QStringLiteral("note"));
     AddNoteSheet *sheet = nullptr;
     const bool shown = QTest::qWaitFor([&] {
         sheet = _window->findChild<AddNoteSheet *>();
@@ -216,7 +217,7 @@ void TestDetailScreen::layoutFollowsTheWindowBesideASideBar() {
     QTRY_COMPARE(screen->width(), 980);
     QVERIFY(screen->isWideLayout());
     QVERIFY(screen->isExtraWide());
-    QVERIFY(screen->findChild<CaseActionsMenu *>("timeline-action-list")->gridRowCount() > 0);
+    QVERIFY(requireChild<CaseActionsMenu>(screen, "timeline-action-list")->gridRowCount() > 0);
 }
 
 void TestDetailScreen::newCaseShowsOnlyTheOverview() {
@@ -246,7 +247,7 @@ void TestDetailScreen::loadFailureAndRetry() {
     QVERIFY(text);
     QCOMPARE(text->text(), QStringLiteral("خطا در بارگذاری جزئیات پرونده"));
     serveDetail(threeEntries());
-    screen->findChild<QAbstractButton *>("case-detail-retry")->click();
+    requireChild<QAbstractButton>(screen, "case-detail-retry")->click();
     QTRY_VERIFY(!screen->isLoading() && !screen->loadError());
     QCOMPARE(screen->timeline().size(), 5);
     QVERIFY(screen->isWideLayout());
@@ -265,7 +266,7 @@ void TestDetailScreen::filterClearedWhenItsTypeIsGone() {
     QVERIFY(list);
     QVERIFY(list->addActionRow()->showsFilter());
     screen->setTimelineFilter(6);
-    list = screen->findChild<TimelineListView *>("case-full-timeline");
+    list = requireChild<TimelineListView>(screen, "case-full-timeline");
     QCOMPARE(list->rows().size(), 2);
 
     // The notices are deleted elsewhere: the next load drops the filter.
@@ -274,7 +275,7 @@ void TestDetailScreen::filterClearedWhenItsTypeIsGone() {
     serveDetail(entries.join(","));
     awaitTask(screen->_loadData());
     QVERIFY(!screen->timelineFilter());
-    QCOMPARE(screen->findChild<TimelineListView *>("case-full-timeline")->rows().size(), 8);
+    QCOMPARE(requireChild<TimelineListView>(screen, "case-full-timeline")->rows().size(), 8);
 }
 
 void TestDetailScreen::addNoteRefusesBlankText() {
@@ -389,26 +390,34 @@ void TestDetailScreen::editNote() {
     const NoteModel note = *screen->timeline().at(3).note; // id 11, title of blanks only
     QCOMPARE(note.id, 11);
 
+    // Opened from its card's edit target on the timeline tab.
+    screen->setShowingTimeline(true);
+    const auto editFromTimeline = [screen] {
+        auto *list = requireChild<TimelineListView>(screen, "case-full-timeline");
+        QCOMPARE(list->rows().at(3).note->id, 11);
+        list->activate(3, TimelineCardLayout::Target::edit);
+    };
+
     // Dismissed by dragging or Escape: nothing is sent.
-    auto done = trackDone(screen->_editNote(note));
+    editFromTimeline();
     BottomSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
-    auto *subject = sheet->findChild<CustomTextField *>("edit-note-subject");
+    auto *subject = requireChild<CustomTextField>(sheet, "edit-note-subject");
     QCOMPARE(subject->text(), QString()); // blanks only open as empty
-    QCOMPARE(sheet->findChild<CustomTextField *>("edit-note-text")->text(),
+    QCOMPARE(requireChild<CustomTextField>(sheet, "edit-note-text")->text(),
              QStringLiteral("یادداشت اول"));
     sheet->close();
-    QTRY_VERIFY(*done);
     QTRY_VERIFY(!_window->findChild<BottomSheet *>("edit-note-sheet"));
+    QTest::qWait(50);
     QCOMPARE(requestsTo("/api/caseentry/11"), 0);
 
     // Saved with an empty subject: no title key.
-    done = trackDone(screen->_editNote(note));
+    editFromTimeline();
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
-    sheet->findChild<CustomTextField *>("edit-note-text")->setText(QStringLiteral(" متن تازه "));
-    sheet->findChild<PrimaryButton *>("edit-note-save")->click();
-    QTRY_VERIFY(*done);
-    QCOMPARE(toast(), QStringLiteral("یادداشت ویرایش شد"));
+    requireChild<CustomTextField>(sheet, "edit-note-text")->setText(QStringLiteral(" متن تازه "));
+    requireChild<PrimaryButton>(sheet, "edit-note-save")->click();
+    QTRY_COMPARE(toast(), QStringLiteral("یادداشت ویرایش شد"));
+    QCOMPARE(requestsTo("/api/caseentry/11"), 1);
     const QJsonObject body = bodyOf(requestsOf("/api/caseentry/11").first());
     QCOMPARE(body.value("content").toString(), QStringLiteral("متن تازه"));
     QVERIFY(!body.contains("title"));
@@ -417,13 +426,15 @@ void TestDetailScreen::editNote() {
 void TestDetailScreen::editNoteRefusesEmptyText() {
     auto *screen = open();
     QTRY_VERIFY(!screen->isLoading());
-    const NoteModel note = *screen->timeline().at(3).note;
-    screen->_editNote(note);
+    screen->setShowingTimeline(true);
+    auto *list = requireChild<TimelineListView>(screen, "case-full-timeline");
+    QCOMPARE(list->rows().at(3).note->id, 11);
+    list->activate(3, TimelineCardLayout::Target::edit);
     BottomSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("edit-note-sheet")));
-    sheet->findChild<CustomTextField *>("edit-note-subject")->setText(QStringLiteral("موضوع"));
-    sheet->findChild<CustomTextField *>("edit-note-text")->setText(QStringLiteral("  "));
-    sheet->findChild<PrimaryButton *>("edit-note-save")->click();
+    requireChild<CustomTextField>(sheet, "edit-note-subject")->setText(QStringLiteral("موضوع"));
+    requireChild<CustomTextField>(sheet, "edit-note-text")->setText(QStringLiteral("  "));
+    requireChild<PrimaryButton>(sheet, "edit-note-save")->click();
     QTRY_COMPARE(toast(),
                  QStringLiteral("متن یادداشت نمی‌تواند خالی باشد"));
     QCOMPARE(requestsTo("/api/caseentry/11"), 0);
@@ -436,9 +447,9 @@ void TestDetailScreen::reviewRunsOnceAndReportsMissingBrief() {
     auto *screen = open(1300);
     QTRY_VERIFY(!screen->isLoading());
     QVERIFY(screen->findChild<QWidget *>("case-action-review-brief"));
-    screen->findChild<QAbstractButton *>("case-action-review-brief")->click();
+    requireChild<QAbstractButton>(screen, "case-action-review-brief")->click();
     QVERIFY(screen->isReviewRunning());
-    screen->findChild<QAbstractButton *>("case-action-review-brief")->click();
+    requireChild<QAbstractButton>(screen, "case-action-review-brief")->click();
     QTRY_COMPARE(toast(), QStringLiteral("دریافت متن لایحهٔ قبلی انجام نشد."));
     QCOMPARE(requestsTo("/api/AiAnswer/3"), 1);
     QVERIFY(!screen->isReviewRunning());
@@ -452,7 +463,7 @@ void TestDetailScreen::sampleCaseDialog() {
     Dialog *dialog = nullptr;
     QTRY_VERIFY((dialog = _window->findChild<Dialog *>("sample-case-dialog")));
     QVERIFY(!dialog->barrierDismissible());
-    dialog->findChild<QAbstractButton *>("sample-case-ok")->click();
+    requireChild<QAbstractButton>(dialog, "sample-case-ok")->click();
     QTRY_VERIFY(!_window->findChild<Dialog *>("sample-case-dialog"));
     // A reload does not bring it back; another case never shows it.
     awaitTask(sample->_loadData());
@@ -473,7 +484,7 @@ void TestDetailScreen::fileCountBadge() {
     QTRY_COMPARE(screen->fileCount(), std::optional<int>(3));
     // The badge on the files action row on view, not one worked out again here.
     QTRY_COMPARE(screen->findChild<QWidget *>("case-action-files")
-                     ? screen->findChild<QWidget *>("case-action-files")->property("badge")
+                     ? requireChild<QWidget>(screen, "case-action-files")->property("badge")
                      : QVariant(),
                  QVariant(QStringLiteral("۳ فایل")));
 

@@ -350,7 +350,7 @@ void TestFormFields::multiLineInputsAlignByDirection() {
         _noteEdit = track(EditNoteSheet::show(_window.get(), note));
         QTRY_VERIFY(_window->findChild<CustomTextField *>("edit-note-text"));
         editor = qobject_cast<QPlainTextEdit *>(
-            _window->findChild<CustomTextField *>("edit-note-text")->editor());
+            requireChild<CustomTextField>(_window.get(), "edit-note-text")->editor());
     } else if (which == QLatin1String("topic")) {
         auto *screen = new LegalSearchScreen;
         _window->push(new Page(screen));

@@ -136,14 +136,14 @@ template <typename Widget> Widget *TestAccountJourneyEndToEnd::_waitFor(int time
 }
 
 void TestAccountJourneyEndToEnd::_signIn(LoginScreen *login, const QString &number) {
-    login->findChild<QLineEdit *>(QStringLiteral("login-phone-field"))->setText(number);
-    QTest::mouseClick(login->findChild<QAbstractButton *>(QStringLiteral("login-send-button")),
+    requireChild<QLineEdit>(login, QStringLiteral("login-phone-field"))->setText(number);
+    QTest::mouseClick(requireChild<QAbstractButton>(login, QStringLiteral("login-send-button")),
                       Qt::LeftButton);
     const QString code = _server.waitForOtp(number, 10000);
     QVERIFY2(!code.isEmpty(), qPrintable(_server.output()));
     QTRY_VERIFY_WITH_TIMEOUT(login->otpSent(), 10000);
     // Typing the fifth digit starts the check.
-    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("login-otp-field")), code);
+    QTest::keyClicks(requireChild<QLineEdit>(login, QStringLiteral("login-otp-field")), code);
 }
 
 void TestAccountJourneyEndToEnd::_completeProfile(const QString &firstName,
@@ -151,12 +151,12 @@ void TestAccountJourneyEndToEnd::_completeProfile(const QString &firstName,
     auto *completion = _waitFor<CompleteProfileScreen>();
     QVERIFY2(completion, "a user without names was not sent to profile completion");
     QTRY_VERIFY(!completion->isLoadingProfile());
-    completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-first-name"))
+    requireChild<QLineEdit>(completion, QStringLiteral("complete-profile-first-name"))
         ->setText(firstName);
-    completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-last-name"))
+    requireChild<QLineEdit>(completion, QStringLiteral("complete-profile-last-name"))
         ->setText(lastName);
     QTest::mouseClick(
-        completion->findChild<QAbstractButton *>(QStringLiteral("complete-profile-save")),
+        requireChild<QAbstractButton>(completion, QStringLiteral("complete-profile-save")),
         Qt::LeftButton);
 }
 
@@ -283,7 +283,7 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
     _screenshot(QStringLiteral("j04-profile"));
 
     _step(QStringLiteral("edit profile"));
-    QTest::mouseClick(tab->findChild<QToolButton *>(QStringLiteral("profile-edit")),
+    QTest::mouseClick(requireChild<QToolButton>(tab, QStringLiteral("profile-edit")),
                       Qt::LeftButton);
     QPointer<EditProfileDialog> dialog = _waitFor<EditProfileDialog>();
     QVERIFY(dialog);
@@ -300,7 +300,7 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
 
     _step(QStringLiteral("switch to dark"));
     QCOMPARE(AppThemeService::instance().themeMode(), ThemeMode::system);
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-theme-mode")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-theme-mode")),
                       Qt::LeftButton);
     QPointer<ThemePickerSheet> sheet = _waitFor<ThemePickerSheet>();
     QVERIFY(sheet);
@@ -340,7 +340,7 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
     QCOMPARE(bell->count(), 0);
 
     _step(QStringLiteral("questions"));
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-faq")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-faq")),
                       Qt::LeftButton);
     FaqScreen *faq = _waitFor<FaqScreen>();
     QVERIFY(faq);
@@ -351,7 +351,7 @@ void TestAccountJourneyEndToEnd::freshStartToLogout() {
     QTRY_VERIFY(!_window->findChild<FaqScreen *>());
 
     _step(QStringLiteral("logout"));
-    QTest::mouseClick(tab->findChild<QAbstractButton *>(QStringLiteral("profile-logout")),
+    QTest::mouseClick(requireChild<QAbstractButton>(tab, QStringLiteral("profile-logout")),
                       Qt::LeftButton);
     QAbstractButton *confirm = nullptr;
     QTRY_VERIFY2((confirm = _visibleButton(QStringLiteral("confirm-dialog-confirm"))),

@@ -144,9 +144,9 @@ void TestAiE2E::askQuestionFromCase() {
     QTRY_VERIFY(qobject_cast<CreateQuestionScreen *>(_window->currentPage()));
     auto *form = qobject_cast<CreateQuestionScreen *>(_window->currentPage());
     QVERIFY(!form->isBriefMode());
-    form->findChild<QPlainTextEdit *>(QStringLiteral("create-question-input"))
+    requireChild<QPlainTextEdit>(form, QStringLiteral("create-question-input"))
         ->setPlainText(question);
-    form->findChild<PrimaryButton *>(QStringLiteral("create-question-send"))->click();
+    requireChild<PrimaryButton>(form, QStringLiteral("create-question-send"))->click();
     QVERIFY(form->isSubmitting());
     shot(QStringLiteral("question-waiting"));
 
@@ -195,9 +195,9 @@ void TestAiE2E::thinBriefAsksForMore() {
     CreateQuestionScreen *form = openRequest(detail, QStringLiteral("brief"));
     QVERIFY(form);
     QVERIFY(form->isBriefMode());
-    form->findChild<QPlainTextEdit *>(QStringLiteral("create-question-input"))
+    requireChild<QPlainTextEdit>(form, QStringLiteral("create-question-input"))
         ->setPlainText(thinBrief);
-    form->findChild<PrimaryButton *>(QStringLiteral("create-question-send"))->click();
+    requireChild<PrimaryButton>(form, QStringLiteral("create-question-send"))->click();
 
     Dialog *dialog = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((dialog = _window->findChild<Dialog *>(
@@ -207,7 +207,7 @@ void TestAiE2E::thinBriefAsksForMore() {
     QVERIFY(!dialog->findChildren<QLabel *>(QStringLiteral("create-question-missing-info-item"))
                  .isEmpty());
     shot(QStringLiteral("brief-missing"));
-    dialog->findChild<QAbstractButton *>(QStringLiteral("create-question-missing-info-ok"))
+    requireChild<QAbstractButton>(dialog, QStringLiteral("create-question-missing-info-ok"))
         ->click();
     QTRY_VERIFY(!form->isSubmitting());
     QCOMPARE(_window->currentPage(), form);
@@ -221,9 +221,9 @@ void TestAiE2E::fullBriefOpens() {
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
     CreateQuestionScreen *form = openRequest(detail, QStringLiteral("brief"));
     QVERIFY(form);
-    form->findChild<QPlainTextEdit *>(QStringLiteral("create-question-input"))
+    requireChild<QPlainTextEdit>(form, QStringLiteral("create-question-input"))
         ->setPlainText(fullBrief);
-    form->findChild<PrimaryButton *>(QStringLiteral("create-question-send"))->click();
+    requireChild<PrimaryButton>(form, QStringLiteral("create-question-send"))->click();
 
     QuestionDetailScreen *brief = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -262,7 +262,7 @@ void TestAiE2E::reviewPrefillsTheLastBrief() {
     QVERIFY(previous.contains(fullBrief));
     QVERIFY(!previous.contains(QLatin1Char('<')));
     shot(QStringLiteral("brief-review"));
-    form->findChild<QAbstractButton *>(QStringLiteral("create-question-cancel"))->click();
+    requireChild<QAbstractButton>(form, QStringLiteral("create-question-cancel"))->click();
     QTRY_COMPARE(_window->currentPage(), detail);
 }
 

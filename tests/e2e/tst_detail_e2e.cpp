@@ -15,6 +15,7 @@
 #include "services/auth_session_service.h"
 #include "services/device_id_service.h"
 #include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
@@ -81,7 +82,7 @@ void TestDetailE2E::cleanupTestCase() {
 
 void TestDetailE2E::addNote(ProjectDetailTimelineScreen *screen, int type, const QString &text) {
     const int loads = screen->loadCount();
-    screen->_handleTimelineAction(QStringLiteral("note"));
+    chooseCaseAction(screen, QStringLiteral("note"));
     AddNoteSheet *sheet = nullptr;
     QTRY_VERIFY((sheet = _window->findChild<AddNoteSheet *>()) && !sheet->isFinished());
     auto *tile = sheet->findChild<QAbstractButton *>(QStringLiteral("note-type-%1").arg(type));
@@ -129,12 +130,12 @@ void TestDetailE2E::createCaseRecordNotesAndEdit() {
     list->activate(1, TimelineCardLayout::Target::edit);
     BottomSheet *editSheet = nullptr;
     QTRY_VERIFY((editSheet = _window->findChild<BottomSheet *>(QStringLiteral("edit-note-sheet"))));
-    editSheet->findChild<CustomTextField *>(QStringLiteral("edit-note-subject"))
+    requireChild<CustomTextField>(editSheet, QStringLiteral("edit-note-subject"))
         ->setText(QStringLiteral("جلسه اول"));
-    editSheet->findChild<CustomTextField *>(QStringLiteral("edit-note-text"))
+    requireChild<CustomTextField>(editSheet, QStringLiteral("edit-note-text"))
         ->setText(QStringLiteral("جلسه اول به ۲۰ خرداد موکول شد"));
     const int loads = screen->loadCount();
-    editSheet->findChild<PrimaryButton *>(QStringLiteral("edit-note-save"))->click();
+    requireChild<PrimaryButton>(editSheet, QStringLiteral("edit-note-save"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(screen->loadCount() > loads, 10000);
     const NoteModel edited = *screen->timeline().at(1).note;
     QCOMPARE(edited.content, QStringLiteral("جلسه اول به ۲۰ خرداد موکول شد"));
@@ -142,23 +143,24 @@ void TestDetailE2E::createCaseRecordNotesAndEdit() {
 
     // Edit the case's details and pick a next session date.
     screen->setShowingTimeline(false);
-    screen->_handleTimelineAction(QStringLiteral("manage"));
+    chooseCaseAction(screen, QStringLiteral("manage"));
     EditProjectScreen *edit = nullptr;
     QTRY_VERIFY((edit = qobject_cast<EditProjectScreen *>(_window->currentPage())));
     edit->field(QStringLiteral("client"))->setText(QStringLiteral("حسین رضایی"));
     edit->field(QStringLiteral("court"))->setText(QStringLiteral("حقوقی تهران"));
     edit->field(QStringLiteral("judge"))->setText(QStringLiteral("احمدی"));
-    edit->_selectDate();
+    QWidget *sessionField = edit->field(QStringLiteral("next-session"))->editor();
+    QTest::mouseClick(sessionField, Qt::LeftButton, {}, sessionField->rect().center());
     JalaliDatePickerDialog *picker = nullptr;
     QTRY_VERIFY((picker = _window->findChild<JalaliDatePickerDialog *>()));
     picker->dayField()->setCurrentIndex(picker->dayField()->count() > 5 ? 5 : 0);
     const QDateTime chosen = picker->state().confirmedDate();
-    picker->findChild<QAbstractButton *>(QStringLiteral("jalali-date-confirm"))->click();
+    requireChild<QAbstractButton>(picker, QStringLiteral("jalali-date-confirm"))->click();
     QTRY_COMPARE(edit->chosenDate(), std::optional<QDateTime>(chosen));
     QCOMPARE(edit->field(QStringLiteral("next-session"))->text(),
              JalaliDateUtils::formatDate(chosen));
     const int loadsBeforeSave = screen->loadCount();
-    edit->findChild<PrimaryButton *>(QStringLiteral("edit-project-save"))->click();
+    requireChild<PrimaryButton>(edit, QStringLiteral("edit-project-save"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(_window->currentPage() == screen, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(screen->loadCount() > loadsBeforeSave && !screen->isLoading(), 10000);
 
@@ -181,7 +183,7 @@ void TestDetailE2E::createCaseRecordNotesAndEdit() {
     // The wide window shows the same timeline beside the overview.
     _window->resize(1300, 900);
     QTRY_VERIFY(screen->isExtraWide());
-    auto *wide = screen->findChild<TimelineListView *>(QStringLiteral("case-wide-timeline"));
+    TimelineListView *wide = nullptr;
     QTRY_VERIFY(
         (wide = screen->findChild<TimelineListView *>(QStringLiteral("case-wide-timeline"))));
     QCOMPARE(wide->rows().size(), 4);

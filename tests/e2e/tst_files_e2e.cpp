@@ -165,7 +165,7 @@ void TestFilesEndToEnd::upload(const QString &menuKey, const QString &title) {
     QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
     Dialog *dialog = waitForDialog(QStringLiteral("file-title-dialog"));
     QVERIFY(dialog);
-    dialog->findChild<CustomTextField *>(QStringLiteral("file-title-field"))->setText(title);
+    requireChild<CustomTextField>(dialog, QStringLiteral("file-title-field"))->setText(title);
     click(dialog, QStringLiteral("file-title-continue"));
     QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("فایل ذخیره شد"), 10000);
 }
@@ -222,7 +222,7 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
                       _screen->grid()->tileRect(pdfRow).center());
     PopupMenu *menu = waitForMenu(QStringLiteral("case-files-file-menu"));
     QVERIFY(menu);
-    QWidget *open = menu->findChild<QWidget *>(QStringLiteral("file-open-entry"));
+    QWidget *open = requireChild<QWidget>(menu, QStringLiteral("file-open-entry"));
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(_opener->opened.size(), 1, 10000);
     const QString folder = FileStorageService::downloadFolder(created.id);
@@ -236,7 +236,7 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
                       _screen->grid()->tileRect(1 - pdfRow).center());
     menu = waitForMenu(QStringLiteral("case-files-file-menu"));
     QVERIFY(menu);
-    QWidget *share = menu->findChild<QWidget *>(QStringLiteral("file-share-entry"));
+    QWidget *share = requireChild<QWidget>(menu, QStringLiteral("file-share-entry"));
     QTest::mouseClick(share, Qt::LeftButton, {}, share->rect().center());
     QTRY_COMPARE_WITH_TIMEOUT(_opener->shares.size(), 1, 10000);
     QCOMPARE(_opener->shares[0].paths, QStringList{folder + QStringLiteral("/receipt.png")});
@@ -258,7 +258,7 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     QTRY_COMPARE_WITH_TIMEOUT(toast(), QStringLiteral("۲ فایل حذف شد"), 10000);
     QTRY_COMPARE(_screen->state(), CaseFilesScreen::State::loaded);
     QTRY_VERIFY(_screen->files().isEmpty());
-    QVERIFY(_screen->findChild<QWidget *>(QStringLiteral("case-files-empty"))->isVisible());
+    QVERIFY(requireChild<QWidget>(_screen, QStringLiteral("case-files-empty"))->isVisible());
     QCOMPARE(awaitTask(CaseFilesScreen::fileCount(created.id)), 0);
 }
 

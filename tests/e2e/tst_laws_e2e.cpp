@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
 #include <memory>
@@ -145,7 +146,7 @@ void TestLawsE2E::pickFirst(const QString &query) {
 
 void TestLawsE2E::browseALawArticleByArticle() {
     // The law is found with an Arabic yeh typed for the Persian one.
-    QTest::mouseClick(_library->findChild<QAbstractButton *>("law-library-law-selector"),
+    QTest::mouseClick(requireChild<QAbstractButton>(_library, "law-library-law-selector"),
                       Qt::LeftButton);
     pickFirst(QStringLiteral("اجاره و املاك"));
     QVERIFY(_library->chosenLaw());
@@ -155,19 +156,19 @@ void TestLawsE2E::browseALawArticleByArticle() {
 
     // Typing the number in Persian digits lists that article first.
     const LibraryArticle third = _library->articles()[2];
-    QTest::mouseClick(_library->findChild<QAbstractButton *>("law-library-article-selector"),
+    QTest::mouseClick(requireChild<QAbstractButton>(_library, "law-library-article-selector"),
                       Qt::LeftButton);
     pickFirst(QStringLiteral("۳"));
     QVERIFY(_library->chosenArticle());
     QCOMPARE(_library->chosenArticle()->number, third.number);
-    QTest::mouseClick(_library->findChild<QAbstractButton *>("law-library-open-article"),
+    QTest::mouseClick(requireChild<QAbstractButton>(_library, "law-library-open-article"),
                       Qt::LeftButton);
     QTRY_VERIFY(detailOnTop());
     LawLibraryDetailScreen *detail = detailOnTop();
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
     QVERIFY(detail->detail());
     QCOMPARE(detail->currentId(), third.id);
-    QCOMPARE(detail->findChild<QLabel *>("law-detail-law-title")->text(),
+    QCOMPARE(requireChild<QLabel>(detail, "law-detail-law-title")->text(),
              _library->chosenLaw()->title);
     QVERIFY(_home->sidebar()->isVisible()); // opened beside the side bar
     shot(QStringLiteral("article"));
@@ -175,13 +176,13 @@ void TestLawsE2E::browseALawArticleByArticle() {
     // Next, then previous, through the server's neighbours.
     const std::optional<qint64> next = detail->detail()->nextId;
     QVERIFY(next);
-    QTest::mouseClick(detail->findChild<QAbstractButton *>("law-detail-next"), Qt::LeftButton);
+    QTest::mouseClick(requireChild<QAbstractButton>(detail, "law-detail-next"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
     QCOMPARE(detail->currentId(), *next);
     QCOMPARE(detail->detail()->previousId, std::optional<qint64>(third.id));
-    QCOMPARE(detail->findChild<QLabel *>("law-detail-article-label")->text(),
+    QCOMPARE(requireChild<QLabel>(detail, "law-detail-article-label")->text(),
              PersianDigits::of(libraryArticleLabel(_library->articles()[3].number)));
-    QTest::mouseClick(detail->findChild<QAbstractButton *>("law-detail-previous"), Qt::LeftButton);
+    QTest::mouseClick(requireChild<QAbstractButton>(detail, "law-detail-previous"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isLoading(), 10000);
     QCOMPARE(detail->currentId(), third.id);
     pages()->pop();
@@ -198,12 +199,15 @@ void TestLawsE2E::searchTheTextAndOpenAHit() {
     QVERIFY(result.items.size() <= LawLibraryApiService::textSearchPageSize);
     shot(QStringLiteral("text-search"));
     if (result.totalCount > result.items.size()) {
-        _library->_moreTextResults();
+        auto *more =
+            requireChild<QPushButton>(_library, QStringLiteral("law-library-more-results"));
+        _library->scrollArea()->ensureWidgetVisible(more);
+        QTest::mouseClick(more, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!_library->isSearching(), 10000);
         QVERIFY(_library->textResult()->items.size() > result.items.size());
     }
 
-    auto *list = _library->findChild<QListView *>("law-library-results");
+    auto *list = requireChild<QListView>(_library, "law-library-results");
     _library->scrollArea()->ensureWidgetVisible(list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
@@ -218,15 +222,16 @@ void TestLawsE2E::searchTheTextAndOpenAHit() {
 }
 
 void TestLawsE2E::topicSearchAndReopenFromHistory() {
-    QTest::mouseClick(_screen->findChild<QAbstractButton *>("legal-search-tab-1"), Qt::LeftButton);
+    QTest::mouseClick(requireChild<QAbstractButton>(_screen, "legal-search-tab-1"), Qt::LeftButton);
     QVERIFY(_screen->topicField()->isVisible());
     _screen->topicField()->setPlainText(topic);
-    QTest::mouseClick(_screen->findChild<QAbstractButton *>("legal-search-submit"), Qt::LeftButton);
+    QTest::mouseClick(requireChild<QAbstractButton>(_screen, "legal-search-submit"),
+                      Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LegalSearchResultsScreen *>(pages()->currentPage()),
                              30000);
     auto *results = qobject_cast<LegalSearchResultsScreen *>(pages()->currentPage());
     QVERIFY(!results->result().articles.isEmpty());
-    QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-count-line")->text(),
              PersianDigits::number(results->result().articles.size()) +
                  QStringLiteral(" ماده مرتبط"));
     const qint64 firstArticle = results->result().articles[0].articleId;
@@ -240,8 +245,8 @@ void TestLawsE2E::topicSearchAndReopenFromHistory() {
     // The new search leads the history; opening it shows the stored result.
     QVERIFY(!_screen->history().isEmpty());
     QCOMPARE(_screen->history()[0].queryText, topic);
-    auto *history = _screen->findChild<QListView *>("legal-search-history");
-    _screen->findChild<QScrollArea *>("legal-topic-scroll")->ensureWidgetVisible(history);
+    auto *history = requireChild<QListView>(_screen, "legal-search-history");
+    requireChild<QScrollArea>(_screen, "legal-topic-scroll")->ensureWidgetVisible(history);
     QTest::mouseClick(history->viewport(), Qt::LeftButton, {},
                       history->visualRect(history->model()->index(0, 0)).center());
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LegalSearchResultsScreen *>(pages()->currentPage()),

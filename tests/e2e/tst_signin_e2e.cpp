@@ -119,8 +119,8 @@ void TestSignInEndToEnd::freshStartSignsInAndCompletesProfile() {
     QPointer<LoginScreen> guard(login);
     _screenshot(QStringLiteral("01-sign-in-number"));
 
-    login->findChild<QLineEdit *>(QStringLiteral("login-phone-field"))->setText(freshPhone);
-    QTest::mouseClick(login->findChild<QAbstractButton *>(QStringLiteral("login-send-button")),
+    requireChild<QLineEdit>(login, QStringLiteral("login-phone-field"))->setText(freshPhone);
+    QTest::mouseClick(requireChild<QAbstractButton>(login, QStringLiteral("login-send-button")),
                       Qt::LeftButton);
     const QString code = _server.waitForOtp(freshPhone, 10000);
     QVERIFY2(!code.isEmpty(), qPrintable(_server.output()));
@@ -128,19 +128,19 @@ void TestSignInEndToEnd::freshStartSignsInAndCompletesProfile() {
     _screenshot(QStringLiteral("02-sign-in-code"));
 
     // Typing the fifth digit starts the check.
-    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("login-otp-field")), code);
+    QTest::keyClicks(requireChild<QLineEdit>(login, QStringLiteral("login-otp-field")), code);
     CompleteProfileScreen *completion = _waitFor<CompleteProfileScreen>();
     QVERIFY2(completion, "a user without names was not sent to profile completion");
     QTRY_VERIFY(!completion->isLoadingProfile());
     QTRY_VERIFY(guard.isNull());
     _screenshot(QStringLiteral("03-complete-profile"));
 
-    completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-first-name"))
+    requireChild<QLineEdit>(completion, QStringLiteral("complete-profile-first-name"))
         ->setText(QStringLiteral("مریم"));
-    completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-last-name"))
+    requireChild<QLineEdit>(completion, QStringLiteral("complete-profile-last-name"))
         ->setText(QStringLiteral("احمدی"));
     QTest::mouseClick(
-        completion->findChild<QAbstractButton *>(QStringLiteral("complete-profile-save")),
+        requireChild<QAbstractButton>(completion, QStringLiteral("complete-profile-save")),
         Qt::LeftButton);
     HomeScreen *home = _waitFor<HomeScreen>();
     QVERIFY2(home, "saving the names did not open the shell");

@@ -236,7 +236,7 @@ void TestCaseFilesScreen::answerTitle(const QString &title) {
     Dialog *dialog = waitForDialog(QStringLiteral("file-title-dialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QStringLiteral("عنوان فایل"));
-    auto *field = dialog->findChild<CustomTextField *>(QStringLiteral("file-title-field"));
+    auto *field = requireChild<CustomTextField>(dialog, QStringLiteral("file-title-field"));
     QTRY_COMPARE(_window->focusWidget(), field->editor());
     field->setText(title);
     click(dialog, QStringLiteral("file-title-continue"));
@@ -248,7 +248,7 @@ void TestCaseFilesScreen::loadStates() {
     });
     CaseFilesScreen *screen = open();
     QCOMPARE(screen->state(), CaseFilesScreen::State::failed);
-    QVERIFY(screen->findChild<QWidget *>("case-files-error")->isVisible());
+    QVERIFY(requireChild<QWidget>(screen, "case-files-error")->isVisible());
 
     serveFiles(3);
     _server->on(QStringLiteral("/file/case/5"), [this](const RecordedRequest &) {
@@ -257,11 +257,11 @@ void TestCaseFilesScreen::loadStates() {
     click(screen, QStringLiteral("case-files-retry"));
     QTRY_COMPARE(screen->state(), CaseFilesScreen::State::loaded);
     QCOMPARE(screen->files().size(), 3);
-    QCOMPARE(screen->findChild<QLabel *>("case-files-count")->text(),
+    QCOMPARE(requireChild<QLabel>(screen, "case-files-count")->text(),
              QStringLiteral("اسناد و مدارک پرونده ( ۳ فایل )"));
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(),
+    QCOMPARE(requireChild<CustomAppBar>(screen)->title(),
              QStringLiteral("فایل‌های پرونده"));
-    QVERIFY(!screen->findChild<QWidget *>("case-files-empty")->isVisible());
+    QVERIFY(!requireChild<QWidget>(screen, "case-files-empty")->isVisible());
     // Two columns at 1.08 width to height, 12 apart, in the server's order from the start side.
     CaseFileGrid *grid = screen->grid();
     const QRect first = grid->tileRect(0);
@@ -272,15 +272,15 @@ void TestCaseFilesScreen::loadStates() {
     QCOMPARE(grid->tileRect(2).top() - first.bottom() - 1, CaseFileGrid::spacing);
     QVERIFY(qAbs(first.width() / double(first.height()) - 1.08) < 0.02);
     QCOMPARE(grid->height(), grid->tileRect(2).bottom() + 1);
-    QVERIFY(!screen->findChild<QWidget *>("case-files-share-selected")->isVisible());
+    QVERIFY(!requireChild<QWidget>(screen, "case-files-share-selected")->isVisible());
 }
 
 void TestCaseFilesScreen::emptyCaseOffersTheMenuAtItsButton() {
     CaseFilesScreen *screen = open();
     QCOMPARE(screen->state(), CaseFilesScreen::State::loaded);
-    QVERIFY(screen->findChild<QWidget *>("case-files-empty")->isVisible());
+    QVERIFY(requireChild<QWidget>(screen, "case-files-empty")->isVisible());
     QVERIFY(!screen->grid()->isVisible());
-    auto *add = screen->findChild<QAbstractButton *>("case-files-add-first");
+    auto *add = requireChild<QAbstractButton>(screen, "case-files-add-first");
     click(screen, QStringLiteral("case-files-add-first"));
     PopupMenu *menu = waitForMenu(QStringLiteral("case-files-upload-menu"));
     QVERIFY(menu);
@@ -307,9 +307,9 @@ void TestCaseFilesScreen::longPressSelectsAndTapsToggle() {
     longPress(grid, 0);
     longPress(grid, 2);
     QCOMPARE(screen->selectedIds(), (QStringList{"1", "3"}));
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(), QStringLiteral("۲ فایل انتخاب شد"));
-    QVERIFY(screen->findChild<QWidget *>("case-files-share-selected")->isVisible());
-    QVERIFY(screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
+    QCOMPARE(requireChild<CustomAppBar>(screen)->title(), QStringLiteral("۲ فایل انتخاب شد"));
+    QVERIFY(requireChild<QWidget>(screen, "case-files-share-selected")->isVisible());
+    QVERIFY(requireChild<QWidget>(screen, "case-files-delete-selected")->isVisible());
 
     // In selection mode a tap toggles instead of opening the menu; Ctrl+click toggles too.
     tap(grid, 0);
@@ -320,9 +320,9 @@ void TestCaseFilesScreen::longPressSelectsAndTapsToggle() {
     tap(grid, 2);
     tap(grid, 1);
     QVERIFY(screen->selectedIds().isEmpty());
-    QCOMPARE(screen->findChild<CustomAppBar *>()->title(),
+    QCOMPARE(requireChild<CustomAppBar>(screen)->title(),
              QStringLiteral("فایل‌های پرونده"));
-    QVERIFY(!screen->findChild<QWidget *>("case-files-delete-selected")->isVisible());
+    QVERIFY(!requireChild<QWidget>(screen, "case-files-delete-selected")->isVisible());
 }
 
 void TestCaseFilesScreen::tapOpensTheFileMenuAtThePoint() {
@@ -583,11 +583,11 @@ void TestCaseFilesScreen::uploadSucceeds() {
     choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-device-files"));
     answerTitle(QStringLiteral("  قرارداد "));
     QTRY_VERIFY(screen->isUploading());
-    QVERIFY(screen->findChild<QWidget *>("case-files-upload-banner")->isVisible());
-    auto *upload = screen->findChild<QAbstractButton *>("upload-file");
+    QVERIFY(requireChild<QWidget>(screen, "case-files-upload-banner")->isVisible());
+    auto *upload = requireChild<QAbstractButton>(screen, "upload-file");
     QCOMPARE(upload->text(), QStringLiteral("در حال آپلود..."));
     QVERIFY(!upload->isEnabled());
-    QVERIFY(!screen->findChild<QAbstractButton *>("case-files-add-first")->isEnabled());
+    QVERIFY(!requireChild<QAbstractButton>(screen, "case-files-add-first")->isEnabled());
 
     QTRY_COMPARE(currentToast(), QStringLiteral("فایل ذخیره شد"));
     QVERIFY(!screen->isUploading());

@@ -84,7 +84,7 @@ void TestFilePicker::withoutCameraSaysSoAndPicksNothing() {
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
         return label->text() == DesktopFilePicker::noCameraMessage();
     }));
-    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("no-camera-close")),
+    QTest::mouseClick(requireChild<QAbstractButton>(dialog, QStringLiteral("no-camera-close")),
                       Qt::LeftButton);
     QVERIFY(!awaitTask(std::move(pick)));
 }

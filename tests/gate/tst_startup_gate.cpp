@@ -159,12 +159,12 @@ void TestStartupGate::showsTheScreenOfEachOutcome() {
     QCOMPARE(gate->currentScreen()->objectName(), screen);
     QVERIFY(gate->currentScreen()->isVisible());
     QVERIFY(!gate->findChild<QWidget *>("startup-loading-screen") ||
-            !gate->findChild<QWidget *>("startup-loading-screen")->isVisible());
+            !requireChild<QWidget>(gate, "startup-loading-screen")->isVisible());
 
     if (screen == "update-required-screen") {
         const QWidget *current = gate->currentScreen();
-        QCOMPARE(current->findChild<QLabel *>("update-required-installed")->text(), "1.4.3");
-        QCOMPARE(current->findChild<QLabel *>("update-required-required")->text(), "1.5.0");
+        QCOMPARE(requireChild<QLabel>(current, "update-required-installed")->text(), "1.4.3");
+        QCOMPARE(requireChild<QLabel>(current, "update-required-required")->text(), "1.5.0");
         QVERIFY(!current->findChild<QLabel *>("update-required-message"));
     }
     if (screen == "under-construction-screen") {
@@ -187,7 +187,8 @@ void TestStartupGate::errorDetailsDialog_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("detailsPart");
     QTest::newRow("both sources failed") << "1.4.3"
-                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
+                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها "
+                                            "وجود "
                                             "ندارد"
                                          << "Remote config HTTP status: 503";
     QTest::newRow("installed version unreadable")
@@ -208,7 +209,7 @@ void TestStartupGate::errorDetailsDialog() {
     QVERIFY(gate);
     QWidget *screen = gate->currentScreen();
     QCOMPARE(screen->objectName(), "remote-config-error-screen");
-    QCOMPARE(screen->findChild<QLabel *>("remote-config-error-message")->text(), message);
+    QCOMPARE(requireChild<QLabel>(screen, "remote-config-error-message")->text(), message);
     const QStringList texts = labelTexts(screen);
     for (const char *line :
          {"ارتباط برقرار نشد", "این خطا ممکن است به دلایل زیر رخ داده باشد:",
@@ -218,7 +219,7 @@ void TestStartupGate::errorDetailsDialog() {
           "اختلال موقت در دریافت اطلاعات رخ داده است"})
         QVERIFY2(texts.contains(QString::fromUtf8(line)), line);
 
-    QTest::mouseClick(screen->findChild<QAbstractButton *>("remote-config-error-details"),
+    QTest::mouseClick(requireChild<QAbstractButton>(screen, "remote-config-error-details"),
                       Qt::LeftButton);
     QTRY_VERIFY(_openDialog("remote-config-error-details-dialog"));
     Dialog *dialog = _openDialog("remote-config-error-details-dialog");
@@ -229,7 +230,7 @@ void TestStartupGate::errorDetailsDialog() {
     QCOMPARE(details->layoutDirection(), Qt::LeftToRight);
     QVERIFY(details->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(details->font().pixelSize(), 12);
-    auto *close = dialog->findChild<QAbstractButton *>("remote-config-error-details-close");
+    auto *close = requireChild<QAbstractButton>(dialog, "remote-config-error-details-close");
     QCOMPARE(close->text(), "بستن");
     QTest::mouseClick(close, Qt::LeftButton);
     QTRY_VERIFY(!_openDialog("remote-config-error-details-dialog"));
@@ -245,7 +246,7 @@ void TestStartupGate::retryRunsTheWholeSequenceAgain() {
     _fixture->serveConfig(Json::object());
     QSignalSpy shown(gate, &StartupGate::outcomeShown);
     QTest::mouseClick(
-        gate->currentScreen()->findChild<QAbstractButton *>("remote-config-error-retry"),
+        requireChild<QAbstractButton>(gate->currentScreen(), "remote-config-error-retry"),
         Qt::LeftButton);
     // The spinner is back at once, before any answer.
     QVERIFY(gate->isRunning());
@@ -283,9 +284,9 @@ void TestStartupGate::updateScreenOpensTheStorePage() {
     QVERIFY(gate);
     QWidget *screen = gate->currentScreen();
     QCOMPARE(screen->objectName(), "update-required-screen");
-    QCOMPARE(screen->findChild<QLabel *>("update-required-installed")->text(), "1.4.3+24");
-    QCOMPARE(screen->findChild<QLabel *>("update-required-message")->text(), "لطفا به روز کنید");
-    auto *update = screen->findChild<QAbstractButton *>("update-required-update");
+    QCOMPARE(requireChild<QLabel>(screen, "update-required-installed")->text(), "1.4.3+24");
+    QCOMPARE(requireChild<QLabel>(screen, "update-required-message")->text(), "لطفا به روز کنید");
+    auto *update = requireChild<QAbstractButton>(screen, "update-required-update");
     QCOMPARE(update->text(), "به روز رسانی");
 
     QTest::mouseClick(update, Qt::LeftButton);
@@ -323,10 +324,10 @@ void TestStartupGate::startAnnouncementIsShownOnce() {
 
     QTRY_VERIFY(_openDialog("startup-message-dialog"));
     Dialog *dialog = _openDialog("startup-message-dialog");
-    QCOMPARE(dialog->findChild<QLabel *>("startup-message-title")->text(), "اطلاعیه کلورا");
-    QCOMPARE(dialog->findChild<QLabel *>("startup-message-text")->accessibleName(),
+    QCOMPARE(requireChild<QLabel>(dialog, "startup-message-title")->text(), "اطلاعیه کلورا");
+    QCOMPARE(requireChild<QLabel>(dialog, "startup-message-text")->accessibleName(),
              "سامانه تا ساعت ۲۲ در دسترس نیست");
-    auto *ok = dialog->findChild<QAbstractButton *>("startup-message-ok");
+    auto *ok = requireChild<QAbstractButton>(dialog, "startup-message-ok");
     QCOMPARE(ok->text(), "متوجه شدم");
     QTest::mouseClick(ok, Qt::LeftButton);
     QTRY_VERIFY(!_openDialog("startup-message-dialog"));

@@ -101,7 +101,7 @@ LawLibraryDetailScreen *TestLawLibraryDetail::_open(qint64 id) {
 }
 
 QPushButton *TestLawLibraryDetail::_button(const char *key) const {
-    return _screen->findChild<QPushButton *>(QString::fromLatin1(key));
+    return requireChild<QPushButton>(_screen, QString::fromLatin1(key));
 }
 
 void TestLawLibraryDetail::supersededLoadIsDropped() {
@@ -127,7 +127,7 @@ void TestLawLibraryDetail::supersededLoadIsDropped() {
     QTest::qWait(450); // the answer for 2 arrives now, and must change nothing
     QCOMPARE(_screen->currentId(), 3);
     QCOMPARE(_screen->detail()->article.number, QStringLiteral("3"));
-    QCOMPARE(_screen->findChild<QLabel *>("law-detail-article-label")->text(),
+    QCOMPARE(requireChild<QLabel>(_screen, "law-detail-article-label")->text(),
              QStringLiteral("ماده ۳"));
     QVERIFY(!_screen->isLoading());
 }
@@ -201,7 +201,7 @@ void TestLawLibraryDetail::copyGivesFiveParts() {
     worded.number = QStringLiteral("تبصره ۲");
     QCOMPARE(LawLibraryDetailScreen::noteHeading(worded), QStringLiteral("تبصره ۲"));
     QVERIFY(!_screen->findChild<QLabel *>("law-detail-article-subheading"));
-    QCOMPARE(_screen->findChild<QLabel *>("law-detail-source-reference")->text(),
+    QCOMPARE(requireChild<QLabel>(_screen, "law-detail-source-reference")->text(),
              QStringLiteral("منبع: روزنامه رسمی"));
 
     QTest::mouseClick(_button("law-detail-copy"), Qt::LeftButton);
@@ -225,7 +225,7 @@ void TestLawLibraryDetail::failedLoadRetriesTheCurrentId() {
     QVERIFY(!_screen->error());
     QCOMPARE(_server->requests().size(), 2);
     QCOMPARE(_server->lastRequest().path, QStringLiteral("/LawLibrary/articles/6"));
-    QVERIFY(_screen->findChild<QLabel *>("law-detail-content")->isVisible());
+    QVERIFY(requireChild<QLabel>(_screen, "law-detail-content")->isVisible());
 }
 
 void TestLawLibraryDetail::jumpOpensThePickedArticle() {
@@ -246,7 +246,7 @@ void TestLawLibraryDetail::jumpOpensThePickedArticle() {
     QPointer<BottomSheet> sheet;
     QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("law-library-picker-sheet")));
     QTRY_COMPARE(sheet->progress(), 1.0);
-    auto *list = sheet->findChild<QListView *>("law-library-picker-list");
+    auto *list = requireChild<QListView>(sheet, "law-library-picker-list");
     QCOMPARE(list->model()->rowCount(), 2);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(1, 0)).center());
@@ -266,14 +266,15 @@ void TestLawLibraryDetail::failedJumpKeepsTheArticle() {
     });
     _open(1);
     QTRY_VERIFY(!_screen->isLoading());
-    _screen->_jump();
+    QTest::mouseClick(_button("law-detail-jump"), Qt::LeftButton);
+    QVERIFY(_screen->isJumping());
     QTRY_VERIFY(!_screen->isJumping());
     QCOMPARE(ToastHost::of(_screen)->currentMessage(),
              QStringLiteral("دریافت فهرست مواد انجام نشد"));
     QCOMPARE(ToastHost::of(_screen)->currentKind(), ToastKind::plain);
     QVERIFY(!_window->findChild<BottomSheet *>("law-library-picker-sheet"));
     QCOMPARE(_screen->currentId(), 1);
-    QVERIFY(_screen->findChild<QLabel *>("law-detail-content")->isVisible());
+    QVERIFY(requireChild<QLabel>(_screen, "law-detail-content")->isVisible());
 }
 
 void TestLawLibraryDetail::buttonsKeepIconAndLabelTogether() {

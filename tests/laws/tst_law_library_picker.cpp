@@ -127,10 +127,10 @@ void TestLawLibraryPicker::sheetFiltersAndYieldsTheTappedItem() {
     QVERIFY(sheet);
     QTRY_COMPARE(sheet->progress(), 1.0);
     QCOMPARE(sheet->height(), 560); // 80 % of the window, whatever the number of entries
-    QCOMPARE(sheet->findChild<QLabel *>("law-library-picker-title")->text(),
+    QCOMPARE(requireChild<QLabel>(sheet, "law-library-picker-title")->text(),
              QStringLiteral("انتخاب قانون"));
-    auto *field = sheet->findChild<QLineEdit *>("law-library-picker-search");
-    auto *list = sheet->findChild<QListView *>("law-library-picker-list");
+    auto *field = requireChild<QLineEdit>(sheet, "law-library-picker-search");
+    auto *list = requireChild<QListView>(sheet, "law-library-picker-list");
     auto *empty = sheet->findChild<QLabel *>("law-library-picker-empty");
     QCOMPARE(field->placeholderText(), QStringLiteral("نام قانون را بنویسید"));
     QCOMPARE(list->model()->rowCount(), 3);
@@ -158,7 +158,7 @@ void TestLawLibraryPicker::sheetDismissedYieldsNone() {
     auto *sheet = window.findChild<BottomSheet *>(QStringLiteral("law-library-picker-sheet"));
     QVERIFY(sheet);
     QTRY_COMPARE(sheet->progress(), 1.0);
-    QCOMPARE(sheet->findChild<QLabel *>("law-library-picker-title")->text(),
+    QCOMPARE(requireChild<QLabel>(sheet, "law-library-picker-title")->text(),
              QStringLiteral("انتخاب ماده"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(outcome->has_value());
@@ -189,7 +189,7 @@ void TestLawLibraryPicker::keysPickAnItem() {
     auto *sheet = window.findChild<BottomSheet *>(QStringLiteral("law-library-picker-sheet"));
     QVERIFY(sheet);
     QTRY_COMPARE(sheet->progress(), 1.0);
-    auto *field = sheet->findChild<QLineEdit *>("law-library-picker-search");
+    auto *field = requireChild<QLineEdit>(sheet, "law-library-picker-search");
     QTRY_COMPARE(QApplication::focusWidget(), field);
     // The keys go to the search field, where the typing is.
     for (int key : keys)

@@ -9,9 +9,12 @@
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "widgets/general/bottom_sheet.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/page.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -44,12 +47,8 @@ void typeText(QWidget *widget, const QString &text) {
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-LibraryLaw law(qint64 id) {
-    LibraryLaw l;
-    l.id = id;
-    l.title = QStringLiteral("قانون %1").arg(id);
-    return l;
-}
+// Long enough for the picker to open a second time before the answer is back.
+constexpr qint64 lawOneDelayMs = 1500;
 
 } // namespace
 
@@ -72,8 +71,13 @@ private Q_SLOTS:
 
 private:
     int _searchRequests() const;
+    // Builds the view (it loads the laws at once) and shows it as a page.
+    void _openView();
+    // Picks the row showing `text` in the picker the selector `selector` opens, with a tap,
+    // as the user does, and waits for the picker to be gone.
+    void _pick(const char *selector, const QString &text);
     template <typename T> T *_find(const char *key) const {
-        return _view->findChild<T *>(QString::fromLatin1(key));
+        return requireChild<T>(_view, QString::fromLatin1(key));
     }
 
     std::unique_ptr<TempStores> _stores;
@@ -102,11 +106,29 @@ void TestLawLibraryView::init() {
     _window = std::make_unique<Navigator>();
     _window->resize(1000, 800);
     _window->setLayoutDirection(Qt::RightToLeft); // as the application runs
-    _view = new LawLibraryView(std::make_shared<LawLibraryApiService>());
-    _window->push(new Page(_view));
+    _openView();
     _window->show();
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     QTRY_VERIFY(!_view->isLawsLoading());
+}
+
+void TestLawLibraryView::_openView() {
+    _view = new LawLibraryView(std::make_shared<LawLibraryApiService>());
+    _window->push(new Page(_view));
+}
+
+void TestLawLibraryView::_pick(const char *selector, const QString &text) {
+    QTRY_VERIFY(!_window->findChild<BottomSheet *>("law-library-picker-sheet"));
+    QTest::mouseClick(_find<QAbstractButton>(selector), Qt::LeftButton);
+    QPointer<BottomSheet> sheet;
+    QTRY_VERIFY((sheet = _window->findChild<BottomSheet *>("law-library-picker-sheet")));
+    QTRY_COMPARE(sheet->progress(), 1.0);
+    auto *list = requireChild<QListView>(sheet, "law-library-picker-list");
+    const QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                      text, 1, Qt::MatchContains);
+    QVERIFY2(!rows.isEmpty(), qPrintable(QStringLiteral("no row shows ") + text));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows[0]).center());
+    QTRY_VERIFY(!sheet);
 }
 
 void TestLawLibraryView::cleanup() {
@@ -181,7 +203,8 @@ void TestLawLibraryView::choosingALawEmptiesTheQuery() {
     });
     typeText(_view->queryField(), QStringLiteral("شفعه"));
     QTRY_VERIFY(_view->textResult());
-    _view->_chooseLaw(law(1));
+    _pick("law-library-law-selector", QStringLiteral("قانون 1"));
+    QCOMPARE(_view->chosenLaw()->id, 1);
     QCOMPARE(_view->queryField()->text(), QString());
     QVERIFY(!_view->textResult());
     QVERIFY(!_view->isSearching());
@@ -195,18 +218,27 @@ void TestLawLibraryView::choosingALawEmptiesTheQuery() {
 void TestLawLibraryView::replacedLawsArticlesAreDropped() {
     _server->on("/LawLibrary/laws/1/articles", [](const RecordedRequest &) {
         ScriptedResponse response{200, envelope(R"([{"id":11,"lawId":1,"number":"1"}])")};
-        response.delayMs = 50;
+        response.delayMs = lawOneDelayMs;
         return response;
     });
     _server->on("/LawLibrary/laws/2/articles", [](const RecordedRequest &) {
         ScriptedResponse response{200, envelope(R"([{"id":21,"lawId":2,"number":"1"},
                                                      {"id":22,"lawId":2,"number":"2"}])")};
-        response.delayMs = 500;
+        response.delayMs = lawOneDelayMs + 1000;
         return response;
     });
-    _view->_chooseLaw(law(1));
-    _view->_chooseLaw(law(2));
-    QTest::qWait(250); // law 1's answer has arrived and must be dropped
+    // Law 1, and law 2 in its place while law 1's articles are still on their way.
+    _pick("law-library-law-selector", QStringLiteral("قانون 1"));
+    QElapsedTimer sinceLawOne; // its request went out a moment before
+    sinceLawOne.start();
+    QVERIFY(_view->isArticlesLoading());
+    _pick("law-library-law-selector", QStringLiteral("قانون 2"));
+    QVERIFY2(sinceLawOne.elapsed() < lawOneDelayMs - 200,
+             "law 1's articles may have arrived before law 2 was chosen");
+    QCOMPARE(_view->chosenLaw()->id, 2);
+    // Law 1's answer arrives now and must be dropped.
+    QTRY_COMPARE_WITH_TIMEOUT(_server->requestCount(), 3, 1000);
+    QTest::qWait(int(lawOneDelayMs - sinceLawOne.elapsed()) + 250);
     QVERIFY(_view->isArticlesLoading());
     QVERIFY(_view->articles().isEmpty());
     QVERIFY(_find<QProgressBar>("law-library-articles-progress")->isVisible());
@@ -231,12 +263,13 @@ void TestLawLibraryView::openWithoutChoiceAsksForOne() {
     QVERIFY(!articleRequired->isVisible());
     QCOMPARE(_window->depth(), 1);
 
-    _view->_chooseLaw(law(1));
+    _pick("law-library-law-selector", QStringLiteral("قانون 1"));
     QTRY_VERIFY(!_view->isArticlesLoading());
     QTest::mouseClick(open, Qt::LeftButton);
     QVERIFY(!lawRequired->isVisible());
     QVERIFY(articleRequired->isVisible());
-    _view->_chooseArticle(_view->articles()[0]);
+    _pick("law-library-article-selector", QStringLiteral("۵"));
+    QCOMPARE(_view->chosenArticle()->id, 5);
     QVERIFY(!articleRequired->isVisible());
     QCOMPARE(_find<QAbstractButton>("law-library-article-selector")->text(),
              QStringLiteral("ماده ۵"));
@@ -299,7 +332,8 @@ void TestLawLibraryView::moreResultsAppend() {
     typeText(_view->queryField(), QStringLiteral("نیست"));
     QTRY_VERIFY(_view->textResult());
     QCOMPARE(_find<QLabel>("law-library-result-heading")->text(),
-             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت کوتاه‌تر "
+             QStringLiteral("عبارت موردنظر در متن مواد پیدا نشد. با عبارت "
+                            "کوتاه‌تر "
                             "تلاش "
                             "کنید."));
     QVERIFY(!more->isVisible());
@@ -310,12 +344,15 @@ void TestLawLibraryView::failuresOfferRetry() {
     _server->on("/LawLibrary/laws", [](const RecordedRequest &) {
         return ScriptedResponse{500, R"({"isSuccess":false,"message":"پیام سرور"})"};
     });
-    _view->_loadLaws();
+    _window->pop();
+    _openView();
     QTRY_VERIFY(!_view->isLawsLoading());
     auto *lawsRetry = _find<QPushButton>("law-library-laws-retry");
     QVERIFY(lawsRetry->isVisible());
     QCOMPARE(lawsRetry->text(), QStringLiteral("دریافت فهرست قوانین انجام نشد؛ تلاش مجدد"));
-    QVERIFY(_find<QAbstractButton>("law-library-law-selector")->isEnabled()); // old list stays
+    // Nothing to choose from, and a failure rather than an empty library.
+    QVERIFY(!_find<QAbstractButton>("law-library-law-selector")->isEnabled());
+    QVERIFY(!_find<QLabel>("law-library-no-laws")->isVisible());
     _server->on("/LawLibrary/laws", [](const RecordedRequest &) {
         return ScriptedResponse{200, envelope("[]")};
     });
@@ -332,7 +369,8 @@ void TestLawLibraryView::failuresOfferRetry() {
     });
     typeText(_view->queryField(), QStringLiteral("اجاره"));
     QTRY_VERIFY(_view->textResult());
-    _view->_moreTextResults();
+    QTest::mouseClick(_find<QPushButton>("law-library-more-results"), Qt::LeftButton);
+    QVERIFY(_view->isSearching());
     QTRY_VERIFY(!_view->isSearching());
     QCOMPARE(_view->textSearchError(),
              std::optional<QString>(QStringLiteral("دریافت نتایج بیشتر انجام نشد")));

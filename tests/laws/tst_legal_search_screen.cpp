@@ -64,8 +64,13 @@ private Q_SLOTS:
 
 private:
     void _openScreen();
+    // The topic search segment, chosen as the user does.
+    void _chooseTopicSearch() {
+        QTest::mouseClick(_find<QAbstractButton>("legal-search-tab-1"), Qt::LeftButton);
+        QCOMPARE(_screen->selectedSegment(), 1);
+    }
     template <typename T> T *_find(const char *key) const {
-        return _screen->findChild<T *>(QString::fromLatin1(key));
+        return requireChild<T>(_screen, QString::fromLatin1(key));
     }
     void _clickHistoryRow(int row);
     int _requests(const QString &path) const {
@@ -162,7 +167,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     });
     _openScreen();
     QVERIFY(!_find<QWidget>("legal-search-history-block")->isVisible()); // nothing to list yet
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     auto *submit = _find<QAbstractButton>("legal-search-submit");
 
     // Too few words: the message, and nothing is sent.
@@ -194,7 +199,7 @@ void TestLegalSearchScreen::searchOpensResultsAndReloadsHistory() {
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
     QVERIFY(results);
     QCOMPARE(results->query(), fiveWords);
-    QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-count-line")->text(),
              QStringLiteral("۱ ماده مرتبط"));
     _window->pop();
     QTRY_COMPARE(_window->depth(), 1);
@@ -232,9 +237,9 @@ void TestLegalSearchScreen::searchFailures() {
     });
     _openScreen();
     ApiServiceBase::setDeadlineOverrideForTesting(std::chrono::milliseconds(500));
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     _screen->topicField()->setPlainText(fiveWords);
-    _screen->_search();
+    QTest::mouseClick(_find<QAbstractButton>("legal-search-submit"), Qt::LeftButton);
     QTRY_VERIFY(!_screen->isSearching());
     QCOMPARE(_screen->searchError(), std::optional<QString>(shown));
     QCOMPARE(_find<QLabel>("legal-search-error")->text(), shown);
@@ -256,7 +261,7 @@ void TestLegalSearchScreen::goneDuringASearch() {
         return ScriptedResponse{200, envelope(R"({"articles":[]})")};
     });
     _openScreen();
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     _screen->topicField()->setPlainText(fiveWords);
     _server->holdRequest(0);
     QTest::mouseClick(_find<QAbstractButton>("legal-search-submit"), Qt::LeftButton);
@@ -280,7 +285,7 @@ void TestLegalSearchScreen::goneDuringASearch() {
 void TestLegalSearchScreen::historyPagesAppend() {
     _historyTotal = 25;
     _openScreen();
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     auto *more = _find<QPushButton>("legal-search-history-more");
     auto *list = _find<QListView>("legal-search-history");
     QCOMPARE(_screen->history().size(), 10);
@@ -312,7 +317,7 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
         return ScriptedResponse{200, historyPage(request.queryValue("page").toInt(), 2)};
     });
     _openScreen();
-    _screen->_selectSegment(1);
+    _chooseTopicSearch();
     auto *retry = _find<QPushButton>("legal-search-history-retry");
     QVERIFY(retry->isVisible());
     QCOMPARE(
@@ -338,10 +343,10 @@ void TestLegalSearchScreen::historyRetryAndReopen() {
     QTRY_COMPARE(_window->depth(), 2);
     auto *results = qobject_cast<LegalSearchResultsScreen *>(_window->currentPage());
     QCOMPARE(results->query(), QStringLiteral("جست‌وجوی 2"));
-    QCOMPARE(results->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-count-line")->text(),
              QStringLiteral("۰ ماده مرتبط"));
     QVERIFY(!results->findChild<QLabel *>("legal-search-none-line"));
-    QCOMPARE(results->findChild<QLabel *>("legal-search-missing-line")->text(),
+    QCOMPARE(requireChild<QLabel>(results, "legal-search-missing-line")->text(),
              QStringLiteral("۳ ماده از نتایج قدیمی دیگر در دسترس نیست."));
     QVERIFY(results->findChild<QLabel *>("legal-search-scores-line"));
     QCOMPARE(_screen->openingId(), std::optional<qint64>(2)); // until the results page closes
@@ -402,20 +407,20 @@ void TestLegalSearchScreen::resultsLines() {
     result.articles = {titled, untitled};
     auto *screen = new LegalSearchResultsScreen(QStringLiteral("پرسش"), result);
     _window->push(screen);
-    QCOMPARE(screen->findChild<QLabel *>("legal-search-count-line")->text(),
+    QCOMPARE(requireChild<QLabel>(screen, "legal-search-count-line")->text(),
              QStringLiteral("۲ ماده مرتبط"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-none-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-missing-line"));
     QVERIFY(!screen->findChild<QLabel *>("legal-search-scores-line"));
     QVERIFY(screen->findChild<QWidget *>("legal-search-query-card"));
     QVERIFY(screen->findChild<QWidget *>("legal-search-notice-card"));
-    auto *second = screen->findChild<QWidget *>("legal-search-article-card-5");
-    QCOMPARE(second->findChild<QLabel *>("legal-search-article-subtitle")->text(),
+    auto *second = requireChild<QWidget>(screen, "legal-search-article-card-5");
+    QCOMPARE(requireChild<QLabel>(second, "legal-search-article-subtitle")->text(),
              QStringLiteral("ماده ۱۲"));
     // Collapsed at first; the heading opens it to the article's text.
     auto *first = screen->findChild<QWidget *>("legal-search-article-card-4");
     QVERIFY(!first->findChild<QLabel *>("legal-search-article-content"));
-    QTest::mouseClick(first->findChild<QAbstractButton *>("legal-search-article-toggle"),
+    QTest::mouseClick(requireChild<QAbstractButton>(first, "legal-search-article-toggle"),
                       Qt::LeftButton);
     auto *content = first->findChild<QLabel *>("legal-search-article-content");
     QVERIFY(content && content->isVisible());

@@ -193,7 +193,7 @@ void TestHomeTab::recentShowsFirstThreeObjects() {
     QVERIFY(!_tab->findChild<QWidget *>(QStringLiteral("home-recent-case-3")));
     QCOMPARE(_tab->dashboard()->lastCases.size(), 10);
     // Tapping a recent case opens that case.
-    _tab->findChild<QAbstractButton *>(QStringLiteral("home-recent-case-1"))->click();
+    requireChild<QAbstractButton>(_tab, QStringLiteral("home-recent-case-1"))->click();
     QCOMPARE(_navigator->depth(), 2);
     QCOMPARE(_navigator->currentPage()->accessibleName(), QStringLiteral("Recent 1"));
 }
@@ -306,7 +306,7 @@ void TestHomeTab::layoutFollowsWidths() {
     auto *block = _tab->findChild<QWidget *>(QStringLiteral("home-figures-block"));
     QVERIFY(block);
     QCOMPARE(block->property("sideBySide").toBool(), sideBySide);
-    auto *button = _tab->findChild<QWidget *>(QStringLiteral("home-create-button"));
+    auto *button = requireChild<QWidget>(_tab, QStringLiteral("home-create-button"));
     QCOMPARE(button->width(), buttonWidth);
     // Narrowing the window across 768 switches the layout without a reload.
     const int requests = _server->requestCount();
@@ -358,7 +358,7 @@ void TestHomeTab::createdCaseReloadsAndToasts() {
     open(600);
     _dashboard = {200, dashboard(6, 3)};
     const int notified = ProjectRefreshNotifier::instance().value();
-    _tab->findChild<QAbstractButton *>(QStringLiteral("home-create-button"))->click();
+    requireChild<QAbstractButton>(_tab, QStringLiteral("home-create-button"))->click();
     QVERIFY(createPage);
     createPage->close(true);
     QTRY_COMPARE(text(QStringLiteral("home-stat-cases-value")), QStringLiteral("۶"));
@@ -385,10 +385,10 @@ void TestHomeTab::topicSearchUpdatesTheSearchesFigure() {
     auto *search = new LegalSearchScreen;
     _navigator->push(new Page(search));
     QTRY_VERIFY(search->isVisible());
-    QTest::mouseClick(search->findChild<QAbstractButton *>(QStringLiteral("legal-search-tab-1")),
+    QTest::mouseClick(requireChild<QAbstractButton>(search, QStringLiteral("legal-search-tab-1")),
                       Qt::LeftButton);
     search->topicField()->setPlainText(QStringLiteral("فروشنده ماشین معیوب را فروخت"));
-    QTest::mouseClick(search->findChild<QAbstractButton *>(QStringLiteral("legal-search-submit")),
+    QTest::mouseClick(requireChild<QAbstractButton>(search, QStringLiteral("legal-search-submit")),
                       Qt::LeftButton);
     QTRY_COMPARE(text(QStringLiteral("home-stat-searches-value")), QStringLiteral("۸"));
 }

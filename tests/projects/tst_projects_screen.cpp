@@ -356,7 +356,7 @@ void TestProjectsScreen::emptyStates() {
     serve({});
     open();
     QCOMPARE(_screen->bodyState(), ProjectsScreen::BodyState::empty);
-    auto *text = _screen->findChild<QLabel *>(QStringLiteral("case-list-empty-text"));
+    auto *text = requireChild<QLabel>(_screen, QStringLiteral("case-list-empty-text"));
     QCOMPARE(
         text->text(),
         QStringLiteral("هنوز پرونده‌ای برای نمایش وجود ندارد."));

@@ -136,22 +136,22 @@ void TestCanaryEndToEnd::_signInThroughTheScreens() {
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     LoginScreen *login = _waitFor<LoginScreen>();
     QVERIFY2(login, "the start-up gate did not show the sign-in screen");
-    login->findChild<QLineEdit *>(QStringLiteral("login-phone-field"))->setText(phone);
-    QTest::mouseClick(login->findChild<QAbstractButton *>(QStringLiteral("login-send-button")),
+    requireChild<QLineEdit>(login, QStringLiteral("login-phone-field"))->setText(phone);
+    QTest::mouseClick(requireChild<QAbstractButton>(login, QStringLiteral("login-send-button")),
                       Qt::LeftButton);
     const QString code = _server.waitForOtp(phone, 10000);
     QVERIFY2(!code.isEmpty(), qPrintable(_server.output()));
     QTRY_VERIFY_WITH_TIMEOUT(login->otpSent(), 10000);
-    QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("login-otp-field")), code);
+    QTest::keyClicks(requireChild<QLineEdit>(login, QStringLiteral("login-otp-field")), code);
     CompleteProfileScreen *completion = _waitFor<CompleteProfileScreen>();
     QVERIFY2(completion, "a new user was not sent to profile completion");
     QTRY_VERIFY_WITH_TIMEOUT(!completion->isLoadingProfile(), 10000);
-    completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-first-name"))
+    requireChild<QLineEdit>(completion, QStringLiteral("complete-profile-first-name"))
         ->setText(QStringLiteral("سارا"));
-    completion->findChild<QLineEdit *>(QStringLiteral("complete-profile-last-name"))
+    requireChild<QLineEdit>(completion, QStringLiteral("complete-profile-last-name"))
         ->setText(QStringLiteral("کریمی"));
     QTest::mouseClick(
-        completion->findChild<QAbstractButton *>(QStringLiteral("complete-profile-save")),
+        requireChild<QAbstractButton>(completion, QStringLiteral("complete-profile-save")),
         Qt::LeftButton);
     QVERIFY2(_waitFor<HomeScreen>(), "saving the names did not open the shell");
 

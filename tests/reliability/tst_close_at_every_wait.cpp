@@ -454,7 +454,8 @@ QList<ScreenCase> screenCases() {
                           search->property("asked").toBool())
                           return;
                       search->setProperty("asked", true);
-                      search->_selectSegment(1);
+                      if (auto *tab = child<QAbstractButton>(screen, "legal-search-tab-1"))
+                          tab->click();
                       search->topicField()->setPlainText(topic);
                       submit->click();
                   }});

@@ -5,7 +5,8 @@
 // back to sign-in exactly once, and retrying a failed save never creates a second record.
 //
 // KELVORA_FAULT_SEEDS=N runs N seeds (default 50), KELVORA_FAULT_RATE the share of faulted
-// requests (default 0.25).
+// requests (default 0.25). KELVORA_FAULT_SHARD=K/M runs the K-th of M equal runs of those seeds,
+// so that M processes share them side by side (the test command registers one entry each).
 #include "app_entry.h"
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
@@ -32,6 +33,7 @@
 #include "services/api/notification_api_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
@@ -80,6 +82,21 @@ bool showsSomeText(QWidget *root) {
         if (label->isVisible() && !label->text().trimmed().isEmpty())
             return true;
     return false;
+}
+
+// The seeds 1..`seeds` a run takes: all of them without `shard`, else the K-th of M runs of
+// nearly equal length ("K/M"); none when `shard` is not of that form.
+std::optional<std::pair<int, int>> shardRange(int seeds, const QString &shard) {
+    if (shard.isEmpty())
+        return std::pair{1, seeds};
+    const QStringList parts = shard.split(QLatin1Char('/'));
+    bool indexOk = false;
+    bool countOk = false;
+    const int index = parts.value(0).toInt(&indexOk);
+    const int count = parts.size() == 2 ? parts.value(1).toInt(&countOk) : 0;
+    if (!indexOk || !countOk || count < 1 || index < 1 || index > count)
+        return std::nullopt;
+    return std::pair{(index - 1) * seeds / count + 1, index * seeds / count};
 }
 
 } // namespace
@@ -147,6 +164,8 @@ private:
     int _seed = 0;
     int _phoneSerial = 0;
     double _rate = 0.25;
+    // Downloads of this process: side-by-side runs reuse the same case ids on their servers.
+    QTemporaryDir _dataDir;
     // The signed-in user with its token: a deliberate 401 leaves the token valid on the server,
     // so signing in again is putting it back (one number gets one code a minute).
     std::optional<UserInfoModel> _session;
@@ -175,6 +194,8 @@ void TestFaultsEndToEnd::initTestCase() {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     _stores = std::make_unique<TempStores>();
+    QVERIFY(_dataDir.isValid());
+    qputenv("KELVORA_DATA_DIR", _dataDir.path().toUtf8());
     connect(&AuthSessionService::instance(), &AuthSessionService::sessionExpiredChanged, this,
             [this](bool expired) {
                 if (expired)
@@ -193,6 +214,7 @@ void TestFaultsEndToEnd::cleanupTestCase() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     _server.reset();
     _stores.reset();
+    qunsetenv("KELVORA_DATA_DIR");
     if (testLog)
         qInstallMessageHandler(testLog);
 }
@@ -581,7 +603,7 @@ void TestFaultsEndToEnd::_openCaseAndAddNote() {
             detail->close();
             return;
         }
-        detail->_handleTimelineAction(QStringLiteral("note"));
+        chooseCaseAction(detail, QStringLiteral("note"));
         QPointer<AddNoteSheet> sheet;
         QTRY_VERIFY((sheet = _window->findChild<AddNoteSheet *>()) && sheet->typeSelection());
         sheet->chooseType(3);
@@ -900,20 +922,25 @@ void TestFaultsEndToEnd::mainFlowsSurviveFaults() {
     int seeds = qEnvironmentVariableIntValue("KELVORA_FAULT_SEEDS", &ok);
     if (!ok || seeds <= 0)
         seeds = 50;
+    const std::optional<std::pair<int, int>> range =
+        shardRange(seeds, qEnvironmentVariable("KELVORA_FAULT_SHARD"));
+    QVERIFY2(range, "KELVORA_FAULT_SHARD is not K/M with 1 <= K <= M");
+    const auto [first, last] = *range;
     QElapsedTimer timer;
     timer.start();
-    for (int seed = 1; seed <= seeds; ++seed) {
+    for (int seed = first; seed <= last; ++seed) {
         _runSeed(seed);
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << "failed at seed" << seed << "\n"
-                                 << _server->output().right(3000);
+                                 << (_server ? _server->output().right(3000) : QString());
             return;
         }
     }
-    qInfo().noquote() << QStringLiteral("%1 seeds at fault rate %2 in %3 s: %4 faults, %5 failures "
-                                        "shown to the user, %6 returns to sign-in; worst wait %7 "
-                                        "ms (%8)")
-                             .arg(seeds)
+    qInfo().noquote() << QStringLiteral("seeds %1 to %2 at fault rate %3 in %4 s: %5 faults, %6 "
+                                        "failures shown to the user, %7 returns to sign-in; worst "
+                                        "wait %8 ms (%9)")
+                             .arg(first)
+                             .arg(last)
                              .arg(_rate)
                              .arg(timer.elapsed() / 1000)
                              .arg(_totalFaults)

@@ -152,7 +152,7 @@ void TestCompleteProfile::invalidNamesShowUnderFieldsAndSendNothing() {
     _open(); // profile answered 404: ignored, the fields stay empty
     _field("complete-profile-first-name")->setText(QStringLiteral("Ali"));
     QTest::mouseClick(
-        _screen->findChild<QAbstractButton *>(QStringLiteral("complete-profile-save")),
+        requireChild<QAbstractButton>(_screen, QStringLiteral("complete-profile-save")),
         Qt::LeftButton);
     QLabel *firstError = _error("complete-profile-first-name-error");
     QLabel *lastError = _error("complete-profile-last-name-error");
@@ -174,7 +174,7 @@ void TestCompleteProfile::saveStoresNamesAndLeavesOnlyTheShell() {
     _field("complete-profile-first-name")->setText(QStringLiteral("  مریم "));
     _field("complete-profile-last-name")->setText(QStringLiteral("احمدی  "));
     QTest::mouseClick(
-        _screen->findChild<QAbstractButton *>(QStringLiteral("complete-profile-save")),
+        requireChild<QAbstractButton>(_screen, QStringLiteral("complete-profile-save")),
         Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<HomeScreen *>(_root->currentPage()));
     QCOMPARE(_root->depth(), 1);
@@ -248,7 +248,7 @@ void TestCompleteProfile::failedSaveShowsToastAndKeepsForm() {
     _field("complete-profile-first-name")->setText(QStringLiteral("مریم"));
     _field("complete-profile-last-name")->setText(QStringLiteral("احمدی"));
     QTest::mouseClick(
-        _screen->findChild<QAbstractButton *>(QStringLiteral("complete-profile-save")),
+        requireChild<QAbstractButton>(_screen, QStringLiteral("complete-profile-save")),
         Qt::LeftButton);
     QTRY_COMPARE(_toasts.value(0), toast);
     QTRY_VERIFY(!_screen->isSaving());

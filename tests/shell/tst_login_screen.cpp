@@ -235,8 +235,8 @@ void TestLoginScreen::numberIsCheckedBeforeSending() {
     QCOMPARE(sms->listening, codeStep);
     if (codeStep) {
         QCOMPARE(_login->sentPhoneNumber(), sent);
-        QCOMPARE(_login->findChild<QLabel *>(QStringLiteral("login-sent-number"))->text(), sent);
-        QCOMPARE(_login->findChild<QLabel *>(QStringLiteral("login-title"))->text(),
+        QCOMPARE(requireChild<QLabel>(_login, QStringLiteral("login-sent-number"))->text(), sent);
+        QCOMPARE(requireChild<QLabel>(_login, QStringLiteral("login-title"))->text(),
                  QStringLiteral("تایید دو مرحله‌ای"));
         QVERIFY(_field("login-otp-field")->isVisible());
         QVERIFY(!_field("login-phone-field")->isVisible());
@@ -400,7 +400,7 @@ void TestLoginScreen::editNumberReturnsToFirstStep() {
     QCOMPARE(_field("login-otp-field")->text(), QString());
     QCOMPARE(_field("login-phone-field")->text(), QStringLiteral("09121234567"));
     QVERIFY(_field("login-phone-field")->isVisible());
-    QCOMPARE(_login->findChild<QLabel *>(QStringLiteral("login-title"))->text(),
+    QCOMPARE(requireChild<QLabel>(_login, QStringLiteral("login-title"))->text(),
              QStringLiteral("ورود به حساب"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/find_child.h"
+
 #include <QApplication>
 #include <QtTest>
 
@@ -25,7 +27,8 @@ bool registerProgramScreens();
 
 // QTEST_MAIN for every test that builds widgets: the same application object, under the
 // program's own look, with the program's screens registered as its entry registers them. A
-// screen nobody registered fails the test before its first case.
+// screen nobody registered fails the test before its first case, and a control a test required
+// and did not find ends the run as a failure (Qt Test has reported it and closed its log).
 #define KELVORA_WIDGET_TEST_MAIN(TestObject)                                                       \
     int main(int argc, char *argv[]) {                                                             \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
@@ -36,5 +39,9 @@ bool registerProgramScreens();
             return 1;                                                                              \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        try {                                                                                      \
+            return QTest::qExec(&tc, argc, argv);                                                  \
+        } catch (const TestChild::Missing &) {                                                     \
+            return 1;                                                                              \
+        }                                                                                          \
     }

@@ -122,7 +122,7 @@ void TestNavigator::backKeysCloseTheTopPageWithNone() {
 void TestNavigator::backKeysLeaveTheFirstPage() {
     Page *first = pageWithField(QStringLiteral("first"));
     Outcome outcome = track(_navigator->push(first));
-    QTest::keyClick(first->findChild<QLineEdit *>(), Qt::Key_Escape);
+    QTest::keyClick(requireChild<QLineEdit>(first), Qt::Key_Escape);
     QTest::mouseClick(first, Qt::BackButton);
     QCOMPARE(_navigator->currentPage(), first);
     QVERIFY(!_navigator->pop(1));
@@ -187,7 +187,7 @@ void TestNavigator::replacementAndRemoveAll() {
 void TestNavigator::ofAndRoot() {
     Page *page = pageWithField(QStringLiteral("page"));
     track(_navigator->push(page));
-    auto *field = page->findChild<QLineEdit *>();
+    auto *field = requireChild<QLineEdit>(page);
     QCOMPARE(Navigator::of(field), _navigator);
     QCOMPARE(Navigator::of(_navigator), _navigator);
     QCOMPARE(Navigator::root(field), _navigator);

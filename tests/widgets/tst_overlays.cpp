@@ -121,7 +121,7 @@ void TestOverlays::dialogResults() {
     else if (how == QLatin1String("escape"))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else
-        QTest::mouseClick(dialog->findChild<QAbstractButton *>(how), Qt::LeftButton);
+        QTest::mouseClick(requireChild<QAbstractButton>(dialog, how), Qt::LeftButton);
 
     QTRY_VERIFY(outcome->has_value());
     QCOMPARE(**outcome, expected);

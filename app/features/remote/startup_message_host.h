@@ -12,7 +12,6 @@ public:
     StartupMessageHost(QString message, QWidget *child, QWidget *parent = nullptr);
 
     QWidget *child() const { return _child; }
-    bool announcementShown() const { return _announced; }
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -381,10 +381,6 @@ QWidget *LoginScreen::_buildInfoPill() {
     return pill;
 }
 
-std::chrono::milliseconds LoginScreen::tickInterval() {
-    return tick();
-}
-
 void LoginScreen::setTickInterval(std::chrono::milliseconds interval) {
     tick() = interval;
 }

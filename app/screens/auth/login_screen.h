@@ -40,7 +40,6 @@ public:
     static QString codeFromMessage(const QString &text);
 
     // The countdown's step (one second); tests shorten it.
-    static std::chrono::milliseconds tickInterval();
     static void setTickInterval(std::chrono::milliseconds interval);
 
     static constexpr int resendSeconds = 120;

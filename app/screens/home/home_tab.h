@@ -36,8 +36,6 @@ public:
     static constexpr int wideMarginsFrom = 900;
     static constexpr int largeButtonFrom = 1200;
 
-    QCoro::Task<> _loadData();
-
 Q_SIGNALS:
     // After each dashboard answer (either way) and each searches-count answer.
     void dashboardFinished();
@@ -49,6 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QCoro::Task<> _loadData();
     void _rebuild();
     QWidget *_buildNarrow();
     QWidget *_buildWide();

@@ -46,15 +46,17 @@ public:
     static inline const QString copyFailedText = QStringLiteral("کپی متن ماده انجام نشد");
     static inline const QString listFailedText = QStringLiteral("دریافت فهرست مواد انجام نشد");
 
+    // Loads article `id`. Public for the check of overlapping loads: no control starts a load
+    // while one runs.
     QCoro::Task<> _load(qint64 id);
-    QCoro::Task<> _jump();
-    void _copy();
 
 Q_SIGNALS:
     // After every load that was not superseded, either way (for tests).
     void loadFinished();
 
 private:
+    QCoro::Task<> _jump();
+    void _copy();
     void _render();
     QWidget *_buildArticlePage(const LibraryArticleDetail &detail);
     QWidget *_buildLawHeader(const LibraryArticleDetail &detail, QWidget *parent);

@@ -51,9 +51,6 @@ public:
     const std::optional<LibraryArticle> &chosenArticle() const { return _chosenArticle; }
     const QList<LibraryArticle> &articles() const { return _articles; }
     bool isArticlesLoading() const { return _articlesLoading; }
-    std::optional<QString> articlesError() const { return _articlesError; }
-    bool isChoiceRequired() const { return _choiceRequired; }
-    int searchGeneration() const { return _searchGeneration; }
     const std::optional<LibraryTextSearchResult> &textResult() const { return _textResult; }
     bool isSearching() const { return _searching; }
     std::optional<QString> textSearchError() const { return _textSearchError; }
@@ -67,7 +64,14 @@ public:
     static constexpr int sideBySideFrom = 900;
     static constexpr int maxPageWidth = 1120;
 
-    // The steps of the browser, public so the screen's tests can drive them directly.
+Q_SIGNALS:
+    // After each change of what the view shows (for tests).
+    void stateChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     QCoro::Task<> _loadLaws();
     QCoro::Task<> _pickLaw();
     QCoro::Task<> _chooseLaw(LibraryLaw law);
@@ -79,15 +83,6 @@ public:
     QCoro::Task<> _search(QString text, int generation);
     QCoro::Task<> _moreTextResults();
     void _setMethod(Method method);
-
-Q_SIGNALS:
-    // After each change of what the view shows (for tests).
-    void stateChanged();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     QWidget *_buildSelectSection();
     QWidget *_buildTextSection();
     LawCard *_section(const QString &icon, const QString &title, QWidget *content);

@@ -37,10 +37,8 @@ public:
     std::optional<QString> searchError() const { return _searchError; }
     std::optional<QString> validationError() const { return _validationError; }
     const QList<LegalSearchHistoryItem> &history() const { return _history; }
-    qint64 historyCount() const { return _historyCount; }
     int lastHistoryPage() const { return _lastHistoryPage; }
     bool isHistoryLoading() const { return _historyLoading; }
-    std::optional<QString> historyError() const { return _historyError; }
     std::optional<qint64> openingId() const { return _openingId; }
 
     LawLibraryView *libraryView() const { return _libraryView; }
@@ -55,8 +53,9 @@ public:
     static constexpr int switcherMaxWidth = 640;
     static constexpr int historyMaxWidth = 640;
     static constexpr int buttonMaxWidth = 260;
-    static inline const QString validationText = QStringLiteral("لطفاً موضوع جست‌وجو را در یک "
-                                                                "جمله با حداقل ۵ واژه توضیح دهید.");
+    static inline const QString validationText =
+        QStringLiteral("لطفاً موضوع جست‌وجو را در یک "
+                       "جمله با حداقل ۵ واژه توضیح دهید.");
     static inline const QString searchFailedText =
         QStringLiteral("دریافت قوانین انجام نشد. دوباره تلاش کنید.");
     static inline const QString historyFailedText =
@@ -64,17 +63,16 @@ public:
     static inline const QString historyResultFailedText =
         QStringLiteral("دریافت نتایج جست‌وجوی قبلی انجام نشد");
 
-    void _selectSegment(int index);
-    bool _validateQuery();
-    QCoro::Task<> _search();
-    QCoro::Task<> _loadHistory(bool reset = false);
-    QCoro::Task<> _openHistory(LegalSearchHistoryItem item);
-
 Q_SIGNALS:
     // After each change of what the screen shows (for tests).
     void stateChanged();
 
 private:
+    void _selectSegment(int index);
+    bool _validateQuery();
+    QCoro::Task<> _search();
+    QCoro::Task<> _loadHistory(bool reset = false);
+    QCoro::Task<> _openHistory(LegalSearchHistoryItem item);
     QWidget *_buildTopicPanel();
     void _render();
     void _renderHistoryRows();

@@ -120,7 +120,6 @@ public:
         updateGeometry();
         update();
     }
-    bool isBusy() const { return _busy; }
     QSize sizeHint() const override {
         if (!_extended)
             return QSize(40, 40);
@@ -834,8 +833,10 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
         CustomSnackBar::showSuccess(this, PersianDigits::number(succeeded) +
                                               QStringLiteral(" فایل حذف شد"));
     else if (succeeded == 0)
-        CustomSnackBar::showError(this, QStringLiteral("حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
-                                                       "کنید."));
+        CustomSnackBar::showError(
+            this, QStringLiteral(
+                      "حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
+                      "کنید."));
     else
         CustomSnackBar::showError(
             this,

@@ -27,8 +27,6 @@ public:
     bool isSubmitting() const { return _submitting; }
     QWidget *overlay() const { return _overlay; }
 
-    QCoro::Task<> _submit();
-
     static constexpr int titleMaxLength = 200;
     static constexpr int descriptionMaxLength = 1000;
 
@@ -36,6 +34,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<> _submit();
     void _setSubmitting(bool submitting);
 
     CaseApiService _caseService;

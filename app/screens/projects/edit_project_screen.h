@@ -26,18 +26,16 @@ public:
     // One of "new", "InProgress" and "Closed" for any stored status.
     static QString _normalizeStatus(const QString &status);
 
-    QString selectedStatus() const { return _selectedStatus; }
     std::optional<QDateTime> chosenDate() const { return _chosenDate; }
     CustomTextField *field(const QString &name) const;
     QComboBox *statusField() const { return _status; }
-
-    QCoro::Task<> _selectDate();
-    QCoro::Task<> _saveChanges();
 
     static inline const QStringList statusValues{
         QStringLiteral("new"), QStringLiteral("InProgress"), QStringLiteral("Closed")};
 
 private:
+    QCoro::Task<> _selectDate();
+    QCoro::Task<> _saveChanges();
     ProjectModel _project;
     UpdateCallback _onUpdated;
     CaseApiService _caseService;

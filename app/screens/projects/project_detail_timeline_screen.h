@@ -62,15 +62,11 @@ public:
     void setTimelineFilter(std::optional<int> filter);
     void setShowingTimeline(bool timeline);
 
+    // Loads the case again. Public for the checks of overlapping loads: no control starts a
+    // load while one runs.
     QCoro::Task<> _loadData();
-    // Takes a loaded case in one rebuild (the last step of a load).
+    // Takes a loaded case in one rebuild (the last step of a load; the benchmark times it).
     void _applyDetail(const CaseDetailModel &detail);
-    QCoro::Task<> _handleTimelineAction(QString key);
-    QCoro::Task<> _openAddNoteSheet();
-    QCoro::Task<bool> _addNote();
-    QCoro::Task<> _editNote(NoteModel note);
-    QCoro::Task<> _reviewLatestBrief();
-    void _updateProject(const ProjectModel &project);
 
     static constexpr int wideFrom = 768;
     static constexpr int extraWideFrom = 1200;
@@ -85,6 +81,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QCoro::Task<> _handleTimelineAction(QString key);
+    QCoro::Task<> _openAddNoteSheet();
+    QCoro::Task<bool> _addNote();
+    QCoro::Task<> _editNote(NoteModel note);
+    QCoro::Task<> _reviewLatestBrief();
+    void _updateProject(const ProjectModel &project);
     QCoro::Task<> _loadFileCount();
     QCoro::Task<> _openAiRequestScreen(QString initialText = {}, bool startWithBrief = false);
     QCoro::Task<> _openTimelineActionsSheet();

@@ -35,7 +35,6 @@ public:
     // Takes the loaded cases (in server order) and indexes their searchable texts.
     void reset(const QList<ProjectModel> &projects);
     int size() const { return int(_entries.size()); }
-    const QString &normalizedText(int row) const { return _entries[row].text; }
 
     // Matches of `normalizedQuery` among `rows` (rows of the loaded list, in display order),
     // ranked by score and then by title in code-unit order. An empty query matches nothing.

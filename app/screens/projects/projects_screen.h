@@ -59,8 +59,6 @@ public:
     static constexpr int createMaxWidth = 260;
     static constexpr int filterMaxWidth = 126;
 
-    QCoro::Task<> _loadData();
-
 Q_SIGNALS:
     // After each load has finished (either way); for tests and the shell's diagnostics.
     void loadFinished();
@@ -70,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QCoro::Task<> _loadData();
     void _buildSearchRow(QWidget *parent);
     void _rebuild();
     void _applyFilter();

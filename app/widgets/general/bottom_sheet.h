@@ -24,14 +24,11 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return _content; }
 
-    qreal maxHeightFraction() const { return _maxHeightFraction; }
     void setMaxHeightFraction(qreal fraction);
-    bool showsDragHandle() const { return _showDragHandle; }
     void setShowDragHandle(bool show);
 
     // How far the sheet is shown, 0 (below the window) to 1 (resting).
     qreal progress() const { return _progress; }
-    qreal dragOffset() const { return _dragOffset; }
 
     static constexpr qreal defaultMaxHeightFraction = 9.0 / 16.0;
     static constexpr int maximumWidth = 640;

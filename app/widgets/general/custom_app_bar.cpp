@@ -13,7 +13,6 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 
@@ -43,8 +42,6 @@ public:
         setObjectName(QStringLiteral("app-bar-title"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(Qt::NoFocus);
-        _layout = new QHBoxLayout(this);
-        _layout->setContentsMargins(0, 0, 0, 0);
         connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
                 qOverload<>(&QWidget::update));
     }
@@ -56,7 +53,6 @@ public:
         setCursor(back ? Qt::PointingHandCursor : Qt::ArrowCursor);
         setToolTip(back ? QStringLiteral("بازگشت") : QString());
         setAccessibleName(back ? QStringLiteral("بازگشت") : text());
-        _layout->setContentsMargins(_arrowPart(), 0, back ? CustomAppBar::backPadding : 0, 0);
         updateGeometry();
         update();
     }
@@ -71,21 +67,10 @@ public:
 
     QFont titleFont() const { return AppFonts::vazir(_pixelSize, QFont::Bold); }
 
-    void setContent(QWidget *content) {
-        if (_content)
-            _content->deleteLater();
-        _content = content;
-        if (content)
-            _layout->addWidget(content);
-        updateGeometry();
-        update();
-    }
-
     QSize sizeHint() const override {
         const int lineHeight = qCeil(_pixelSize * CustomAppBar::titleLineHeight);
         const int height = std::max(CustomAppBar::backMinHeight, lineHeight);
-        const int inner = _content ? _content->sizeHint().width()
-                                   : qCeil(QFontMetricsF(titleFont()).horizontalAdvance(text()));
+        const int inner = qCeil(QFontMetricsF(titleFont()).horizontalAdvance(text()));
         return QSize(_arrowPart() + inner + (_back ? CustomAppBar::backPadding : 0), height);
     }
 
@@ -114,10 +99,8 @@ protected:
         if (_back)
             MaterialIcons::paint(painter, arrow, MaterialIcons::arrowBack, IconVariant::filled,
                                  colors.primary, layoutDirection());
-        if (!_content)
-            AdaptiveButtonLabel::paintFitted(painter, titleRect, text(), titleFont(),
-                                             colors.primary, Qt::AlignLeading | Qt::AlignVCenter,
-                                             layoutDirection());
+        AdaptiveButtonLabel::paintFitted(painter, titleRect, text(), titleFont(), colors.primary,
+                                         Qt::AlignLeading | Qt::AlignVCenter, layoutDirection());
     }
 
     void enterEvent(QEnterEvent *event) override {
@@ -137,8 +120,6 @@ private:
                      : 0;
     }
 
-    QHBoxLayout *_layout;
-    QPointer<QWidget> _content;
     bool _back = false;
     int _pixelSize = CustomAppBar::titleSize;
 };
@@ -204,10 +185,6 @@ void CustomAppBar::setTitle(const QString &title) {
     _titleArea->setText(title);
     _titleArea->updateGeometry();
     _titleArea->update();
-}
-
-void CustomAppBar::setTitleContent(QWidget *content) {
-    static_cast<AppBarTitle *>(_titleArea)->setContent(content);
 }
 
 void CustomAppBar::setShowNotifications(bool show) {

@@ -21,8 +21,6 @@ public:
 
     QString title() const { return _title; }
     void setTitle(const QString &title);
-    // A ready-made title shown instead of the text (ownership taken; null goes back to text).
-    void setTitleContent(QWidget *content);
 
     bool showNotifications() const { return _showNotifications; }
     void setShowNotifications(bool show);

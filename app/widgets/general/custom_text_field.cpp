@@ -170,13 +170,6 @@ void CustomTextField::setText(const QString &text) {
         _plain->setPlainText(value);
 }
 
-void CustomTextField::setLabelText(const QString &label) {
-    _label = label;
-    editor()->setAccessibleName(label);
-    _updatePlaceholder();
-    update();
-}
-
 void CustomTextField::setPlaceholderText(const QString &hint) {
     _placeholder = hint;
     _updatePlaceholder();

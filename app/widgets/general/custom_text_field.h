@@ -23,16 +23,14 @@ public:
 
     explicit CustomTextField(const QString &labelText = {}, QWidget *parent = nullptr);
 
-    // The widget that edits (and takes the focus): lineEditor() or textEditor().
+    // The widget that edits (and takes the focus): a line editor, or a text editor for more
+    // than one line.
     QWidget *editor() const;
-    QLineEdit *lineEditor() const { return _line; }       // null for more than one line
-    QPlainTextEdit *textEditor() const { return _plain; } // null for one line
     bool isSingleLine() const { return _line != nullptr; }
 
     QString text() const;
     void setText(const QString &text);
     QString labelText() const { return _label; }
-    void setLabelText(const QString &label);
     // The hint shown in the empty field; with a label, only once the label has floated.
     QString placeholderText() const { return _placeholder; }
     void setPlaceholderText(const QString &hint);

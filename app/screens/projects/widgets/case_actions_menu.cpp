@@ -88,7 +88,6 @@ public:
         connect(this, &QAbstractButton::clicked, this, [this] { _tapped(); });
     }
 
-    const CaseActionOption &option() const { return _option; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return _layout(w, nullptr); }
     QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }

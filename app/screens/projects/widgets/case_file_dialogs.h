@@ -32,7 +32,6 @@ class FilledDialogAction : public QAbstractButton {
 public:
     FilledDialogAction(const QString &label, const QString &icon, bool destructive,
                        QWidget *parent = nullptr);
-    bool isDestructive() const { return _destructive; }
     QString iconName() const { return _icon; }
     QSize sizeHint() const override;
 

@@ -18,7 +18,6 @@ public:
     explicit ProjectCardGrid(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
-    ProjectCardDelegate *cardDelegate() const { return _delegate; }
 
     // Columns for a window of `windowWidth`.
     static int columnsFor(int windowWidth) { return windowWidth >= twoColumnsFrom ? 2 : 1; }

@@ -18,7 +18,6 @@ public:
     void setShowFilter(bool show);
     bool showsFilter() const { return _showFilter; }
     TimelineFilterButton *filterButton() const { return _filter; }
-    QAbstractButton *addButton() const { return _add; }
 
     QSize sizeHint() const override;
 

@@ -167,9 +167,6 @@ IconVariant variantFor(const TimelineItem &item) {
 
 } // namespace
 
-qreal TimelineCardLayout::textScaleFactor() {
-    return gTextScale;
-}
 void TimelineCardLayout::setTextScaleFactor(qreal factor) {
     gTextScale = factor > 0 ? factor : 1;
 }

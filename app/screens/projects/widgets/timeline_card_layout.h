@@ -67,7 +67,6 @@ public:
     void paint(QPainter &painter, bool hovered = false, Target hoveredTarget = Target::none) const;
 
     // The user's text scaling (1 on the desktop unless set), for the preview's line limit.
-    static qreal textScaleFactor();
     static void setTextScaleFactor(qreal factor);
     // floor(112 ÷ (14 × scaling × 1.65)), between 1 and 4.
     static int previewMaxLines();
