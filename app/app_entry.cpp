@@ -4,7 +4,6 @@
 #include "my_app.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
-#include "utils/vector_state.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QApplication>
@@ -55,9 +54,6 @@ void configureApplication() {
 
 void main(QWidget *window, const QStringList &arguments) {
     Q_UNUSED(arguments);
-    // Creating the application object leaves them in use; everything up to the first frame is
-    // arithmetic of the kind they slow down.
-    VectorState::clearUpperHalves();
     Diagnostics::configure();
     AppFonts::deferRegistrationUntilFirstFrame(applicationFontPixelSize);
     configureApplication();

@@ -1,6 +1,5 @@
 #include "configs/theme_configs.h"
 
-#include "utils/vector_state.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QtMath>
@@ -129,7 +128,6 @@ QColor readableOn(const QList<QColor> &surfaces, const QColor &key) {
 }
 
 ColorScheme generate(const KeyColors &keys, bool dark) {
-    VectorState::clearUpperHalves();
     ColorScheme s;
     s.dark = dark;
     s.primaryContainer = keys.primaryContainer;
