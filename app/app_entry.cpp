@@ -6,7 +6,6 @@
 #include "screens/register_screens.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
-#include "utils/vector_state.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QApplication>
@@ -57,9 +56,6 @@ void configureApplication() {
 
 void main(QWidget *window, const QStringList &arguments) {
     Q_UNUSED(arguments);
-    // Creating the application object leaves them in use; everything up to the first frame is
-    // arithmetic of the kind they slow down.
-    VectorState::clearUpperHalves();
     Diagnostics::configure();
     AppFonts::deferRegistrationUntilFirstFrame(applicationFontPixelSize);
     configureApplication();

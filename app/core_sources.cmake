@@ -210,6 +210,4 @@ set(KELVORA_CORE_SOURCES
     utils/safe_file_name.cpp
     utils/safe_file_name.h
     utils/server_address.cpp
-    utils/server_address.h
-    utils/vector_state.cpp
-    utils/vector_state.h)
+    utils/server_address.h)

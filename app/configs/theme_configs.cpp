@@ -1,7 +1,5 @@
 #include "configs/theme_configs.h"
 
-#include "utils/vector_state.h"
-
 #include <QtMath>
 
 // The colour-scheme generator. The key colours of each theme are kept exactly; every other role
@@ -128,7 +126,6 @@ QColor readableOn(const QList<QColor> &surfaces, const QColor &key) {
 }
 
 ColorScheme generate(const KeyColors &keys, bool dark) {
-    VectorState::clearUpperHalves();
     ColorScheme s;
     s.dark = dark;
     s.primaryContainer = keys.primaryContainer;

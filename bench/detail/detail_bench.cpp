@@ -170,8 +170,7 @@ int main(int argc, char **argv) {
         BenchFigure::print("detail_timeline_full_repaint_frame_ms", value, "ms", 8);
         BenchFigure::print("detail_timeline_full_repaint_worst_ms", worst, "ms");
 
-        // As the window does it: the painted part moves and only the strip coming into view is
-        // painted, through the window's own update.
+        // As the window does it: each step is painted through the window's own update.
         std::vector<double> scrolled;
         bar->setValue(0);
         QApplication::processEvents();

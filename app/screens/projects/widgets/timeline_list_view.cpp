@@ -6,7 +6,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -40,19 +39,11 @@ TimelineListView::TimelineListView(QWidget *parent) : QAbstractScrollArea(parent
     _addRow = new TimelineAddActionRow(viewport());
     _aheadTimer.setInterval(0);
     connect(&_aheadTimer, &QTimer::timeout, this, [this] {
-        if (!isVisible()) {
+        if (!isVisible() || (!_paintAhead() && !_warmNextKind()))
             _aheadTimer.stop();
-        } else if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
-            _makeOpaque();
-            if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
-                _aheadTimer.stop(); // the next paint tries again
-        } else if (!_paintAhead() && !_warmNextKind()) {
-            _aheadTimer.stop();
-        }
     });
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] {
         _layoutWidth = -1;
-        _backgroundStale = true;
         _relayout();
         viewport()->update();
     });
@@ -160,67 +151,6 @@ const QImage &TimelineListView::_rowImage(int index) const {
         _imageRows = std::move(kept);
     }
     return image;
-}
-
-void TimelineListView::_makeOpaque() {
-    // From now on the viewport paints every pixel (the copied background first), so a scroll
-    // moves the painted pixels instead of repainting the whole view and the widgets behind it.
-    // The first paint leaves the background to those widgets, as copying it then would only
-    // delay opening the screen.
-    // Not before the view is on screen with a size (there is nothing behind it to copy yet),
-    // nor from within the copy (rendering the widgets behind delivers their pending resizes,
-    // which may scroll this list).
-    if (_copyingBackground || !viewport()->isVisible() || viewport()->size().isEmpty())
-        return;
-    _ensureBackground();
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TimelineListView::_ensureBackground() {
-    QWidget *view = viewport();
-    const QRect key(view->mapTo(window(), QPoint()), view->size());
-    const qreal ratio = view->devicePixelRatioF();
-    if (!_backgroundStale && key == _backgroundKey && window()->size() == _backgroundWindowSize &&
-        _background.devicePixelRatio() == ratio)
-        return;
-    if (_copyingBackground)
-        return;
-    if (view->size().isEmpty()) {
-        _background = QImage();
-        return;
-    }
-    const QScopedValueRollback<bool> copying(_copyingBackground, true);
-    _backgroundStale = false;
-    _backgroundKey = key;
-    _backgroundWindowSize = window()->size();
-    _background = QImage(view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    _background.setDevicePixelRatio(ratio);
-    _background.fill(Qt::transparent);
-    // What would show through a transparent viewport: each widget behind it, window first,
-    // without their other children.
-    QList<QWidget *> behind;
-    for (QWidget *widget = view->parentWidget(); widget; widget = widget->parentWidget()) {
-        behind.prepend(widget);
-        if (widget->isWindow())
-            break;
-    }
-    QPainter painter(&_background);
-    if (!painter.isActive()) {
-        _backgroundStale = true;
-        return;
-    }
-    // Only the window and the widgets that fill their background paint one on screen: the
-    // others show what lies behind them, whatever their palette (which the application style
-    // sheet resolves apart from their parents') says.
-    for (QWidget *widget : behind) {
-        const QRect area(view->mapTo(widget, QPoint()), view->size());
-        const bool fills = widget->isWindow() || widget->autoFillBackground();
-        widget->render(&painter, QPoint(), QRegion(area),
-                       fills ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
-    }
-    // A resize delivered during the copy makes it stale at once.
-    if (QRect(view->mapTo(window(), QPoint()), view->size()) != _backgroundKey)
-        _backgroundStale = true;
 }
 
 std::pair<int, int> TimelineListView::_rowsBetween(int top, int bottom) const {
@@ -353,16 +283,12 @@ const TimelineCardLayout &TimelineListView::rowLayout(int index) const {
 
 void TimelineListView::resizeEvent(QResizeEvent *event) {
     QAbstractScrollArea::resizeEvent(event);
-    _backgroundStale = true;
     _relayout();
     _updateScrollRange();
     _placeHeader();
 }
 
 void TimelineListView::scrollContentsBy(int dx, int dy) {
-    // Move what is already painted and paint only the strip that comes into view.
-    if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
-        _makeOpaque();
     viewport()->scroll(dx, dy);
     _placeHeader();
 }
@@ -373,7 +299,7 @@ bool TimelineListView::viewportEvent(QEvent *event) {
         _relayout();
     }
     if (event->type() == QEvent::Show)
-        _backgroundStale = true;
+        _paintedSinceShown = false;
     return QAbstractScrollArea::viewportEvent(event);
 }
 
@@ -393,19 +319,8 @@ void TimelineListView::paintEvent(QPaintEvent *event) {
     }
     if (changed)
         _updateScrollRange();
-    const bool opaque = viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
-    if (opaque)
-        _ensureBackground();
 
     QPainter painter(viewport());
-    if (opaque) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const qreal ratio = _background.devicePixelRatio();
-        painter.drawImage(
-            QRectF(exposed), _background,
-            QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
     const int x = _columnRect().x();
     const int base = topSpace + TimelineAddActionRow::rowHeight - verticalScrollBar()->value();
     // Rows just outside the exposed part may reach into it (see imageMargin).
@@ -414,7 +329,7 @@ void TimelineListView::paintEvent(QPaintEvent *event) {
     for (int index = first; index <= last; ++index) {
         const int y = base + _offsets[size_t(index)];
         const bool hovered = index == _hoveredRow;
-        if (hovered || (!opaque && !hasRowImage(index))) {
+        if (hovered || (!_paintedSinceShown && !hasRowImage(index))) {
             // The hovered card changes with the pointer, and the first paint of the view does
             // not wait for images: painted directly (the idle pass makes the images).
             _ensureLayout(index);
@@ -427,6 +342,7 @@ void TimelineListView::paintEvent(QPaintEvent *event) {
             painter.drawImage(QPointF(x - imageMargin, y - imageMargin), _rowImage(index));
         }
     }
+    _paintedSinceShown = true;
     if (!_aheadTimer.isActive())
         _aheadTimer.start();
 }

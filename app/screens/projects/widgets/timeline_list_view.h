@@ -19,10 +19,9 @@ class TimelineAddActionRow;
 // scrolls as smoothly as one with three. The column is centred, at most `maxContentWidth` wide
 // and `widthFraction` of the viewport.
 //
-// A scroll step must cost a fraction of a frame: once shown, the viewport is opaque (it copies
-// a picture of what lies behind it), so scrolling moves the painted pixels and repaints only the
-// strip coming into view; each card is painted once into an image that later frames copy; and
-// while the list is idle the rows just below the view are laid out and painted ahead of need.
+// A scroll step must cost a fraction of a frame: each card is painted once into an image that
+// later frames copy, and while the list is idle the rows just below the view are laid out and
+// painted ahead of need.
 class TimelineListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -62,9 +61,6 @@ private:
     // The painted image of row `index` (made on first need), larger than the row by
     // `imageMargin` on each side for what is painted past its edges.
     const QImage &_rowImage(int index) const;
-    void _makeOpaque();
-    // Copies the widgets behind the viewport into `_background` when their picture is stale.
-    void _ensureBackground();
     // One row laid out and painted ahead of need per call; false when nothing is left to do.
     bool _paintAhead();
     // Paints, once, a row of a kind not painted yet: the first card of a kind loads its fonts
@@ -95,11 +91,9 @@ private:
     mutable std::vector<int> _offsets;
     mutable std::vector<QImage> _images;
     mutable std::vector<int> _imageRows; // the rows that hold an image, oldest first
-    QImage _background;
-    QRect _backgroundKey; // viewport origin in the window and its size, when copied
-    QSize _backgroundWindowSize;
-    bool _backgroundStale = true;
-    bool _copyingBackground = false;
+    // The first paint after the list is shown does not wait for row images (painted directly;
+    // the idle pass makes them); later ones make the images they need.
+    bool _paintedSinceShown = false;
     QTimer _aheadTimer;
     int _warmScan = 0;
     QSet<QString> _warmedKinds;
