@@ -177,7 +177,10 @@ void HtmlViewer::_load(bool force) {
 void HtmlViewer::_appendNextPiece() {
     if (_loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
         return;
+    // One edit for all of it (the piece, the joins, the alignment): the document lays the
+    // changed blocks out once at its end, not after every step.
     QTextCursor cursor(document());
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     const int from = cursor.position();
     // Inserted HTML runs its first block into the block at the cursor, in that block's format
@@ -195,6 +198,7 @@ void HtmlViewer::_appendNextPiece() {
         join.deletePreviousChar();
     ++_loadedPieces;
     _justifyParagraphs(from);
+    cursor.endEditBlock();
     _updateHeight();
     _continueLoading();
 }
