@@ -187,6 +187,19 @@ QTextDocumentFragment fragmentOf(const QString &page, const QFont &font) {
     return QTextDocumentFragment::fromHtml(page, &resources);
 }
 
+// True when the text of `piece` ends in white space, behind any end tags it closes with: a
+// run of text cut there had a space at the cut.
+bool endsInSpace(const QString &piece) {
+    qsizetype end = piece.size();
+    while (end > 0 && piece.at(end - 1) == u'>') {
+        const qsizetype open = piece.lastIndexOf(u'<', end - 1);
+        if (open < 0 || open + 1 >= end || piece.at(open + 1) != u'/')
+            break;
+        end = open;
+    }
+    return end > 0 && piece.at(end - 1).isSpace();
+}
+
 } // namespace
 
 void HtmlViewer::_appendNextPiece() {
@@ -239,11 +252,15 @@ void HtmlViewer::_insertPiece(const QTextDocumentFragment &fragment) {
     // the whole answer, where that block is followed by the next.
     while (join.position() > 0 && document()->characterAt(join.position() - 1) == u' ')
         join.deletePreviousChar();
+    // Where the piece goes on with the text of that block, the space at the cut (if the text
+    // had one there) is the text's own: one comes back, or the two words would run together.
+    const bool continues = !join.atBlockEnd() && !join.atBlockStart();
+    if (continues && endsInSpace(_pieces.at(_loadedPieces - 1)))
+        join.insertText(QStringLiteral(" "));
     // Every change lays its whole block out again: a run of text without end (a paragraph cut
     // into many pieces, or deep nesting flattened into one) goes on in a new block of the same
     // format once its block is long, so no append costs more than a piece or two.
-    if (!join.atBlockEnd() &&
-        join.position() - join.block().position() >= AnswerHtmlLimits().maxBlockLength)
+    if (continues && join.position() - join.block().position() >= AnswerHtmlLimits().maxBlockLength)
         join.insertBlock();
     ++_loadedPieces;
     _justifyParagraphs(from);

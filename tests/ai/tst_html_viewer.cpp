@@ -224,14 +224,15 @@ bool waitForPieces(const HtmlViewer &viewer) {
 
 } // namespace
 
-// A paragraph without end (one text run cut into many pieces) is not laid out as one ever
-// longer block, which every further piece would lay out again whole: it goes on in new blocks,
-// every word kept, in order.
+// A run of text without end (cut into many pieces) is not laid out as one ever longer block,
+// which every further piece would lay out again whole: it goes on in new blocks, every word
+// kept, in order.
 void TestHtmlViewer::longRunIsLaidOutInBoundedBlocks() {
     QStringList words;
     for (int i = 0; i < 12000; ++i)
         words.append(QStringLiteral("واژه%1").arg(i));
-    HtmlViewer viewer(QStringLiteral("<p>") + words.join(u' ') + QStringLiteral("</p>"));
+    // Text outside any element: a piece that goes on with it runs into the block before.
+    HtmlViewer viewer(words.join(u' '));
     viewer.resize(600, viewer.height());
     viewer.show();
     QVERIFY(waitForPieces(viewer));
