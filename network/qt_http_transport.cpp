@@ -1,6 +1,7 @@
 // The HTTP transport of the application, over Qt Network. The application loads this module on
 // its first request (see NetworkAccess) and talks to it only through HttpTransport.
 #include "services/api/http_transport.h"
+#include "utils/off_thread.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
@@ -349,15 +350,29 @@ private:
         HttpOutcome outcome;
         outcome.response.status =
             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (pieces.size() == 1) {
-            outcome.response.bytes = std::move(pieces.front());
-        } else {
-            outcome.response.bytes.reserve(received);
-            for (const QByteArray &piece : std::as_const(pieces))
-                outcome.response.bytes += piece;
-        }
-        outcome.response.text = QString::fromUtf8(outcome.response.bytes);
         outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        // Joining and decoding megabytes takes the interface thread tens of milliseconds: a
+        // large body is put together on a pool thread (it owns the pieces; the reply is not
+        // touched there).
+        auto assemble = [pieces = std::move(pieces), received] {
+            RawResponse body;
+            if (pieces.size() == 1) {
+                body.bytes = pieces.front();
+            } else {
+                body.bytes.reserve(received);
+                for (const QByteArray &piece : pieces)
+                    body.bytes += piece;
+            }
+            body.text = QString::fromUtf8(body.bytes);
+            return body;
+        };
+        RawResponse body;
+        if (received > OffThread::threshold)
+            body = co_await OffThread::run(std::move(assemble));
+        else
+            body = assemble();
+        outcome.response.bytes = std::move(body.bytes);
+        outcome.response.text = std::move(body.text);
         co_return outcome;
     }
 

@@ -14,6 +14,9 @@ struct AnswerHtmlLimits {
     int maxTableDepth = 3;
     // Characters per piece: one piece is parsed and laid out well within a frame's time.
     qsizetype chunkLength = 4 * 1024;
+    // Characters a view lays out as one block: a run of text longer than this (across pieces)
+    // continues in a new block, as laying a block out again costs time in its length.
+    qsizetype maxBlockLength = 8 * 1024;
     // Characters shown before the reader asks for more ("نمایش ادامه").
     qsizetype shownLength = 16 * 1024;
     // A single tag longer than this (a huge inline image, an endless attribute) is dropped.

@@ -166,19 +166,23 @@ private:
     HtmlViewer *_body = nullptr;
 };
 
+} // namespace
+
 // Sections are cut from the prepared answer, so deep nesting is flattened before any parser
 // or document sees it. An answer too long to split at once is shown whole, in stretches.
-QList<AnswerSection> sectionsOf(const QString &answer) {
-    if (answer.size() > CollapsibleAnswerView::maxSectionedLength)
+QList<AnswerSection> CollapsibleAnswerView::sectionsOf(const QString &answer) {
+    if (answer.size() > maxSectionedLength)
         return {};
     return AnswerSectionParser::parseSections(AnswerHtml::flattened(answer));
 }
 
-} // namespace
-
 CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, const QColor &background,
                                              QWidget *parent)
-    : QWidget(parent), _sections(sectionsOf(answer)),
+    : CollapsibleAnswerView(answer, sectionsOf(answer), background, parent) {}
+
+CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<AnswerSection> sections,
+                                             const QColor &background, QWidget *parent)
+    : QWidget(parent), _sections(std::move(sections)),
       _initialSectionIndex(AnswerSectionParser::initialSectionIndex(_sections)),
       _background(background) {
     setLayoutDirection(Qt::RightToLeft);

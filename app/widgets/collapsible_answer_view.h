@@ -20,6 +20,14 @@ class CollapsibleAnswerView : public QWidget {
 public:
     CollapsibleAnswerView(const QString &answer, const QColor &background,
                           QWidget *parent = nullptr);
+    // With the sections sectionsOf(answer) gave, computed beforehand (on a pool thread, say:
+    // splitting a long answer takes longer than a frame).
+    CollapsibleAnswerView(const QString &answer, QList<AnswerSection> sections,
+                          const QColor &background, QWidget *parent = nullptr);
+
+    // The sections the view shows for `answer`: none when it has no level-3 heading or is
+    // longer than maxSectionedLength. Pure: safe on any thread.
+    static QList<AnswerSection> sectionsOf(const QString &answer);
 
     // The colour drawn behind the sections (and behind the whole answer's viewer).
     void setBackgroundColor(const QColor &color);
@@ -40,6 +48,8 @@ public:
     static QString buildHtml(const QString &content, const ColorScheme &colors);
 
     static constexpr qsizetype maxSectionedLength = 256 * 1024;
+    // Longer answers are best split (sectionsOf) away from the interface thread.
+    static constexpr qsizetype inlineSplitLength = 32 * 1024;
     static constexpr int panelGap = 8;
     static constexpr int titlePixelSize = 14;
 

@@ -5,7 +5,9 @@
 #include "utils/answer_html.h"
 #include "utils/diagnostics.h"
 #include "utils/document_resources.h"
+#include "utils/off_thread.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QtMath>
 
 namespace {
@@ -102,7 +105,6 @@ void HtmlViewer::setBackgroundColor(const QColor &color) {
     _background = color;
 }
 
-
 QString HtmlViewer::toCssColor(const QColor &color) {
     const QRgb rgb = color.rgb();
     return QStringLiteral("#%1%2%3")
@@ -167,6 +169,7 @@ void HtmlViewer::_load(bool force) {
     _lastPage = page;
     ++_loadCount;
     _appendTimer.stop();
+    ++_generation; // a piece still being converted belongs to the page replaced here
     setHtml(page);
     _loadedPieces = qMin(1, int(_pieces.size()));
     _justifyParagraphs(0);
@@ -174,17 +177,73 @@ void HtmlViewer::_load(bool force) {
     _continueLoading();
 }
 
+namespace {
+
+// The rich-text form of a page, as QTextCursor::insertHtml makes it, on any thread: the
+// document that answers its resources (none it would read) is its own, with the viewer's font.
+QTextDocumentFragment fragmentOf(const QString &page, const QFont &font) {
+    ProgramResourceDocument resources;
+    resources.setDefaultFont(font);
+    return QTextDocumentFragment::fromHtml(page, &resources);
+}
+
+// True when the text of `piece` ends in white space, behind any end tags it closes with: a
+// run of text cut there had a space at the cut.
+bool endsInSpace(const QString &piece) {
+    qsizetype end = piece.size();
+    while (end > 0 && piece.at(end - 1) == u'>') {
+        const qsizetype open = piece.lastIndexOf(u'<', end - 1);
+        if (open < 0 || open + 1 >= end || piece.at(open + 1) != u'/')
+            break;
+        end = open;
+    }
+    return end > 0 && piece.at(end - 1).isSpace();
+}
+
+} // namespace
+
 void HtmlViewer::_appendNextPiece() {
-    if (_loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
+    if (_converting || _loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
         return;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    const int from = cursor.position();
     // Inserted HTML runs its first block into the block at the cursor, in that block's format
     // (a heading would lose its level). A leading line break takes that place instead and is
     // then removed, so each block of the piece keeps the format it has in the whole answer.
-    cursor.insertHtml(
-        pageFor(QStringLiteral("<br>") + _pieces.at(_loadedPieces), CurrentTheme::get().colors));
+    const QString page =
+        pageFor(QStringLiteral("<br>") + _pieces.at(_loadedPieces), CurrentTheme::get().colors);
+    if (page.size() < offThreadPageLength) {
+        _insertPiece(fragmentOf(page, document()->defaultFont()));
+        return;
+    }
+    _convertPiece(page);
+}
+
+QCoro::Task<> HtmlViewer::_convertPiece(QString page) {
+    // Parsing the HTML and matching its style rules is half the cost of a piece: done on a
+    // pool thread. Only the document is touched here, once the piece is back.
+    const ScreenGuard self(this);
+    const int generation = _generation;
+    _converting = true;
+    auto convert = [page = std::move(page), font = document()->defaultFont()] {
+        return fragmentOf(page, font);
+    };
+    QTextDocumentFragment fragment = co_await OffThread::run(std::move(convert));
+    if (!self)
+        co_return;
+    _converting = false;
+    if (generation == _generation)
+        _insertPiece(fragment);
+    else
+        _continueLoading(); // the page was loaded anew meanwhile: its own pieces follow
+}
+
+void HtmlViewer::_insertPiece(const QTextDocumentFragment &fragment) {
+    // One edit for all of it (the piece, the joins, the alignment): the document lays the
+    // changed blocks out once at its end, not after every step.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    const int from = cursor.position();
+    cursor.insertFragment(fragment);
     QTextCursor join(document());
     join.setPosition(from);
     if (document()->characterAt(from) == QChar::LineSeparator)
@@ -193,18 +252,32 @@ void HtmlViewer::_appendNextPiece() {
     // the whole answer, where that block is followed by the next.
     while (join.position() > 0 && document()->characterAt(join.position() - 1) == u' ')
         join.deletePreviousChar();
+    // Where the piece goes on with the text of that block, the space at the cut (if the text
+    // had one there) is the text's own: one comes back, or the two words would run together.
+    const bool continues = !join.atBlockEnd() && !join.atBlockStart();
+    if (continues && endsInSpace(_pieces.at(_loadedPieces - 1)))
+        join.insertText(QStringLiteral(" "));
+    // Every change lays its whole block out again: a run of text without end (a paragraph cut
+    // into many pieces, or deep nesting flattened into one) goes on in a new block of the same
+    // format once its block is long, so no append costs more than a piece or two.
+    if (continues && join.position() - join.block().position() >= AnswerHtmlLimits().maxBlockLength)
+        join.insertBlock();
     ++_loadedPieces;
     _justifyParagraphs(from);
+    cursor.endEditBlock();
     _updateHeight();
     _continueLoading();
 }
 
 void HtmlViewer::_continueLoading() {
     // One piece per turn, so the window keeps answering while a long answer comes in.
-    if (_loadedPieces < _shownPieces && _havePiece(_loadedPieces))
-        _appendTimer.start();
-    else
-        _shownPieces = qMax(_loadedPieces, qMin(_shownPieces, int(_pieces.size())));
+    // A piece on its way to a pool thread and back carries on from here once it is in.
+    if (!_converting) {
+        if (_loadedPieces < _shownPieces && _havePiece(_loadedPieces))
+            _appendTimer.start();
+        else
+            _shownPieces = qMax(_loadedPieces, qMin(_shownPieces, int(_pieces.size())));
+    }
     const bool more = _loadedPieces >= _shownPieces && _havePiece(_shownPieces);
     if (more == _more->isVisible())
         return;

@@ -3,6 +3,7 @@
 #include "utils/answer_html.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
@@ -12,6 +13,7 @@
 
 struct ColorScheme;
 class SecondaryButton;
+class QTextDocumentFragment;
 
 // Shows an HTML fragment from the server as a right-to-left page in the theme's colours and
 // the Vazirmatn face. Nothing outside the page is ever loaded: a resource that is not an
@@ -26,6 +28,8 @@ class HtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:
     static constexpr int initialHeight = 120;
+    // Pages of a piece at least this long are converted to rich text on a pool thread.
+    static constexpr qsizetype offThreadPageLength = 2 * 1024;
 
     explicit HtmlViewer(const QString &html = QString(), const QColor &background = QColor(),
                         QWidget *parent = nullptr);
@@ -73,6 +77,8 @@ private:
     void _load(bool force);
     bool _havePiece(int index);
     void _appendNextPiece();
+    QCoro::Task<> _convertPiece(QString page);
+    void _insertPiece(const QTextDocumentFragment &fragment);
     void _continueLoading();
     void _placeMoreButton();
     void _justifyParagraphs(int fromPosition);
@@ -86,6 +92,8 @@ private:
     int _loadedPieces = 0;
     int _shownPieces = 0;
     QTimer _appendTimer;
+    bool _converting = false; // a piece is being converted on a pool thread
+    int _generation = 0;      // pages loaded so far; a converted piece of an older one is dropped
     SecondaryButton *_more = nullptr;
     QString _lastPage;
     int _loadCount = 0;

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void linksOnlyThroughLauncher_data();
     void linksOnlyThroughLauncher();
     void heightFollowsContent();
+    void longRunIsLaidOutInBoundedBlocks();
+    void pieceOfAReplacedPageIsDropped();
 };
 
 void TestHtmlViewer::init() {
@@ -207,6 +209,69 @@ void TestHtmlViewer::heightFollowsContent() {
     // Narrower: the lines wrap, so the view grows.
     viewer.resize(160, viewer.height());
     QVERIFY(viewer.height() > longHeight);
+}
+
+namespace {
+
+// Waits until every piece asked for is in the document.
+bool waitForPieces(const HtmlViewer &viewer) {
+    return QTest::qWaitFor(
+        [&] {
+            return viewer.loadCount() > 0 && viewer.loadedPieceCount() == viewer.shownPieceCount();
+        },
+        20000);
+}
+
+} // namespace
+
+// A run of text without end (cut into many pieces) is not laid out as one ever longer block,
+// which every further piece would lay out again whole: it goes on in new blocks, every word
+// kept, in order.
+void TestHtmlViewer::longRunIsLaidOutInBoundedBlocks() {
+    QStringList words;
+    for (int i = 0; i < 12000; ++i)
+        words.append(QStringLiteral("واژه%1").arg(i));
+    // Text outside any element: a piece that goes on with it runs into the block before.
+    HtmlViewer viewer(words.join(u' '));
+    viewer.resize(600, viewer.height());
+    viewer.show();
+    QVERIFY(waitForPieces(viewer));
+    for (int press = 0; press < 3; ++press) {
+        viewer.showMore();
+        QVERIFY(waitForPieces(viewer));
+    }
+    const AnswerHtmlLimits limits;
+    QVERIFY(viewer.document()->characterCount() > 4 * limits.maxBlockLength);
+    QString shown;
+    for (QTextBlock block = viewer.document()->begin(); block.isValid(); block = block.next()) {
+        QVERIFY2(block.length() <= limits.maxBlockLength + 2 * limits.chunkLength,
+                 qPrintable(QString::number(block.length())));
+        shown += block.text() + u' ';
+    }
+    const QStringList shownWords = shown.split(u' ', Qt::SkipEmptyParts);
+    QVERIFY(shownWords.size() > 1000);
+    QCOMPARE(shownWords, words.mid(0, shownWords.size()));
+}
+
+// A piece still being converted when the page is replaced (another answer, or the same one
+// in new colours) never reaches the new page.
+void TestHtmlViewer::pieceOfAReplacedPageIsDropped() {
+    const auto answer = [](const QString &word) {
+        return (QStringLiteral("<p>") + (word + u' ').repeated(40) + QStringLiteral("</p>"))
+            .repeated(60);
+    };
+    HtmlViewer viewer(answer(QStringLiteral("نخست")));
+    viewer.resize(600, viewer.height());
+    viewer.show();
+    QVERIFY(QTest::qWaitFor([&] { return viewer.loadCount() > 0; }));
+    QCoreApplication::processEvents(); // the second piece leaves for its conversion
+    viewer.setHtmlFragment(answer(QStringLiteral("دوم")));
+    QVERIFY(waitForPieces(viewer));
+    QVERIFY(viewer.loadedPieceCount() > 1);
+    QTest::qWait(100); // anything still on its way has come back
+    const QString text = viewer.toPlainText();
+    QVERIFY(text.contains(QStringLiteral("دوم")));
+    QVERIFY(!text.contains(QStringLiteral("نخست")));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestHtmlViewer)

@@ -10,7 +10,9 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void readApiData_data();
     void readApiData();
     void readApiDataFormatErrors();
+    void readApiDataAsyncReadsTheSame_data();
+    void readApiDataAsyncReadsTheSame();
     void serverErrorMessage();
     void deadlineCoversTheWholeBody();
     void errorStatusesAreAnswers_data();
@@ -315,6 +319,77 @@ void TestApiServiceBase::readApiDataFormatErrors() {
     QVERIFY(!ApiServiceBase::decodeMap(response(200, "")));
     QVERIFY(!ApiServiceBase::decodeMap(response(200, "\"text\"")));
     QVERIFY_THROWS_EXCEPTION(FormatError, ApiServiceBase::decodeMap(response(200, "{")));
+}
+
+void TestApiServiceBase::readApiDataAsyncReadsTheSame_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<QString>("kind"); // what the reading gives: a value, a state or format error
+
+    const QByteArray deep = QByteArray(300, '[') + QByteArray(300, ']');
+    struct Row {
+        const char *name;
+        int status;
+        QByteArray body;
+        const char *kind;
+    };
+    const QList<Row> rows = {
+        {"data", 200, R"({"isSuccess": true, "data": [1, "دو"]})", "value"},
+        {"record", 200, R"({"data": {"name": "پرونده"}})", "value"},
+        {"isSuccess false", 200, R"({"isSuccess": false, "message": "پیدا نشد"})", "state"},
+        {"500 with message", 500, R"({"message": "خطای سرور"})", "state"},
+        {"array root", 200, "[1, 2]", "state"},
+        {"not JSON", 200, "<html>oops</html>", "format"},
+        {"wrong kind in the record", 200, R"({"data": {"name": 5}})", "format"},
+        {"nested too deep", 200, R"({"data": )" + deep + "}", "format"},
+    };
+    // Trailing white space makes any body large without changing what it says.
+    for (const Row &row : rows)
+        for (const bool large : {false, true})
+            QTest::addRow("%s, %s", row.name, large ? "large" : "small")
+                << row.status
+                << (large ? row.body + QByteArray(OffThread::threshold + 1024, ' ') : row.body)
+                << large << QString::fromLatin1(row.kind);
+}
+
+// A large answer is decoded and read on a pool thread with exactly the rules, results and
+// errors (of the same type and text) of the reading at once; a small one is read at once.
+void TestApiServiceBase::readApiDataAsyncReadsTheSame() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, large);
+    QFETCH(QString, kind);
+    std::atomic<QThread *> readOn{nullptr};
+    const auto reader = [&readOn](const Json &data) {
+        readOn = QThread::currentThread();
+        return data.is_object() ? JsonRead::text(data, "name") : JsonRead::textOf(data);
+    };
+    const auto outcome = [](const auto &read) -> std::pair<QString, QString> {
+        try {
+            return {QStringLiteral("value"), read()};
+        } catch (const StateError &error) {
+            return {QStringLiteral("state"), error.message()};
+        } catch (const FormatError &error) {
+            return {QStringLiteral("format"), errorText(error)};
+        }
+    };
+    const auto atOnce = outcome([&] {
+        return ApiServiceBase::readApiData(response(status, body), reader,
+                                           QStringLiteral("پیش‌فرض"));
+    });
+    readOn = nullptr;
+    const auto awaited = outcome([&] {
+        return awaitTask(ApiServiceBase::readApiDataAsync(response(status, body), reader,
+                                                          QStringLiteral("پیش‌فرض")));
+    });
+    QCOMPARE(awaited.first, kind);
+    QCOMPARE(awaited, atOnce);
+    // The reader ran where it should, when it ran at all (errors of the envelope come first).
+    if (readOn)
+        QCOMPARE(readOn != QThread::currentThread(), large);
+    if (kind == QLatin1String("value"))
+        QVERIFY(readOn);
 }
 
 void TestApiServiceBase::serverErrorMessage() {

@@ -34,13 +34,14 @@
 namespace {
 
 // Longest stretch the event loop may stand still while an answer is shown: long enough to be
-// a hang and not a busy machine, as in the other journeys; the 50 ms goal is reported (each
-// piece takes about 10 to 60 ms here when the machine is quiet), not asserted. Before pieces
-// and caps one such answer held the loop for 20 s to over a minute.
+// a hang and not a busy machine, as in the other journeys. Before pieces and caps one such
+// answer held the loop for 20 s to over a minute.
 constexpr double stallBoundMs = 500;
-// A 5 MB answer is also decoded from its 8 MB envelope on the window's thread (about 100 ms
-// when quiet, several times that on a loaded machine).
-constexpr double wholeAnswerPassBoundMs = 1500;
+// The same for the answers built to be costly, from the request to the answer laid out again
+// at another width: the 50 ms goal (measured by bench/html) with room for a loaded machine and
+// the sanitizers. Before the answer was decoded and its pieces converted on pool threads, a
+// 5 MB answer held the loop for 170 to 200 ms and 10,000 nested divs for 55 to 90 ms.
+constexpr double costlyTurnBoundMs = 150;
 
 QString repeated(const QString &piece, int times) {
     QString out;
@@ -107,6 +108,8 @@ private Q_SLOTS:
 
 private:
     QuestionDetailScreen *openServed(const QString &answer, bool brief);
+    void serve(const QString &answer);
+    QuestionDetailScreen *open(bool brief);
     QList<HtmlViewer *> viewers(QuestionDetailScreen *screen) const;
 
     std::unique_ptr<TempStores> _stores;
@@ -151,12 +154,20 @@ void TestHostileAnswers::cleanup() {
 }
 
 QuestionDetailScreen *TestHostileAnswers::openServed(const QString &answer, bool brief) {
+    serve(answer);
+    return open(brief);
+}
+
+void TestHostileAnswers::serve(const QString &answer) {
     const QJsonObject data{{"id", 31}, {"question", QStringLiteral("سؤال")}, {"answer", answer}};
     const QByteArray body =
         R"({"isSuccess":true,"data":)" + QJsonDocument(data).toJson(QJsonDocument::Compact) + "}";
     _server->on(QStringLiteral("/api/AiAnswer/31"), [body](const RecordedRequest &) {
         return ScriptedResponse{200, body};
     });
+}
+
+QuestionDetailScreen *TestHostileAnswers::open(bool brief) {
     QuestionModel question;
     question.id = 5;
     question.caseId = 9;
@@ -240,20 +251,22 @@ void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning_data() {
     const QString heading = QStringLiteral("<h3>تحلیل و استدلال</h3>");
     QTest::newRow("tables 25 deep, brief") << tables << true << stallBoundMs;
     QTest::newRow("tables 25 deep, sections") << heading + tables << false << stallBoundMs;
-    QTest::newRow("10000 divs, brief") << divs << true << stallBoundMs;
-    QTest::newRow("10000 divs, sections") << heading + divs << false << stallBoundMs;
-    QTest::newRow("100000 paragraphs, brief") << paragraphs << true << wholeAnswerPassBoundMs;
+    QTest::newRow("10000 divs, brief") << divs << true << costlyTurnBoundMs;
+    QTest::newRow("10000 divs, sections") << heading + divs << false << costlyTurnBoundMs;
+    // 5 MB of answer in an 8 MB envelope.
+    QTest::newRow("100000 paragraphs, brief") << paragraphs << true << costlyTurnBoundMs;
     QTest::newRow("100000 paragraphs, sections")
-        << heading + paragraphs << false << wholeAnswerPassBoundMs;
+        << heading + paragraphs << false << costlyTurnBoundMs;
 }
 
 void TestHostileAnswers::costlyLayoutsKeepTheWindowTurning() {
     QFETCH(QString, answer);
     QFETCH(bool, brief);
     QFETCH(double, boundMs);
+    serve(answer); // the test's own encoding of the envelope is not the client's work
     StallWatchdog watchdog;
     watchdog.beginStep(QStringLiteral("answer"));
-    auto *screen = openServed(answer, brief);
+    auto *screen = open(brief);
     QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 20000);
     const QList<HtmlViewer *> shown = viewers(screen);
     QVERIFY(!shown.isEmpty());

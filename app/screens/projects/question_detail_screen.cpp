@@ -5,6 +5,7 @@
 #include "utils/diagnostics.h"
 #include "utils/html_text_utils.h"
 #include "utils/jalali_date_utils.h"
+#include "utils/off_thread.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
@@ -204,6 +205,8 @@ void QuestionDetailScreen::_updateAnswerBody() {
         // loads (on a theme change too) takes the surface of the theme in force.
         if (isBrief())
             _answerBody = new HtmlViewer(*_answer, QColor(), parent);
+        else if (_sections)
+            _answerBody = new CollapsibleAnswerView(*_answer, *_sections, QColor(), parent);
         else
             _answerBody = new CollapsibleAnswerView(*_answer, QColor(), parent);
         _answerBody->setObjectName(QStringLiteral("question-detail-answer"));
@@ -241,6 +244,19 @@ QCoro::Task<> QuestionDetailScreen::_loadAnswer() {
             co_return;
         qCDebug(lcApp).noquote() << "AI answer loading failed: " + errorText(error);
         _error = loadFailedText;
+    }
+    if (!_error && !isBrief() && _answer &&
+        _answer->size() > CollapsibleAnswerView::inlineSplitLength &&
+        _answer->size() <= CollapsibleAnswerView::maxSectionedLength) {
+        // Splitting a long answer into its sections takes longer than a frame: done on a pool
+        // thread with its own copy of the answer, while the spinner still turns.
+        auto split = [answer = *_answer] {
+            return CollapsibleAnswerView::sectionsOf(answer);
+        };
+        QList<AnswerSection> sections = co_await OffThread::run(std::move(split));
+        if (!self)
+            co_return;
+        _sections = std::move(sections);
     }
     _loading = false;
     _updateAnswerBody();

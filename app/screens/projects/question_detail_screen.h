@@ -2,9 +2,11 @@
 
 #include "models/question_model.h"
 #include "services/api/ai_answer_api_service.h"
+#include "utils/answer_section.h"
 #include "widgets/general/page.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -55,6 +57,7 @@ private:
     QString _questionText;
     std::optional<QString> _answer;
     std::optional<QString> _error;
+    std::optional<QList<AnswerSection>> _sections; // split beforehand, for a long answer
 
     QLabel *_questionLabel = nullptr;
     QVBoxLayout *_answerBodyLayout = nullptr;

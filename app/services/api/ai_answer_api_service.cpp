@@ -5,7 +5,7 @@ QCoro::Task<std::optional<AiAnswerModel>> AiAnswerApiService::getAiAnswer(qint64
         co_await getResponse(QStringLiteral("/AiAnswer/") + QString::number(answerId));
     if (response.status == 404)
         co_return std::nullopt;
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response, [](const Json &data) { return AiAnswerModel::fromJson(data); },
         QStringLiteral("خطا در دریافت پاسخ"));
 }

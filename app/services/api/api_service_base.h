@@ -5,6 +5,7 @@
 #include "services/api/raw_response.h"
 #include "utils/api_errors.h"
 #include "utils/json_read.h"
+#include "utils/off_thread.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -86,6 +87,23 @@ public:
         -> std::invoke_result_t<Parser, const Json &> {
         const Json data = _envelopeData(response, defaultErrorMessage);
         return std::forward<Parser>(parser)(data);
+    }
+    // readApiData for an answer that may be large: a body over OffThread::threshold is decoded
+    // and handed to `parser` on a pool thread, so the interface thread never waits for it;
+    // smaller ones are read at once. The same rules and errors either way. `parser` must be
+    // safe to run on another thread (a record reader is: it only reads the JSON it is given)
+    // and is copied there with the answer.
+    template <typename Parser>
+    static auto readApiDataAsync(RawResponse response, Parser parser,
+                                 QString defaultErrorMessage = defaultApiErrorMessage())
+        -> QCoro::Task<std::decay_t<std::invoke_result_t<Parser &, const Json &>>> {
+        if (response.bytes.size() <= OffThread::threshold)
+            co_return readApiData(response, parser, defaultErrorMessage);
+        auto read = [response = std::move(response), parser = std::move(parser),
+                     defaultErrorMessage]() mutable {
+            return readApiData(response, parser, defaultErrorMessage);
+        };
+        co_return co_await OffThread::run(std::move(read));
     }
     // The server's "message", trimmed, when present and not blank; else `fallback`.
     static QString getServerErrorMessage(const RawResponse &response,

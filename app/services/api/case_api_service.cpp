@@ -44,8 +44,8 @@ QCoro::Task<QList<ProjectModel>> CaseApiService::getProjects() {
         options.queryParameters = {{QStringLiteral("page"), QString::number(page)},
                                    {QStringLiteral("pageSize"), QString::number(projectsPageSize)}};
         const RawResponse response = co_await getResponse(listPath, options);
-        qsizetype pageItems = 0;
-        QList<ProjectModel> pageProjects = readApiData(
+        qsizetype pageItems = 0; // set by the reader (perhaps on a pool thread) before it returns
+        QList<ProjectModel> pageProjects = co_await readApiDataAsync(
             response,
             [&](const Json &data) {
                 QList<ProjectModel> read;
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<CaseDetailModel>> CaseApiService::getCaseDetail(qint64
     const RawResponse response = co_await getResponse(path);
     if (response.status == 404)
         co_return std::nullopt;
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response, [](const Json &data) { return CaseDetailModel::fromJson(requireObject(data)); },
         detailError);
 }

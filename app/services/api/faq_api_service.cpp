@@ -8,7 +8,7 @@ const QString faqsError = QStringLiteral("خطا در دریافت سوالات 
 
 QCoro::Task<QList<FaqModel>> FaqApiService::getFaqs() {
     const RawResponse response = co_await getResponse(QStringLiteral("/Faq/list"));
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response,
         [](const Json &data) {
             QList<FaqModel> faqs;

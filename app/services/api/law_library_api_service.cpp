@@ -20,21 +20,21 @@ template <typename T> QList<T> readArray(const Json &data) {
 QCoro::Task<QList<LibraryLaw>> LawLibraryApiService::laws() {
     const QString path = QStringLiteral("/LawLibrary/laws");
     const RawResponse response = co_await getResponse(path);
-    co_return readApiData(response, readArray<LibraryLaw>,
-                          QStringLiteral("دریافت فهرست قوانین انجام نشد"));
+    co_return co_await readApiDataAsync(response, readArray<LibraryLaw>,
+                                        QStringLiteral("دریافت فهرست قوانین انجام نشد"));
 }
 
 QCoro::Task<QList<LibraryArticle>> LawLibraryApiService::articles(qint64 lawId) {
     const QString path = QStringLiteral("/LawLibrary/laws/%1/articles").arg(lawId);
     const RawResponse response = co_await getResponse(path);
-    co_return readApiData(response, readArray<LibraryArticle>,
-                          QStringLiteral("دریافت فهرست مواد انجام نشد"));
+    co_return co_await readApiDataAsync(response, readArray<LibraryArticle>,
+                                        QStringLiteral("دریافت فهرست مواد انجام نشد"));
 }
 
 QCoro::Task<LibraryArticleDetail> LawLibraryApiService::article(qint64 articleId) {
     const QString path = QStringLiteral("/LawLibrary/articles/%1").arg(articleId);
     const RawResponse response = co_await getResponse(path);
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response, [](const Json &data) { return LibraryArticleDetail::fromJson(data); },
         QStringLiteral("دریافت متن ماده انجام نشد"));
 }
@@ -46,7 +46,7 @@ QCoro::Task<LibraryTextSearchResult> LawLibraryApiService::textSearch(QString qu
                                {QStringLiteral("page"), QString::number(page)},
                                {QStringLiteral("pageSize"), QString::number(textSearchPageSize)}};
     const RawResponse response = co_await getResponse(path, options);
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response, [](const Json &data) { return LibraryTextSearchResult::fromJson(data); },
         QStringLiteral("جست‌وجو در متن مواد انجام نشد"));
 }

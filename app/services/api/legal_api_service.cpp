@@ -15,7 +15,7 @@ LegalApiService::createQuestionAndAnswerForCase(qint64 caseId, QString question)
     options.timeoutSeconds = _timeoutSeconds;
     const RawResponse response =
         co_await postResponse(QStringLiteral("/Legal/CreateQuestionAndAnswerForCase"), options);
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response,
         [&](const Json &data) {
             return LegalQuestionAnswerResult::fromJson(data, caseId, question);
@@ -32,7 +32,7 @@ QCoro::Task<LegalBriefResult> LegalApiService::createBriefForCase(qint64 caseId,
     options.timeoutSeconds = _timeoutSeconds;
     const RawResponse response =
         co_await postResponse(QStringLiteral("/Legal/CreateBriefForCase"), options);
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response,
         [&](const Json &data) { return LegalBriefResult::fromJson(data, caseId, request); },
         briefError);

@@ -19,7 +19,7 @@ QCoro::Task<QList<NotificationModel>> NotificationApiService::getNotifications(i
                                {QStringLiteral("unreadOnly"), QStringLiteral("false")}};
     const RawResponse response =
         co_await getResponse(QStringLiteral("/Notification/list"), options);
-    co_return readApiData(
+    co_return co_await readApiDataAsync(
         response,
         [](const Json &data) {
             QList<NotificationModel> notifications;
