@@ -203,6 +203,7 @@ set(KELVORA_CORE_SOURCES
     utils/jalali_date_utils.h
     utils/json_read.cpp
     utils/json_read.h
+    utils/off_thread.h
     utils/persian_digits.cpp
     utils/persian_digits.h
     utils/readable_color.cpp
