@@ -27,6 +27,7 @@
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
@@ -148,31 +149,6 @@ protected:
         painter.fillRect(QRect(width() / 2, 16, 1, height() - 32),
                          CurrentTheme::get().colors.outlineVariant);
     }
-};
-
-// The timeline card's header icon: the timeline glyph in a tinted square.
-class TintedIcon : public QWidget {
-public:
-    TintedIcon(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon) {
-        setFixedSize(36, 36);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const QColor primary = CurrentTheme::get().colors.primary;
-        QColor tint = primary;
-        tint.setAlphaF(0.1f);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        MaterialIcons::paint(painter, QRectF(8, 8, 20, 20), _icon, IconVariant::filled, primary,
-                             layoutDirection());
-    }
-
-private:
-    QString _icon;
 };
 
 QCoro::Task<bool> nothingSaved() {
@@ -311,11 +287,14 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
                                     body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
-                                            "برای آشنایی شما با "
-                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
-                                            "ویرایش نیست"),
-                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
+    auto *text = styledLabel(
+        QStringLiteral(
+            "این پرونده آزمایشی و داده‌های آن نمونه هستند و "
+            "فقط "
+            "برای آشنایی شما با "
+            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+            "ویرایش نیست"),
+        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
@@ -795,7 +774,11 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
     if (extra) {
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
-        header->addWidget(new TintedIcon(QStringLiteral("timeline"), timeline));
+        header->addWidget(
+            new IconBadge(QStringLiteral("timeline"), 36,
+                          {IconBadge::tint(&ColorScheme::primary, 0.1), &ColorScheme::primary,
+                           IconVariant::filled, 10, 8, std::nullopt},
+                          timeline));
         auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
                                   &ColorScheme::primary, timeline);
         label->setObjectName(QStringLiteral("case-timeline-heading"));
