@@ -19,11 +19,13 @@
 #include "widgets/general/confirm_dialog.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,35 +58,6 @@ QColor errorRole(const ColorScheme &colors) {
 QColor mutedRole(const ColorScheme &colors) {
     return colors.onSurfaceVariant;
 }
-
-// One line of text, cut with an ellipsis when too long; the whole text is its tooltip.
-class ElidedLabel : public QWidget {
-public:
-    ElidedLabel(QString text, QFont font, QWidget *parent = nullptr)
-        : QWidget(parent), _text(std::move(text)), _font(std::move(font)) {
-        setToolTip(_text);
-        setAccessibleName(_text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(_font).height() + 4);
-    }
-    QString text() const { return _text; }
-    QColor color;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setFont(_font);
-        painter.setPen(color.isValid() ? color : CurrentTheme::get().colors.onSurface);
-        const QString shown = QFontMetrics(_font).elidedText(_text, Qt::ElideRight, width());
-        const int align = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                          Qt::AlignAbsolute;
-        painter.drawText(rect(), align | Qt::AlignVCenter, shown);
-    }
-
-private:
-    QString _text;
-    QFont _font;
-};
 
 // The initial of the profile in a 64 × 64 tinted tile.
 class InitialTile : public QWidget {
@@ -289,7 +262,13 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
     header->addWidget(new InitialTile(_profileInitial(profile)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new ElidedLabel(_profileTitle(profile), AppFonts::vazir(20, QFont::Black));
+    auto *title = new ElidingLabel(_profileTitle(profile));
+    title->setFont(AppFonts::vazir(20, QFont::Black));
+    // The whole name stays the tooltip, cut or not.
+    title->setToolTip(title->text());
+    title->setFixedHeight(QFontMetrics(title->font()).height() + 4);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Themed::setTextColor(title, &ColorScheme::onSurface);
     title->setObjectName(QStringLiteral("profile-title"));
     texts->addStretch(1);
     texts->addWidget(title);

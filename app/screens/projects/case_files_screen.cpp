@@ -9,16 +9,18 @@
 #include "screens/projects/widgets/file_tile_delegate.h"
 #include "services/api/api_errors.h"
 #include "utils/diagnostics.h"
-#include "utils/safe_file_name.h"
 #include "utils/persian_digits.h"
+#include "utils/safe_file_name.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/themed_icon.h"
 
 #include <QCoroTimer>
@@ -46,33 +48,6 @@ constexpr int bottomFreeSpace = 120; // the floating buttons never cover a tile
 constexpr int floatingMargin = 16;
 
 const QString storageFullText = QStringLiteral("فضای اختصاصی این حساب تکمیل شده است");
-
-// A text on one line, cut with an ellipsis at the end when it does not fit.
-class ElidedLabel : public QWidget {
-public:
-    explicit ElidedLabel(QWidget *parent = nullptr) : QWidget(parent) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(AppFonts::vazir(13));
-        setFixedHeight(QFontMetrics(font()).height());
-    }
-    void setText(const QString &text) {
-        _text = text;
-        setAccessibleName(text);
-        update();
-    }
-    QString text() const { return _text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setPen(CurrentTheme::get().colors.onSurfaceVariant);
-        const QString shown = QFontMetrics(font()).elidedText(_text, Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, shown);
-    }
-
-private:
-    QString _text;
-};
 
 // A rounded card painted from the theme behind its children.
 class Card : public QWidget {
@@ -295,9 +270,12 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     _headerTitle->setTextFormat(Qt::PlainText);
     _headerTitle->setFont(AppFonts::vazir(15, QFont::Bold));
     headerText->addWidget(_headerTitle);
-    auto *caseLine = new ElidedLabel;
+    auto *caseLine = new ElidingLabel(_caseTitle);
     caseLine->setObjectName(QStringLiteral("case-files-case-title"));
-    caseLine->setText(_caseTitle);
+    caseLine->setFont(AppFonts::vazir(13));
+    caseLine->setFixedHeight(QFontMetrics(caseLine->font()).height());
+    caseLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Themed::setTextColor(caseLine, &ColorScheme::onSurfaceVariant);
     headerText->addWidget(caseLine);
     headerRow->addLayout(headerText, 1);
     loadedColumn->addWidget(header);
@@ -834,8 +812,10 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
         CustomSnackBar::showSuccess(this, PersianDigits::number(succeeded) +
                                               QStringLiteral(" فایل حذف شد"));
     else if (succeeded == 0)
-        CustomSnackBar::showError(this, QStringLiteral("حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
-                                                       "کنید."));
+        CustomSnackBar::showError(
+            this, QStringLiteral(
+                      "حذف فایل‌ها انجام نشد. لطفاً دوباره تلاش "
+                      "کنید."));
     else
         CustomSnackBar::showError(
             this,
