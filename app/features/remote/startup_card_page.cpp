@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
@@ -15,28 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The card's surface, painted from the theme so that it follows theme changes.
-class CardSurface : public QWidget {
-public:
-    explicit CardSurface(QWidget *parent) : QWidget(parent) {
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                            StartupCardPage::cardRadius, StartupCardPage::cardRadius);
-        painter.fillPath(path, colors.surfaceContainerLow);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.drawPath(path);
-    }
-};
 
 // The support action's colours: a filled button in the tertiary container role.
 class TertiaryButton : public QAbstractButton {
@@ -95,7 +74,8 @@ StartupCardPage::StartupCardPage(QWidget *parent) : QScrollArea(parent) {
     auto *viewport = new QWidget;
     auto *outer = new QHBoxLayout(viewport);
     outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
-    _card = new CardSurface(viewport);
+    _card = new CardSurface({.fill = &ColorScheme::surfaceContainerLow, .radius = cardRadius},
+                            viewport);
     _card->setObjectName(QStringLiteral("startup-card"));
     _card->setMaximumWidth(maximumCardWidth);
     _card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);

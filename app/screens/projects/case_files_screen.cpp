@@ -12,6 +12,7 @@
 #include "utils/persian_digits.h"
 #include "utils/safe_file_name.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/eliding_label.h"
@@ -48,28 +49,6 @@ constexpr int bottomFreeSpace = 120; // the floating buttons never cover a tile
 constexpr int floatingMargin = 16;
 
 const QString storageFullText = QStringLiteral("فضای اختصاصی این حساب تکمیل شده است");
-
-// A rounded card painted from the theme behind its children.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-    std::function<QColor(const ColorScheme &)> fill = [](const ColorScheme &c) {
-        return c.surfaceContainerLowest;
-    };
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(fill(colors));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 // A floating action button: extended (icon and label) or small (icon only, with a tooltip);
 // while busy it shows a small spinner in place of the icon.
@@ -202,10 +181,11 @@ std::optional<FileSource> sourceFor(const QString &key) {
 
 CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *parent)
     : Page(nullptr, parent), _caseId(caseId), _caseTitle(std::move(caseTitle)),
-      _appBar(new CustomAppBar), _body(new QWidget), _states(new QStackedWidget), _banner(new Card),
-      _headerTitle(new QLabel), _emptyState(nullptr), _emptyAddButton(nullptr),
-      _gridHolder(new QWidget), _grid(new CaseFileGrid), _model(new CaseFileListModel(this)),
-      _floating(nullptr), _uploadButton(nullptr), _shareButton(nullptr), _deleteButton(nullptr) {
+      _appBar(new CustomAppBar), _body(new QWidget), _states(new QStackedWidget),
+      _banner(new CardSurface({.fill = &ColorScheme::primaryContainer})), _headerTitle(new QLabel),
+      _emptyState(nullptr), _emptyAddButton(nullptr), _gridHolder(new QWidget),
+      _grid(new CaseFileGrid), _model(new CaseFileListModel(this)), _floating(nullptr),
+      _uploadButton(nullptr), _shareButton(nullptr), _deleteButton(nullptr) {
     setObjectName(QStringLiteral("case-files-screen"));
 
     auto *column = new QVBoxLayout(_body);
@@ -240,9 +220,6 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     loadedColumn->setSpacing(12);
 
     _banner->setObjectName(QStringLiteral("case-files-upload-banner"));
-    static_cast<Card *>(_banner)->fill = [](const ColorScheme &c) {
-        return c.primaryContainer;
-    };
     auto *bannerRow = new QHBoxLayout(_banner);
     bannerRow->setContentsMargins(16, 10, 16, 10);
     bannerRow->setSpacing(10);
@@ -257,7 +234,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     _banner->hide();
     loadedColumn->addWidget(_banner);
 
-    auto *header = new Card;
+    auto *header = new CardSurface({.fill = &ColorScheme::surfaceContainerLowest});
     header->setObjectName(QStringLiteral("case-files-header"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 14, 16, 14);

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <exception>
 
+class CardSurface;
 class CaseFileGrid;
 class CaseFileListModel;
 class CustomAppBar;
@@ -103,7 +104,7 @@ private:
     CustomAppBar *_appBar;
     QWidget *_body;
     QStackedWidget *_states;
-    QWidget *_banner;
+    CardSurface *_banner;
     QLabel *_headerTitle;
     QWidget *_emptyState;
     QAbstractButton *_emptyAddButton;

@@ -9,6 +9,7 @@
 #include "utils/jalali_date_picker.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/custom_text_field.h"
@@ -32,22 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The surface card holding the form.
-class FormCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 // Opens the date picker when the read-only date field is clicked.
 class ClickFilter : public QObject {
@@ -125,7 +110,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 24);
     column->setSpacing(16);
-    auto *card = new FormCard(body);
+    auto *card = new CardSurface(body);
     auto *form = new QVBoxLayout(card);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(14);

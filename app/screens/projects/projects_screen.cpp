@@ -11,6 +11,7 @@
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/material_icons.h"
@@ -39,22 +40,6 @@ namespace {
 const QString filterIcon = QStringLiteral("filter_list");
 constexpr int sidePadding = 15;
 constexpr int wideWindowFrom = 768;
-
-// A rounded card in the surface colour behind the empty-list message.
-class EmptyStateCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 QLabel *iconLabel(const QString &icon, SchemeColor color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -127,7 +112,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     auto *emptyHolder = new QWidget;
     auto *emptyHolderLayout = new QVBoxLayout(emptyHolder);
     emptyHolderLayout->setContentsMargins(sidePadding, 8, sidePadding, 8);
-    auto *emptyCard = new EmptyStateCard;
+    auto *emptyCard = new CardSurface;
     emptyCard->setObjectName(QStringLiteral("case-list-empty"));
     auto *emptyLayout = new QVBoxLayout(emptyCard);
     emptyLayout->setContentsMargins(24, 28, 24, 28);

@@ -7,6 +7,7 @@
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
@@ -36,21 +37,6 @@ QLabel *plainLabel(const QString &text, const QFont &font, SchemeColor color, QW
     Themed::setTextColor(label, std::move(color));
     return label;
 }
-
-// The full note sheet's card: surface, corners of 24.
-class SheetCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(CurrentTheme::get().colors.surface);
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
 
 } // namespace
 
@@ -186,7 +172,7 @@ void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
     auto *outer = new QWidget;
     auto *outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(12, 12, 12, 12);
-    auto *card = new SheetCard(outer);
+    auto *card = new CardSurface({.outline = std::nullopt, .radius = 24}, outer);
     outerLayout->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
