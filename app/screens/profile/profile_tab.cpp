@@ -25,6 +25,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
@@ -87,16 +88,6 @@ private:
     QString _initial;
 };
 
-QWidget *centred(QWidget *child, const QString &objectName) {
-    auto *holder = new QWidget;
-    holder->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(holder);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return holder;
-}
-
 ThemeModeSetting storedSetting(ThemeMode mode) {
     switch (mode) {
     case ThemeMode::light:
@@ -112,7 +103,7 @@ ThemeModeSetting storedSetting(ThemeMode mode) {
 } // namespace
 
 ProfileTab::ProfileTab(QWidget *parent)
-    : QWidget(parent), _states(new QStackedWidget), _profileLayout(nullptr) {
+    : QWidget(parent), _states(new StateView), _profileLayout(nullptr) {
     setObjectName(QStringLiteral("profile-tab"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -123,25 +114,17 @@ ProfileTab::ProfileTab(QWidget *parent)
     column->addWidget(appBar);
 
     // Order of the stack follows State.
-    _states->addWidget(centred(new ProgressSpinner, QStringLiteral("profile-loading")));
-    auto *unavailable = new QWidget;
-    auto *unavailableLayout = new QVBoxLayout(unavailable);
-    auto *unavailableText = new QLabel(QStringLiteral("پروفایل در دسترس نیست"));
-    unavailableText->setTextFormat(Qt::PlainText);
-    unavailableText->setObjectName(QStringLiteral("profile-unavailable-text"));
-    unavailableText->setFont(AppFonts::vazir(15, QFont::Medium));
-    unavailableText->setAlignment(Qt::AlignCenter);
-    auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
-    retry->setObjectName(QStringLiteral("profile-retry"));
-    retry->setFlat(true);
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { _loadProfile(); });
-    unavailableLayout->addStretch(1);
-    unavailableLayout->addWidget(unavailableText);
-    unavailableLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    unavailableLayout->addStretch(1);
-    unavailable->setObjectName(QStringLiteral("profile-unavailable"));
-    _states->addWidget(unavailable);
+    _states->addLoading(QStringLiteral("profile-loading"));
+    _states->addMessage(QStringLiteral("profile-unavailable"),
+                        {.text = QStringLiteral("پروفایل در دسترس نیست"),
+                         .font = AppFonts::vazir(15, QFont::Medium),
+                         .wrap = false,
+                         .actionText = QStringLiteral("تلاش مجدد"),
+                         .actionKey = QStringLiteral("profile-retry"),
+                         .onAction = [this] { _loadProfile(); },
+                         .flatAction = true,
+                         .margins = std::nullopt,
+                         .spacing = -1});
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("profile-content"));

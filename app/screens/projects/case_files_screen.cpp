@@ -21,6 +21,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/themed_icon.h"
 
@@ -137,27 +138,6 @@ private:
     ProgressSpinner *_spinner;
 };
 
-QWidget *messageView(const QString &objectName, QWidget *icon, const QString &text,
-                     QAbstractButton *action) {
-    auto *view = new QWidget;
-    view->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(sidePadding, 24, sidePadding, 24);
-    layout->setSpacing(12);
-    layout->addStretch(1);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, view);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(objectName + QStringLiteral("-text"));
-    label->setFont(AppFonts::vazir(15, QFont::Medium));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    layout->addWidget(action, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return view;
-}
-
 QList<CaseFileMenuItem> uploadMenuItems() {
     return {{QStringLiteral("upload-camera"), QStringLiteral("photo_camera"),
              QStringLiteral("دوربین"), QStringLiteral("گرفتن تصویر جدید")},
@@ -181,7 +161,7 @@ std::optional<FileSource> sourceFor(const QString &key) {
 
 CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *parent)
     : Page(nullptr, parent), _caseId(caseId), _caseTitle(std::move(caseTitle)),
-      _appBar(new CustomAppBar), _body(new QWidget), _states(new QStackedWidget),
+      _appBar(new CustomAppBar), _body(new QWidget), _states(new StateView),
       _banner(new CardSurface({.fill = &ColorScheme::primaryContainer})), _headerTitle(new QLabel),
       _emptyState(nullptr), _emptyAddButton(nullptr), _gridHolder(new QWidget),
       _grid(new CaseFileGrid), _model(new CaseFileListModel(this)), _floating(nullptr),
@@ -197,21 +177,16 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     column->addWidget(_appBar);
 
     // Order of the stack follows State.
-    auto *loading = new QWidget;
-    loading->setObjectName(QStringLiteral("case-files-loading"));
-    (new QVBoxLayout(loading))->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-    _states->addWidget(loading);
-
-    auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
-    retry->setObjectName(QStringLiteral("case-files-retry"));
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { _refreshFiles(); });
-    _states->addWidget(
-        messageView(QStringLiteral("case-files-error"),
-                    new ThemedIcon(
-                        QStringLiteral("folder_off"),
-                        [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
-                    QStringLiteral("دریافت فایل‌ها ناموفق بود"), retry));
+    _states->addLoading(QStringLiteral("case-files-loading"));
+    _states->addMessage(QStringLiteral("case-files-error"),
+                        {.text = QStringLiteral("دریافت فایل‌ها ناموفق بود"),
+                         .font = AppFonts::vazir(15, QFont::Medium),
+                         .icon = QStringLiteral("folder_off"),
+                         .actionText = QStringLiteral("تلاش مجدد"),
+                         .actionKey = QStringLiteral("case-files-retry"),
+                         .onAction = [this] {
+                             _refreshFiles();
+                         }});
 
     // Loaded: banner, header card, then the empty state or the grid, in one scrolled column.
     auto *loaded = new QWidget;
@@ -266,11 +241,13 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     emptyAdd->setFont(underlined);
     _emptyAddButton = emptyAdd;
     connect(emptyAdd, &QPushButton::clicked, this, [this] { _showUploadMenu(_emptyAddButton); });
-    _emptyState = messageView(
-        QStringLiteral("case-files-empty"),
-        new ThemedIcon(
-            QStringLiteral("folder_open"), [](const ColorScheme &c) { return c.primary; }, 56),
-        QStringLiteral("هنوز فایلی به این پرونده اضافه نشده"), emptyAdd);
+    _emptyState =
+        StateView::messagePage(QStringLiteral("case-files-empty"),
+                               {.text = QStringLiteral("هنوز فایلی به این پرونده اضافه نشده"),
+                                .font = AppFonts::vazir(15, QFont::Medium),
+                                .icon = QStringLiteral("folder_open"),
+                                .iconColor = &ColorScheme::primary,
+                                .ownAction = emptyAdd});
     loadedColumn->addWidget(_emptyState, 1);
 
     _grid->setObjectName(QStringLiteral("case-files-grid"));

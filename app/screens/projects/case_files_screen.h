@@ -19,7 +19,7 @@ class CaseFileListModel;
 class CustomAppBar;
 class QAbstractButton;
 class QLabel;
-class QStackedWidget;
+class StateView;
 class QWidget;
 
 // The documents of one case as a grid of file tiles: upload from the camera, the pictures or
@@ -103,7 +103,7 @@ private:
 
     CustomAppBar *_appBar;
     QWidget *_body;
-    QStackedWidget *_states;
+    StateView *_states;
     CardSurface *_banner;
     QLabel *_headerTitle;
     QWidget *_emptyState;

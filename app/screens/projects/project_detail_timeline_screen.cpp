@@ -33,6 +33,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 
 #include <QDateTime>
@@ -614,31 +615,20 @@ void ProjectDetailTimelineScreen::_rebuild() {
 }
 
 QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    if (_loading) {
-        box->setObjectName(QStringLiteral("case-detail-loading"));
-        auto *spinner = new ProgressSpinner(box);
-        spinner->setDiameter(36);
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else {
-        box->setObjectName(QStringLiteral("case-detail-error"));
-        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), &ColorScheme::onSurface, box);
-        text->setObjectName(QStringLiteral("case-detail-error-text"));
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        column->addSpacing(8);
-        auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"), box);
-        retry->setObjectName(QStringLiteral("case-detail-retry"));
-        retry->setFlat(true);
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setFont(AppFonts::vazir(14, QFont::Bold));
-        connect(retry, &QPushButton::clicked, this, [this] { _loadData(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return box;
+    if (_loading)
+        return StateView::loadingPage(QStringLiteral("case-detail-loading"), 36);
+    return StateView::messagePage(QStringLiteral("case-detail-error"),
+                                  {.text = *_loadError,
+                                   .font = AppFonts::vazir(14),
+                                   .textColor = &ColorScheme::onSurface,
+                                   .actionText = QStringLiteral("تلاش مجدد"),
+                                   .actionKey = QStringLiteral("case-detail-retry"),
+                                   .onAction = [this] { _loadData(); },
+                                   .flatAction = true,
+                                   .actionFont = AppFonts::vazir(14, QFont::Bold),
+                                   .spaceBeforeAction = 8,
+                                   .margins = std::nullopt,
+                                   .spacing = -1});
 }
 
 TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString &key, int maxWidth,

@@ -20,6 +20,7 @@
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
@@ -58,24 +59,6 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
     return label;
 }
 
-QWidget *buildErrorView(const std::function<void()> &retry) {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("case-list-error"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(sidePadding, 48, sidePadding, 24);
-    layout->setSpacing(12);
-    layout->addWidget(iconLabel(QStringLiteral("error_outline"), &ColorScheme::error, 48, view));
-    layout->addWidget(textLabel(QStringLiteral("خطا در بارگذاری"), AppFonts::vazir(15), view));
-    auto *retryButton = new QPushButton(QStringLiteral("تلاش مجدد"), view);
-    retryButton->setObjectName(QStringLiteral("case-list-retry"));
-    retryButton->setFlat(true);
-    retryButton->setCursor(Qt::PointingHandCursor);
-    QObject::connect(retryButton, &QPushButton::clicked, view, retry);
-    layout->addWidget(retryButton, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return view;
-}
-
 } // namespace
 
 ProjectsScreen::ProjectsScreen(QWidget *parent)
@@ -105,10 +88,18 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     stateArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stateArea->viewport()->setAutoFillBackground(false);
     _states->addWidget(new ProjectLoadingPlaceholder);
-    _states->addWidget(buildErrorView([self = QPointer(this)] {
-        if (self)
-            self->_loadData();
-    }));
+    _states->addWidget(StateView::messagePage(
+        QStringLiteral("case-list-error"), {.text = QStringLiteral("خطا در بارگذاری"),
+                                            .font = AppFonts::vazir(15),
+                                            .icon = QStringLiteral("error_outline"),
+                                            .iconColor = &ColorScheme::error,
+                                            .iconSize = 48,
+                                            .actionText = QStringLiteral("تلاش مجدد"),
+                                            .actionKey = QStringLiteral("case-list-retry"),
+                                            .onAction = [this] { _loadData(); },
+                                            .flatAction = true,
+                                            .margins = QMargins(sidePadding, 48, sidePadding, 24),
+                                            .centred = false}));
     auto *emptyHolder = new QWidget;
     auto *emptyHolderLayout = new QVBoxLayout(emptyHolder);
     emptyHolderLayout->setContentsMargins(sidePadding, 8, sidePadding, 8);
