@@ -7,6 +7,7 @@
 #include "utils/case_status_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 #include "widgets/general/soft_card_shadow.h"
 
 #include <QFontMetricsF>
@@ -55,14 +56,6 @@ qreal titleWidth(qreal cardWidth, const QString &status) {
 qreal detailTextWidth(qreal cardWidth) {
     return cardWidth - 2 * ProjectCardDelegate::padding - ProjectCardDelegate::detailIconSize -
            ProjectCardDelegate::detailIconGap;
-}
-
-// `rect` given left to right inside `card`, placed for the reading direction.
-QRectF visual(const QRectF &card, const QRectF &rect, Qt::LayoutDirection direction) {
-    if (direction != Qt::RightToLeft)
-        return rect;
-    return QRectF(card.left() + card.right() - rect.right(), rect.top(), rect.width(),
-                  rect.height());
 }
 
 QTextOption linesOption(Qt::LayoutDirection direction) {
@@ -374,7 +367,7 @@ QRectF ProjectCardDelegate::detailsButtonRect(const QRectF &card, Qt::LayoutDire
                                detailsArrowGap + detailsArrowSize + 2 * detailsButtonPadding;
     const QRectF rect(card.right() - padding - width + detailsButtonPadding,
                       card.bottom() - bottomPadding - footerHeight, width, footerHeight);
-    return visual(card, rect, direction);
+    return RtlMirror(card, direction)(rect);
 }
 
 void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -389,6 +382,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const ColorScheme &colors = theme.colors;
     const Qt::LayoutDirection direction = option.direction;
     const QRectF card = QRectF(option.rect);
+    // Laid out left to right, mirrored once for the reading direction.
+    const RtlMirror visual(card, direction);
     const bool hovered = option.state & QStyle::State_MouseOver;
     const bool focused = option.state & QStyle::State_HasFocus;
 
@@ -415,10 +410,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     CardLines &lines = _cardLines(*model, row, card.width(), direction);
     if (!lines.title.layout)
         lines.title = wrapText(project.title, titleFont(), availableTitle, maxLines, direction);
-    drawWrapped(
-        *painter,
-        visual(card, QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing), direction),
-        lines.title, titleFont(), titleColor, direction);
+    drawWrapped(*painter, visual(QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing)),
+                lines.title, titleFont(), titleColor, direction);
     const QSizeF pill = pillSize(project.status);
     const QRectF pillRect(card.right() - padding - pill.width(), y, pill.width(),
                           std::min(titleSpacing, titleBlock));
@@ -426,10 +419,9 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString pillKey = QStringLiteral("pill|%1|%2")
                                 .arg(project.status)
                                 .arg(CaseStatusUtils::colorFor(project.status).rgba(), 0, 16);
-    drawCached(*painter, visual(card, pillRect, direction), pillKey,
-               [&](QPainter &target, const QRectF &at) {
-                   ProjectStatusBadgePainter::paint(target, at, project.status, Qt::LeftToRight);
-               });
+    drawCached(*painter, visual(pillRect), pillKey, [&](QPainter &target, const QRectF &at) {
+        ProjectStatusBadgePainter::paint(target, at, project.status, Qt::LeftToRight);
+    });
     y += titleBlock + sectionGap;
 
     // Detail rows.
@@ -443,13 +435,13 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const int count = linesFor(measured(advance, text, detailFont()), detailWidth);
         const QRectF iconRect(innerLeft, y + (detailLine - detailIconSize) / 2, detailIconSize,
                               detailIconSize);
-        paintIcon(*painter, visual(card, iconRect, direction), icon, IconVariant::outlined,
-                  colors.onSurfaceVariant, direction);
+        paintIcon(*painter, visual(iconRect), icon, IconVariant::outlined, colors.onSurfaceVariant,
+                  direction);
         const QRectF textRect(innerLeft + detailIconSize + detailIconGap, y, detailWidth,
                               count * detailLine);
         if (!wrapped.layout)
             wrapped = wrapText(text, detailFont(), detailWidth, maxLines, direction);
-        drawWrapped(*painter, visual(card, textRect, direction), wrapped, detailFont(),
+        drawWrapped(*painter, visual(textRect), wrapped, detailFont(),
                     muted ? mutedColor : detailColor, direction);
         y += count * detailLine;
     };
@@ -470,10 +462,10 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRectF footer(innerLeft, y, innerWidth, footerHeight);
     const QRectF clockRect(footer.left(), footer.center().y() - footerIconSize / 2, footerIconSize,
                            footerIconSize);
-    paintIcon(*painter, visual(card, clockRect, direction), clockIcon, IconVariant::outlined,
+    paintIcon(*painter, visual(clockRect), clockIcon, IconVariant::outlined,
               colors.onSurfaceVariant, direction);
     const QRectF button = detailsButtonRect(card, direction);
-    const QRectF buttonLtr = visual(card, button, direction);
+    const QRectF buttonLtr = visual(button);
     const QRectF updateRect(clockRect.right(), footer.top(),
                             buttonLtr.left() - clockRect.right() - 4, footerHeight);
     painter->setFont(footerFont());
@@ -488,9 +480,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QTextOption footerOption;
     footerOption.setTextDirection(direction);
     footerOption.setWrapMode(QTextOption::NoWrap);
-    footerOption.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                              Qt::AlignAbsolute | Qt::AlignVCenter);
-    painter->drawText(visual(card, updateRect, direction), update, footerOption);
+    footerOption.setAlignment(visual.start() | Qt::AlignAbsolute | Qt::AlignVCenter);
+    painter->drawText(visual(updateRect), update, footerOption);
 
     // The details button reads label then arrow along the reading direction.
     const QRectF labelRect(buttonLtr.left() + detailsButtonPadding, buttonLtr.top(),
@@ -507,7 +498,7 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setBrush(wash);
         painter->drawRoundedRect(button.adjusted(0, 4, 0, -4), 8, 8);
     }
-    const QRectF shownLabel = visual(card, labelRect, direction);
+    const QRectF shownLabel = visual(labelRect);
     const QString labelKey =
         QStringLiteral("details|%1|%2").arg(colors.primary.rgba(), 0, 16).arg(int(direction));
     drawCached(*painter, shownLabel, labelKey, [&](QPainter &target, const QRectF &at) {
@@ -517,7 +508,7 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         target.setPen(colors.primary);
         target.drawText(at, Qt::AlignCenter | Qt::TextSingleLine, detailsLabel);
     });
-    paintIcon(*painter, visual(card, arrowRect, direction), MaterialIcons::arrowForward,
-              IconVariant::filled, colors.primary, direction);
+    paintIcon(*painter, visual(arrowRect), MaterialIcons::arrowForward, IconVariant::filled,
+              colors.primary, direction);
     painter->restore();
 }
