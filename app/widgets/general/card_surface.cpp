@@ -8,18 +8,27 @@ CardSurface::CardSurface(Look look, QWidget *parent) : QWidget(parent), _look(st
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void CardSurface::paintEvent(QPaintEvent *) {
-    const ColorScheme &colors = CurrentTheme::get().colors;
-    QPainter painter(this);
+void CardSurface::paintShape(QPainter &painter, const QRectF &rect, const QColor &fill,
+                             const QColor &outline, qreal radius) {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(_look.fill.of(colors));
-    QRectF shape(rect());
-    if (_look.outline) {
-        // The hairline on the pixel grid, wholly inside the widget.
-        painter.setPen(QPen(_look.outline->of(colors), 1));
+    painter.setBrush(fill);
+    QRectF shape = rect;
+    if (outline.isValid()) {
+        // The hairline on the pixel grid, wholly inside the rect.
+        painter.setPen(QPen(outline, 1));
         shape.adjust(0.5, 0.5, -0.5, -0.5);
     } else {
         painter.setPen(Qt::NoPen);
     }
-    painter.drawRoundedRect(shape, _look.radius, _look.radius);
+    if (radius < 0)
+        painter.drawEllipse(shape);
+    else
+        painter.drawRoundedRect(shape, radius, radius);
+}
+
+void CardSurface::paintEvent(QPaintEvent *) {
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    QPainter painter(this);
+    paintShape(painter, QRectF(rect()), _look.fill.of(colors),
+               _look.outline ? _look.outline->of(colors) : QColor(), _look.radius);
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <optional>
 
 // The rounded surface behind a group of controls: a fill from the theme, an optional hairline
@@ -18,6 +20,11 @@ public:
 
     explicit CardSurface(QWidget *parent = nullptr);
     explicit CardSurface(Look look, QWidget *parent = nullptr);
+
+    // The rounded shape (a circle for a radius below zero) filled, with a hairline just inside
+    // its edge when `outline` is valid: the card's surface, and the badges' ground.
+    static void paintShape(QPainter &painter, const QRectF &rect, const QColor &fill,
+                           const QColor &outline, qreal radius);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

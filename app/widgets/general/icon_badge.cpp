@@ -1,5 +1,7 @@
 #include "widgets/general/icon_badge.h"
 
+#include "widgets/general/card_surface.h"
+
 #include <QPainter>
 
 IconBadge::IconBadge(QString icon, int size, Look look, QWidget *parent)
@@ -24,19 +26,9 @@ IconBadge::Look IconBadge::tintedCircle(SchemeColor color, qreal alpha, int size
 void IconBadge::paintEvent(QPaintEvent *) {
     const ColorScheme &colors = CurrentTheme::get().colors;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QRectF shape(rect());
-    if (_look.outline) {
-        painter.setPen(QPen(_look.outline->of(colors), 1));
-        shape.adjust(0.5, 0.5, -0.5, -0.5);
-    } else {
-        painter.setPen(Qt::NoPen);
-    }
-    painter.setBrush(_look.fill.of(colors));
-    if (_look.cornerRadius < 0)
-        painter.drawEllipse(shape);
-    else
-        painter.drawRoundedRect(shape, _look.cornerRadius, _look.cornerRadius);
+    CardSurface::paintShape(painter, QRectF(rect()), _look.fill.of(colors),
+                            _look.outline ? _look.outline->of(colors) : QColor(),
+                            _look.cornerRadius);
     const qreal inset = _look.glyphInset;
     MaterialIcons::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _icon,
                          _look.variant, _look.glyph.of(colors), layoutDirection());
