@@ -6,6 +6,7 @@
 #include "screens/projects/widgets/project_list_model.h"
 #include "utils/case_status_utils.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/frame_painter.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/rtl_mirror.h"
 #include "widgets/general/soft_card_shadow.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -156,18 +158,15 @@ void drawCached(QPainter &painter, const QRectF &rect, const QString &key, Draw 
     // Within-pixel offset in 64ths, as the glyph positions are kept.
     const int fractionX = int(std::lround((device.x() - whole.x()) * 64)) % 64;
     const int fractionY = int(std::lround((device.y() - whole.y()) * 64)) % 64;
-    const QString fullKey = QStringLiteral("%1|%2x%3|%4|%5|%6")
+    const QString fullKey = QStringLiteral("case-card-piece|%1|%2x%3|%4|%5|%6")
                                 .arg(key)
                                 .arg(rect.width())
                                 .arg(rect.height())
                                 .arg(fractionX)
                                 .arg(fractionY)
                                 .arg(ratio);
-    static QHash<QString, QImage> cache;
-    auto found = cache.find(fullKey);
-    if (found == cache.end()) {
-        if (cache.size() > 256)
-            cache.clear();
+    QPixmap cached;
+    if (!QPixmapCache::find(fullKey, &cached)) {
         const QSize size(int(std::ceil(rect.width() * ratio)) + 1 + 2 * margin,
                          int(std::ceil(rect.height() * ratio)) + 1 + 2 * margin);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -180,10 +179,11 @@ void drawCached(QPainter &painter, const QRectF &rect, const QString &key, Draw 
                              (margin + fractionY / 64.0) / ratio);
         draw(piece, QRectF(origin, rect.size()));
         piece.end();
-        found = cache.insert(fullKey, image);
+        cached = QPixmap::fromImage(image);
+        QPixmapCache::insert(fullKey, cached);
     }
     const QPointF target = transform.inverted().map(whole - QPointF(margin, margin));
-    painter.drawImage(target, *found);
+    painter.drawPixmap(target, cached);
 }
 
 // The card's frame as the shapes give it: the soft shadow, the surface and the border.
@@ -196,65 +196,22 @@ void paintFrameShapes(QPainter &painter, const QRectF &card, const CardShadow &s
                             ProjectCardDelegate::cornerRadius);
 }
 
-// The frame of a card of any height from one image per width and colours: every row between
-// the rounded ends is the same, so a top end, one middle row stretched to the card's height
-// and a bottom end rebuild it. The shadow's blur and the antialiased border, drawn for every
-// card, were most of a frame's time.
-void paintFrame(QPainter &painter, const QRectF &exact, const CardShadow &shadow,
+// The card's frame from one nine-slice sample per colours: the shadow's blur and the
+// antialiased border, drawn for every card, were most of a frame's time.
+void paintFrame(QPainter &painter, const QRectF &card, const CardShadow &shadow,
                 const QColor &background, const QColor &border) {
     // How far the shadow reaches past the card's sides, above and below it.
     const int reach = int(std::ceil(shadow.extent())) + 2;
-    constexpr int end = 40; // rows of each end holding the corners and the blur around them
-    const QRect card = exact.toRect();
-    const QTransform transform = painter.deviceTransform();
-    if (QRectF(card) != exact || card.height() < 2 * end + 1 ||
-        transform.type() > QTransform::TxScale || transform.m11() != transform.m22()) {
-        paintFrameShapes(painter, exact, shadow, background, border);
-        return;
-    }
-    const qreal ratio = transform.m11();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(card.width())
+    constexpr int corner = 40; // the rounded corners and the blur around them
+    const QString key = QStringLiteral("case-card|%1|%2|%3|%4")
                             .arg(background.rgba(), 0, 16)
                             .arg(border.rgba(), 0, 16)
                             .arg(shadow.color.rgba(), 0, 16)
-                            .arg(shadow.blurRadius)
-                            .arg(ratio);
-    static QHash<QString, QImage> cache;
-    static qsizetype cachedBytes = 0;
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        const QSize size(card.width() + 2 * reach, 2 * reach + 2 * end + 1);
-        QImage sample(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        // A few widths in each state are all a window shows; resizing makes many more.
-        constexpr qsizetype budget = 8 * 1024 * 1024;
-        if (cachedBytes + sample.sizeInBytes() > budget) {
-            cache.clear();
-            cachedBytes = 0;
-        }
-        cachedBytes += sample.sizeInBytes();
-        sample.setDevicePixelRatio(ratio);
-        sample.fill(Qt::transparent);
-        QPainter samplePainter(&sample);
-        samplePainter.setRenderHints(painter.renderHints());
-        paintFrameShapes(samplePainter, QRectF(reach, reach, card.width(), 2 * end + 1), shadow,
-                         background, border);
-        samplePainter.end();
-        found = cache.insert(key, sample);
-    }
-    const QImage &sample = *found;
-    const qreal left = card.x() - reach;
-    const qreal width = card.width() + 2 * reach;
-    const auto piece = [&](qreal y, qreal height, int sourceTop, int sourceHeight) {
-        painter.drawImage(QRectF(left, y, width, height), sample,
-                          QRectF(0, sourceTop * ratio, width * ratio, sourceHeight * ratio));
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    piece(card.y() - reach, reach + end, 0, reach + end);
-    piece(card.y() + end, card.height() - 2 * end, reach + end, 1);
-    piece(card.y() + card.height() - end, end + reach, reach + end + 1, end + reach);
-    painter.restore();
+                            .arg(shadow.blurRadius);
+    FramePainter::paint(painter, card, {key, QMargins(reach, reach, reach, reach), corner},
+                        [&](QPainter &target, const QRectF &at) {
+                            paintFrameShapes(target, at, shadow, background, border);
+                        });
 }
 
 // The pill's size measures its label: the same few statuses on every card.
