@@ -48,19 +48,13 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
 
     // Order of the stack follows State.
     _states->addLoading(QStringLiteral("notifications-loading"));
-    _states->addMessage(
-        QStringLiteral("notifications-error"),
-        {.text = QStringLiteral("دریافت اعلان‌ها ناموفق بود"),
-         .font = AppFonts::vazir(15, QFont::Medium),
-         .icon = QStringLiteral("cloud_off"),
-         .actionText = QStringLiteral("تلاش مجدد"),
-         .actionKey = QStringLiteral("notifications-retry"),
-         .onAction = [this] {
-             _load();
-         }});
+    _states->addMessage(QStringLiteral("notifications-error"),
+                        StateView::retryMessage(
+                            QStringLiteral("دریافت اعلان‌ها ناموفق بود"),
+                            QStringLiteral("cloud_off"), QStringLiteral("notifications-retry"),
+                            [this] { _load(); }));
     _states->addMessage(QStringLiteral("notifications-empty"),
                         {.text = QStringLiteral("اعلانی برای نمایش وجود ندارد"),
-                         .font = AppFonts::vazir(15, QFont::Medium),
                          .icon = QStringLiteral("notifications_none"),
                          .iconColor = &ColorScheme::primary});
 

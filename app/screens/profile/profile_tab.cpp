@@ -117,7 +117,6 @@ ProfileTab::ProfileTab(QWidget *parent)
     _states->addLoading(QStringLiteral("profile-loading"));
     _states->addMessage(QStringLiteral("profile-unavailable"),
                         {.text = QStringLiteral("پروفایل در دسترس نیست"),
-                         .font = AppFonts::vazir(15, QFont::Medium),
                          .wrap = false,
                          .actionText = QStringLiteral("تلاش مجدد"),
                          .actionKey = QStringLiteral("profile-retry"),

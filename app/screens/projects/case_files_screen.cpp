@@ -178,15 +178,11 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
 
     // Order of the stack follows State.
     _states->addLoading(QStringLiteral("case-files-loading"));
-    _states->addMessage(QStringLiteral("case-files-error"),
-                        {.text = QStringLiteral("دریافت فایل‌ها ناموفق بود"),
-                         .font = AppFonts::vazir(15, QFont::Medium),
-                         .icon = QStringLiteral("folder_off"),
-                         .actionText = QStringLiteral("تلاش مجدد"),
-                         .actionKey = QStringLiteral("case-files-retry"),
-                         .onAction = [this] {
-                             _refreshFiles();
-                         }});
+    _states->addMessage(
+        QStringLiteral("case-files-error"),
+        StateView::retryMessage(QStringLiteral("دریافت فایل‌ها ناموفق بود"),
+                                QStringLiteral("folder_off"), QStringLiteral("case-files-retry"),
+                                [this] { _refreshFiles(); }));
 
     // Loaded: banner, header card, then the empty state or the grid, in one scrolled column.
     auto *loaded = new QWidget;
@@ -244,7 +240,6 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     _emptyState =
         StateView::messagePage(QStringLiteral("case-files-empty"),
                                {.text = QStringLiteral("هنوز فایلی به این پرونده اضافه نشده"),
-                                .font = AppFonts::vazir(15, QFont::Medium),
                                 .icon = QStringLiteral("folder_open"),
                                 .iconColor = &ColorScheme::primary,
                                 .ownAction = emptyAdd});

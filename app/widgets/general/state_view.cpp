@@ -9,6 +9,17 @@
 
 StateView::StateView(QWidget *parent) : QStackedWidget(parent) {}
 
+StateView::Message StateView::retryMessage(const QString &text, const QString &icon,
+                                           const QString &retryKey, std::function<void()> retry) {
+    Message message;
+    message.text = text;
+    message.icon = icon;
+    message.actionText = QStringLiteral("تلاش مجدد");
+    message.actionKey = retryKey;
+    message.onAction = std::move(retry);
+    return message;
+}
+
 QWidget *StateView::loadingPage(const QString &key, int diameter) {
     auto *page = new QWidget;
     page->setObjectName(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/general/app_fonts.h"
 #include "widgets/general/themed.h"
 
 #include <QFont>
@@ -21,7 +22,7 @@ public:
     struct Message {
         // Empty: no line of text (the action says it all).
         QString text;
-        QFont font;
+        QFont font = AppFonts::vazir(15, QFont::Medium);
         // Unset: the label's colour from the program's look.
         std::optional<SchemeColor> textColor;
         bool wrap = true;
@@ -47,6 +48,11 @@ public:
     };
 
     explicit StateView(QWidget *parent = nullptr);
+
+    // The failure message most screens show: `text` under an `icon`, and a "try again" button
+    // keyed `retryKey` that runs `retry`.
+    static Message retryMessage(const QString &text, const QString &icon, const QString &retryKey,
+                                std::function<void()> retry);
 
     // A page with a spinner in its middle, named `key`; diameter 0 keeps the spinner's own.
     static QWidget *loadingPage(const QString &key, int diameter = 0);
