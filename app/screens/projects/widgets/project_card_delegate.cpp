@@ -63,8 +63,7 @@ qreal detailTextWidth(qreal cardWidth) {
 QTextOption linesOption(Qt::LayoutDirection direction) {
     QTextOption option;
     option.setTextDirection(direction);
-    option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
-                                                     : Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setAlignment(RtlMirror(QRectF(), direction).start());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }

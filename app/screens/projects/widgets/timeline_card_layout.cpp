@@ -390,9 +390,9 @@ TimelineCardLayout::TimelineCardLayout(const TimelineItem &item, int width, cons
 }
 
 QRectF TimelineCardLayout::_mirror(const QRectF &rect) const {
-    if (_options.direction != Qt::RightToLeft || rect.isNull())
+    if (rect.isNull())
         return rect;
-    return QRectF(_width - rect.right(), rect.top(), rect.width(), rect.height());
+    return RtlMirror(QRectF(0, 0, _width, 0), _options.direction)(rect);
 }
 
 QRectF TimelineCardLayout::targetRect(Target target) const {
@@ -425,9 +425,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Absolute: the rectangles are already mirrored, the alignment must not be flipped again.
-    const Qt::Alignment start =
-        (_options.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-        Qt::AlignAbsolute;
+    const Qt::Alignment start = RtlMirror(QRectF(), _options.direction).start();
 
     if (_options.showTimelineMarker) {
         if (!_connector.isNull()) {
@@ -505,14 +503,13 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
             painter.setBrush(withAlpha(_cardColor, 0.08));
             painter.drawRoundedRect(rect, 8, 8);
         }
-        const bool rtl = _options.direction == Qt::RightToLeft;
-        const QRectF icon(rtl ? rect.right() - 8 - 16 : rect.left() + 8, rect.center().y() - 8, 16,
-                          16);
+        // Icon, then label, from the button's start side.
+        const RtlMirror inButton(rect, _options.direction);
+        const QRectF icon = inButton(QRectF(rect.left() + 8, rect.center().y() - 8, 16, 16));
         paintIcon(painter, icon, expandIcon, IconVariant::filled, _cardColor);
         painter.setFont(AppFonts::vazir(12, QFont::DemiBold));
         painter.setPen(textColor);
-        const QRectF label =
-            rtl ? rect.adjusted(8, 0, -(8 + 16 + 4), 0) : rect.adjusted(8 + 16 + 4, 0, -8, 0);
+        const QRectF label = inButton(rect.adjusted(8 + 16 + 4, 0, -8, 0));
         painter.drawText(label, int(start | Qt::AlignVCenter), fullTextLabel);
     }
     if (!_answer.isNull()) {
@@ -520,14 +517,12 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
         painter.setPen(Qt::NoPen);
         painter.setBrush(hoveredTarget == Target::answer ? _cardColor.lighter(115) : _cardColor);
         painter.drawRoundedRect(rect, 10, 10);
-        const bool rtl = _options.direction == Qt::RightToLeft;
-        const QRectF icon(rtl ? rect.right() - 12 - 16 : rect.left() + 12, rect.center().y() - 8,
-                          16, 16);
+        const RtlMirror inButton(rect, _options.direction);
+        const QRectF icon = inButton(QRectF(rect.left() + 12, rect.center().y() - 8, 16, 16));
         paintIcon(painter, icon, sparklesIcon, IconVariant::filled, Qt::white);
         painter.setFont(AppFonts::vazir(11, QFont::DemiBold));
         painter.setPen(Qt::white);
-        const QRectF label =
-            rtl ? rect.adjusted(12, 0, -(12 + 16 + 6), 0) : rect.adjusted(12 + 16 + 6, 0, -12, 0);
+        const QRectF label = inButton(rect.adjusted(12 + 16 + 6, 0, -12, 0));
         painter.drawText(label, int(start | Qt::AlignVCenter), _answerLabel);
     }
     painter.restore();
