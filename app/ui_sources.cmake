@@ -180,6 +180,10 @@ set(KELVORA_UI_SOURCES
     widgets/general/app_style.h
     widgets/general/bottom_sheet.cpp
     widgets/general/bottom_sheet.h
+    widgets/general/card_surface.cpp
+    widgets/general/card_surface.h
+    widgets/general/case_form.cpp
+    widgets/general/case_form.h
     widgets/general/confirm_dialog.cpp
     widgets/general/confirm_dialog.h
     widgets/general/custom_app_bar.cpp
@@ -198,12 +202,16 @@ set(KELVORA_UI_SOURCES
     widgets/general/first_frame.h
     widgets/general/focus_utils.cpp
     widgets/general/focus_utils.h
+    widgets/general/frame_painter.cpp
+    widgets/general/frame_painter.h
     widgets/general/header_dashed_divider_painter.cpp
     widgets/general/header_dashed_divider_painter.h
     widgets/general/header_glass_painter.cpp
     widgets/general/header_glass_painter.h
     widgets/general/home_shell_link.cpp
     widgets/general/home_shell_link.h
+    widgets/general/icon_badge.cpp
+    widgets/general/icon_badge.h
     widgets/general/jalali_date_picker.cpp
     widgets/general/jalali_date_picker.h
     widgets/general/material_icons.cpp
@@ -234,12 +242,16 @@ set(KELVORA_UI_SOURCES
     widgets/general/pull_to_refresh.h
     widgets/general/responsive_page_width.cpp
     widgets/general/responsive_page_width.h
+    widgets/general/rtl_mirror.cpp
+    widgets/general/rtl_mirror.h
     widgets/general/screen_guard.cpp
     widgets/general/screen_guard.h
     widgets/general/secondary_button.cpp
     widgets/general/secondary_button.h
     widgets/general/soft_card_shadow.cpp
     widgets/general/soft_card_shadow.h
+    widgets/general/state_view.cpp
+    widgets/general/state_view.h
     widgets/general/themed.cpp
     widgets/general/themed.h
     widgets/general/themed_icon.cpp

@@ -2,6 +2,8 @@
 
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
@@ -14,55 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The card's surface, painted from the theme so that it follows theme changes.
-class CardSurface : public QWidget {
-public:
-    explicit CardSurface(QWidget *parent) : QWidget(parent) {
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
-                            StartupCardPage::cardRadius, StartupCardPage::cardRadius);
-        painter.fillPath(path, colors.surfaceContainerLow);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.drawPath(path);
-    }
-};
-
-class ErrorBadge : public QWidget {
-public:
-    ErrorBadge(const QString &iconName, QWidget *parent) : QWidget(parent), _icon(iconName) {
-        setFixedSize(StartupCardPage::badgeDiameter, StartupCardPage::badgeDiameter);
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const QColor error = CurrentTheme::get().colors.error;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = error;
-        tint.setAlphaF(0.12);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawEllipse(rect());
-        const qreal inset = width() * 0.25;
-        MaterialIcons::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _icon,
-                             IconVariant::round, error);
-    }
-
-private:
-    QString _icon;
-};
 
 // The support action's colours: a filled button in the tertiary container role.
 class TertiaryButton : public QAbstractButton {
@@ -121,7 +74,8 @@ StartupCardPage::StartupCardPage(QWidget *parent) : QScrollArea(parent) {
     auto *viewport = new QWidget;
     auto *outer = new QHBoxLayout(viewport);
     outer->setContentsMargins(outerMargin, outerMargin, outerMargin, outerMargin);
-    _card = new CardSurface(viewport);
+    _card = new CardSurface({.fill = &ColorScheme::surfaceContainerLow, .radius = cardRadius},
+                            viewport);
     _card->setObjectName(QStringLiteral("startup-card"));
     _card->setMaximumWidth(maximumCardWidth);
     _card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -149,7 +103,9 @@ QWidget *StartupCardPage::errorBadge(const QString &iconName, QWidget *parent) {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    layout->addWidget(new ErrorBadge(iconName, row));
+    layout->addWidget(new IconBadge(
+        iconName, StartupCardPage::badgeDiameter,
+        IconBadge::tintedCircle(&ColorScheme::error, 0.12, StartupCardPage::badgeDiameter), row));
     layout->addStretch(1);
     return row;
 }

@@ -8,6 +8,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -22,19 +23,10 @@ constexpr int contentMaxWidth = 900;
 constexpr int sidePadding = 16;
 constexpr int cardGap = 10;
 
-QWidget *centred(QWidget *child, const QString &objectName) {
-    auto *holder = new QWidget;
-    holder->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(sidePadding, 24, sidePadding, 24);
-    layout->addWidget(child, 0, Qt::AlignCenter);
-    return holder;
-}
-
 } // namespace
 
 FaqScreen::FaqScreen(QWidget *parent)
-    : Page(nullptr, parent), _states(new QStackedWidget), _listBody(new QWidget),
+    : Page(nullptr, parent), _states(new StateView), _listBody(new QWidget),
       _listLayout(new QVBoxLayout(_listBody)) {
     setObjectName(QStringLiteral("faq-screen"));
 
@@ -48,20 +40,15 @@ FaqScreen::FaqScreen(QWidget *parent)
     column->addWidget(appBar);
 
     // Order of the stack follows State.
-    _states->addWidget(centred(new ProgressSpinner, QStringLiteral("faq-loading")));
-    auto *retry = new QPushButton(QStringLiteral("دریافت سوالات متداول ناموفق بود؛ تلاش مجدد"));
-    retry->setObjectName(QStringLiteral("faq-retry"));
-    retry->setFlat(true);
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { _load(); });
-    _states->addWidget(centred(retry, QStringLiteral("faq-error")));
-    auto *empty = new QLabel(QStringLiteral("سوال متداولی برای نمایش وجود ندارد"));
-    empty->setTextFormat(Qt::PlainText);
-    empty->setObjectName(QStringLiteral("faq-empty-text"));
-    empty->setFont(AppFonts::vazir(14));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setWordWrap(true);
-    _states->addWidget(centred(empty, QStringLiteral("faq-empty")));
+    _states->addLoading(QStringLiteral("faq-loading"));
+    _states->addMessage(QStringLiteral("faq-error"),
+                        {.actionText = QStringLiteral("دریافت سوالات متداول ناموفق بود؛ تلاش مجدد"),
+                         .actionKey = QStringLiteral("faq-retry"),
+                         .onAction = [this] { _load(); },
+                         .flatAction = true});
+    _states->addMessage(QStringLiteral("faq-empty"),
+                        {.text = QStringLiteral("سوال متداولی برای نمایش وجود ندارد"),
+                         .font = AppFonts::vazir(14)});
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("faq-list"));

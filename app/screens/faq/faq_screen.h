@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 
-class QStackedWidget;
+class StateView;
 class QVBoxLayout;
 
 // The frequently asked questions as numbered cards, each opening on its own to show the
@@ -29,7 +29,7 @@ private:
     void _setState(State state);
     void _fillList();
 
-    QStackedWidget *_states;
+    StateView *_states;
     QWidget *_listBody;
     QVBoxLayout *_listLayout;
     QList<FaqModel> _faqs;

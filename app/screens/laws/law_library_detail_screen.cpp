@@ -15,6 +15,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/toast_host.h"
 
@@ -111,24 +112,20 @@ LawLibraryDetailScreen::LawLibraryDetailScreen(qint64 id,
     outer->addWidget(new CustomAppBar(QStringLiteral("متن ماده قانونی"), outerWidget));
 
     _body = new QStackedWidget(outerWidget);
-    _loadingView = new QWidget(_body);
-    auto *loadingLayout = new QVBoxLayout(_loadingView);
-    auto *spinner = new ProgressSpinner(_loadingView);
-    spinner->setObjectName(QStringLiteral("law-detail-loading"));
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-
-    _errorView = new QWidget(_body);
-    auto *errorLayout = new QVBoxLayout(_errorView);
-    errorLayout->addStretch(1);
-    _errorLabel = LawWidgets::text(QString(), AppFonts::vazir(15), _errorView);
-    _errorLabel->setObjectName(QStringLiteral("law-detail-error"));
-    _errorLabel->setAlignment(Qt::AlignCenter);
-    errorLayout->addWidget(_errorLabel);
-    auto *retry = LawWidgets::textButton(QStringLiteral("تلاش مجدد"), _errorView);
-    retry->setObjectName(QStringLiteral("law-detail-retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { _load(_currentId); });
-    errorLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    errorLayout->addStretch(1);
+    _loadingView = StateView::loadingPage(QStringLiteral("law-detail-loading"));
+    _errorView = StateView::messagePage(QStringLiteral("law-detail-error-page"),
+                                        {.font = AppFonts::vazir(15),
+                                         .textColor = &ColorScheme::onSurface,
+                                         .textKey = QStringLiteral("law-detail-error"),
+                                         .actionText = QStringLiteral("تلاش مجدد"),
+                                         .actionKey = QStringLiteral("law-detail-retry"),
+                                         .onAction = [this] { _load(_currentId); },
+                                         .flatAction = true,
+                                         .actionFont = AppFonts::vazir(14, QFont::Medium),
+                                         .margins = std::nullopt,
+                                         .spacing = -1});
+    _errorLabel = _errorView->findChild<QLabel *>(QStringLiteral("law-detail-error"));
+    Q_ASSERT(_errorLabel);
 
     _scroll = new QScrollArea(_body);
     _scroll->setObjectName(QStringLiteral("law-detail-scroll"));

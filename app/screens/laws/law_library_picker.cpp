@@ -6,6 +6,7 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 #include "widgets/general/themed.h"
 
 #include <QAbstractListModel>
@@ -90,13 +91,8 @@ public:
                const QModelIndex &index) const override {
         const ColorScheme &colors = CurrentTheme::get().colors;
         const QRectF row = option.rect;
-        const bool rtl = option.direction == Qt::RightToLeft;
         // Laid out left to right, mirrored once for the Persian layout.
-        const auto visual = [&](const QRectF &rect) {
-            return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(),
-                                rect.height())
-                       : rect;
-        };
+        const RtlMirror visual(row, option.direction);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
@@ -112,8 +108,7 @@ public:
         const qreal textWidth = chevron.left() - gap - textLeft;
         const QString label = index.data(LabelRole).toString();
         const QString second = index.data(SecondLineRole).toString();
-        const Qt::Alignment align =
-            (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment align = visual.start() | Qt::AlignVCenter;
         const QFont labelFont = AppFonts::vazir(15, QFont::Medium);
         const QFont secondFont = AppFonts::vazir(12);
         const qreal labelHeight = QFontMetricsF(labelFont).height();

@@ -15,6 +15,7 @@
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
@@ -57,29 +58,6 @@ void removeFocus(QWidget *within) {
     if (QWidget *focused = within->window()->focusWidget())
         focused->clearFocus();
 }
-
-// The 40-square tile with a section's icon.
-class IconTile : public QWidget {
-public:
-    IconTile(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon) {
-        setFixedSize(tileSize, tileSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.primaryContainer);
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        MaterialIcons::paint(painter, QRectF(rect()).adjusted(9, 9, -9, -9), _icon,
-                             IconVariant::round, colors.onPrimaryContainer, layoutDirection());
-    }
-
-private:
-    QString _icon;
-};
 
 } // namespace
 
@@ -168,7 +146,10 @@ LawCard *LawLibraryView::_section(const QString &icon, const QString &title, QWi
     auto *card = new LawCard(LawCard::Style::surface);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new IconTile(icon, card));
+    head->addWidget(new IconBadge(icon, tileSize,
+                                  {&ColorScheme::primaryContainer, &ColorScheme::onPrimaryContainer,
+                                   IconVariant::round, 12, 9, std::nullopt},
+                                  card));
     head->addWidget(LawWidgets::text(title, AppFonts::vazir(16, QFont::Bold), card), 1);
     card->column()->addLayout(head);
     content->setParent(card);

@@ -5,6 +5,7 @@
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
@@ -91,12 +92,8 @@ void LawTextResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                                   const QModelIndex &index) const {
     const ColorScheme &colors = CurrentTheme::get().colors;
     const QRectF row = QRectF(option.rect).adjusted(0, 0, 0, -rowGap);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const auto visual = [&](const QRectF &rect) {
-        return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(),
-                            rect.height())
-                   : rect;
-    };
+    // Laid out left to right, mirrored once for the reading direction.
+    const RtlMirror visual(row, option.direction);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QColor fill = colors.surfaceContainerLow;
@@ -116,8 +113,7 @@ void LawTextResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     const qreal left = textLeft(row);
     const qreal width = std::max<qreal>(40, textRight(row) - left);
-    const Qt::Alignment align =
-        (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment align = visual.start() | Qt::AlignVCenter;
     const QFontMetricsF titleMetrics(titleFont());
     painter->setFont(titleFont());
     painter->setPen(colors.onSurface);

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 
 #include <QPainter>
 
@@ -21,12 +22,8 @@ void LegalSearchHistoryDelegate::paint(QPainter *painter, const QStyleOptionView
                                        const QModelIndex &index) const {
     const ColorScheme &colors = CurrentTheme::get().colors;
     const QRectF row = QRectF(option.rect).adjusted(0, 0, 0, -rowGap);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const auto visual = [&](const QRectF &rect) {
-        return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(),
-                            rect.height())
-                   : rect;
-    };
+    // Laid out left to right, mirrored once for the reading direction.
+    const RtlMirror visual(row, option.direction);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(colors.outlineVariant, 1));
@@ -51,8 +48,7 @@ void LegalSearchHistoryDelegate::paint(QPainter *painter, const QStyleOptionView
     const QFont font = AppFonts::vazir(14);
     painter->setFont(font);
     painter->setPen(colors.onSurface);
-    const Qt::Alignment align =
-        (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment align = visual.start() | Qt::AlignVCenter;
     const QString text = index.data(Qt::DisplayRole).toString().simplified();
     painter->drawText(visual(QRectF(left, row.top(), width, row.height())), align,
                       QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));

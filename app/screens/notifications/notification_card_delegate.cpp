@@ -4,6 +4,7 @@
 #include "screens/notifications/notification_list_model.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 
 #include <QFontMetricsF>
 #include <QListView>
@@ -28,13 +29,6 @@ qreal wrappedHeight(const QFont &font, qreal width, const QString &text) {
     const QRectF bounds = QFontMetricsF(font).boundingRect(
         QRectF(0, 0, qMax<qreal>(1, width), 100000), Qt::TextWordWrap, text);
     return std::ceil(bounds.height());
-}
-
-QRectF mirrored(const QRectF &rect, const QRect &within, Qt::LayoutDirection direction) {
-    if (direction == Qt::LeftToRight)
-        return rect;
-    return QRectF(within.left() + within.right() + 1 - rect.right(), rect.top(), rect.width(),
-                  rect.height());
 }
 
 } // namespace
@@ -117,7 +111,8 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                                  cornerRadius - 1);
     }
 
-    const QRectF tile = mirrored(layout.tile, option.rect, direction);
+    const RtlMirror mirrored(QRectF(option.rect), direction);
+    const QRectF tile = mirrored(layout.tile);
     painter->setPen(Qt::NoPen);
     painter->setBrush(colors.primaryContainer);
     painter->drawRoundedRect(tile, 12, 12);
@@ -125,22 +120,21 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                          seen ? IconVariant::outlined : IconVariant::filled,
                          colors.onPrimaryContainer, direction);
 
-    const int align = (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                      Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap;
+    const int align = int(mirrored.start() | Qt::AlignTop) | Qt::TextWordWrap;
     painter->setPen(colors.onSurface);
     painter->setFont(titleFont());
-    painter->drawText(mirrored(layout.title, option.rect, direction), align,
+    painter->drawText(mirrored(layout.title), align,
                       index.data(NotificationListModel::TitleRole).toString());
     painter->setFont(messageFont());
-    painter->drawText(mirrored(layout.message, option.rect, direction), align,
+    painter->drawText(mirrored(layout.message), align,
                       index.data(NotificationListModel::MessageRole).toString());
     painter->setPen(colors.onSurfaceVariant);
     painter->setFont(dateFont());
     // A date and time alone has no direction of its own: it is given, so the two keep their
     // order.
     const int dateDirection =
-        direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    painter->drawText(mirrored(layout.date, option.rect, direction), align | dateDirection,
+        mirrored.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    painter->drawText(mirrored(layout.date), align | dateDirection,
                       index.data(NotificationListModel::DateRole).toString());
     painter->restore();
 }

@@ -9,10 +9,9 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/material_icons.h"
-#include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
-#include "widgets/general/themed_icon.h"
+#include "widgets/general/state_view.h"
 
 #include <QLabel>
 #include <QListView>
@@ -31,32 +30,10 @@ constexpr int sidePadding = 16;
 // A server that ignores "page" answers every page in full; the list ends here then.
 constexpr int maxPages = 50;
 
-QWidget *messageView(const QString &objectName, QWidget *icon, const QString &text,
-                     QPushButton *action = nullptr) {
-    auto *view = new QWidget;
-    view->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(sidePadding, 24, sidePadding, 24);
-    layout->setSpacing(12);
-    layout->addStretch(1);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, view);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(objectName + QStringLiteral("-text"));
-    label->setFont(AppFonts::vazir(15, QFont::Medium));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    if (action)
-        layout->addWidget(action, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return view;
-}
-
 } // namespace
 
 NotificationsScreen::NotificationsScreen(QWidget *parent)
-    : Page(nullptr, parent), _states(new QStackedWidget), _list(new QListView),
+    : Page(nullptr, parent), _states(new StateView), _list(new QListView),
       _model(new NotificationListModel(this)) {
     setObjectName(QStringLiteral("notifications-screen"));
 
@@ -70,28 +47,16 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
     column->addWidget(appBar);
 
     // Order of the stack follows State.
-    auto *loading = new QWidget;
-    loading->setObjectName(QStringLiteral("notifications-loading"));
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-    _states->addWidget(loading);
-
-    auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
-    retry->setObjectName(QStringLiteral("notifications-retry"));
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { _load(); });
-    _states->addWidget(
-        messageView(QStringLiteral("notifications-error"),
-                    new ThemedIcon(
-                        QStringLiteral("cloud_off"),
-                        [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
-                    QStringLiteral("دریافت اعلان‌ها ناموفق بود"), retry));
-
-    _states->addWidget(messageView(QStringLiteral("notifications-empty"),
-                                   new ThemedIcon(
-                                       QStringLiteral("notifications_none"),
-                                       [](const ColorScheme &c) { return c.primary; }, 56),
-                                   QStringLiteral("اعلانی برای نمایش وجود ندارد")));
+    _states->addLoading(QStringLiteral("notifications-loading"));
+    _states->addMessage(QStringLiteral("notifications-error"),
+                        StateView::retryMessage(
+                            QStringLiteral("دریافت اعلان‌ها ناموفق بود"),
+                            QStringLiteral("cloud_off"), QStringLiteral("notifications-retry"),
+                            [this] { _load(); }));
+    _states->addMessage(QStringLiteral("notifications-empty"),
+                        {.text = QStringLiteral("اعلانی برای نمایش وجود ندارد"),
+                         .icon = QStringLiteral("notifications_none"),
+                         .iconColor = &ColorScheme::primary});
 
     _list->setObjectName(QStringLiteral("notifications-list"));
     _list->setModel(_model);

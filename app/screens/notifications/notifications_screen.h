@@ -9,7 +9,7 @@
 
 class NotificationListModel;
 class QListView;
-class QStackedWidget;
+class StateView;
 
 // The user's notifications, newest as the server orders them. Loading reads every page, marks
 // the unseen ones seen and clears every bell's badge; the list then shows the notifications as
@@ -38,7 +38,7 @@ private:
     QCoro::Task<> _load();
     void _setState(State state);
 
-    QStackedWidget *_states;
+    StateView *_states;
     QListView *_list;
     NotificationListModel *_model;
     State _state = State::loading;

@@ -18,11 +18,14 @@
 #include "widgets/general/confirm_dialog.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
+#include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,35 +53,6 @@ QColor errorRole(const ColorScheme &colors) {
 QColor mutedRole(const ColorScheme &colors) {
     return colors.onSurfaceVariant;
 }
-
-// One line of text, cut with an ellipsis when too long; the whole text is its tooltip.
-class ElidedLabel : public QWidget {
-public:
-    ElidedLabel(QString text, QFont font, QWidget *parent = nullptr)
-        : QWidget(parent), _text(std::move(text)), _font(std::move(font)) {
-        setToolTip(_text);
-        setAccessibleName(_text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(QFontMetrics(_font).height() + 4);
-    }
-    QString text() const { return _text; }
-    QColor color;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setFont(_font);
-        painter.setPen(color.isValid() ? color : CurrentTheme::get().colors.onSurface);
-        const QString shown = QFontMetrics(_font).elidedText(_text, Qt::ElideRight, width());
-        const int align = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                          Qt::AlignAbsolute;
-        painter.drawText(rect(), align | Qt::AlignVCenter, shown);
-    }
-
-private:
-    QString _text;
-    QFont _font;
-};
 
 // The initial of the profile in a 64 × 64 tinted tile.
 class InitialTile : public QWidget {
@@ -108,16 +82,6 @@ private:
     QString _initial;
 };
 
-QWidget *centred(QWidget *child, const QString &objectName) {
-    auto *holder = new QWidget;
-    holder->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(holder);
-    layout->addStretch(1);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return holder;
-}
-
 ThemeModeSetting storedSetting(ThemeMode mode) {
     switch (mode) {
     case ThemeMode::light:
@@ -133,7 +97,7 @@ ThemeModeSetting storedSetting(ThemeMode mode) {
 } // namespace
 
 ProfileTab::ProfileTab(QWidget *parent)
-    : QWidget(parent), _states(new QStackedWidget), _profileLayout(nullptr) {
+    : QWidget(parent), _states(new StateView), _profileLayout(nullptr) {
     setObjectName(QStringLiteral("profile-tab"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -144,25 +108,16 @@ ProfileTab::ProfileTab(QWidget *parent)
     column->addWidget(appBar);
 
     // Order of the stack follows State.
-    _states->addWidget(centred(new ProgressSpinner, QStringLiteral("profile-loading")));
-    auto *unavailable = new QWidget;
-    auto *unavailableLayout = new QVBoxLayout(unavailable);
-    auto *unavailableText = new QLabel(QStringLiteral("پروفایل در دسترس نیست"));
-    unavailableText->setTextFormat(Qt::PlainText);
-    unavailableText->setObjectName(QStringLiteral("profile-unavailable-text"));
-    unavailableText->setFont(AppFonts::vazir(15, QFont::Medium));
-    unavailableText->setAlignment(Qt::AlignCenter);
-    auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
-    retry->setObjectName(QStringLiteral("profile-retry"));
-    retry->setFlat(true);
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { _loadProfile(); });
-    unavailableLayout->addStretch(1);
-    unavailableLayout->addWidget(unavailableText);
-    unavailableLayout->addWidget(retry, 0, Qt::AlignHCenter);
-    unavailableLayout->addStretch(1);
-    unavailable->setObjectName(QStringLiteral("profile-unavailable"));
-    _states->addWidget(unavailable);
+    _states->addLoading(QStringLiteral("profile-loading"));
+    _states->addMessage(QStringLiteral("profile-unavailable"),
+                        {.text = QStringLiteral("پروفایل در دسترس نیست"),
+                         .wrap = false,
+                         .actionText = QStringLiteral("تلاش مجدد"),
+                         .actionKey = QStringLiteral("profile-retry"),
+                         .onAction = [this] { _loadProfile(); },
+                         .flatAction = true,
+                         .margins = std::nullopt,
+                         .spacing = -1});
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("profile-content"));
@@ -283,7 +238,13 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
     header->addWidget(new InitialTile(_profileInitial(profile)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new ElidedLabel(_profileTitle(profile), AppFonts::vazir(20, QFont::Black));
+    auto *title = new ElidingLabel(_profileTitle(profile));
+    title->setFont(AppFonts::vazir(20, QFont::Black));
+    // The whole name stays the tooltip, cut or not.
+    title->setToolTip(title->text());
+    title->setFixedHeight(QFontMetrics(title->font()).height() + 4);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Themed::setTextColor(title, &ColorScheme::onSurface);
     title->setObjectName(QStringLiteral("profile-title"));
     texts->addStretch(1);
     texts->addWidget(title);

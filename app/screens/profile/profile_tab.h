@@ -9,7 +9,7 @@
 enum class ThemeMode;
 class QAbstractButton;
 class QLabel;
-class QStackedWidget;
+class StateView;
 class QVBoxLayout;
 
 // The profile section of the signed-in shell: the profile as the server returns it with its
@@ -51,7 +51,7 @@ private:
     QCoro::Task<> _confirmLogout();
     QCoro::Task<> _logout();
 
-    QStackedWidget *_states;
+    StateView *_states;
     QVBoxLayout *_profileLayout;
     QWidget *_profileBody = nullptr;
     QAbstractButton *_themeRow = nullptr;

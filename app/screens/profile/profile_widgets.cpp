@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/soft_card_shadow.h"
 
@@ -37,30 +38,6 @@ void followTheme(QWidget *widget) {
     QObject::connect(&CurrentTheme::instance(), &CurrentTheme::changed, widget,
                      qOverload<>(&QWidget::update));
 }
-
-// A painted icon tile in the primary container colours.
-class IconTile : public QWidget {
-public:
-    IconTile(QString icon, QWidget *parent = nullptr) : QWidget(parent), _icon(std::move(icon)) {
-        setFixedSize(tileSize, tileSize);
-        followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.primaryContainer);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        MaterialIcons::paint(painter, QRectF(rect()).adjusted(8, 8, -8, -8), _icon,
-                             IconVariant::round, colors.onPrimaryContainer);
-    }
-
-private:
-    QString _icon;
-};
 
 // The rounded box behind a group of rows, with its dividers.
 class GroupBox : public QWidget {
@@ -254,7 +231,10 @@ QWidget *sectionTitle(const QString &title, const QString &icon, const QString &
     auto *row = new QHBoxLayout(widget);
     row->setContentsMargins(4, 8, 4, 8);
     row->setSpacing(12);
-    row->addWidget(new IconTile(icon), 0, Qt::AlignVCenter);
+    row->addWidget(new IconBadge(icon, tileSize,
+                                 {&ColorScheme::primaryContainer, &ColorScheme::onPrimaryContainer,
+                                  IconVariant::round, 10, 8, std::nullopt}),
+                   0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title);

@@ -12,13 +12,17 @@
 #include "utils/persian_digits.h"
 #include "utils/safe_file_name.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/eliding_label.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/themed_icon.h"
 
 #include <QCoroTimer>
@@ -46,55 +50,6 @@ constexpr int bottomFreeSpace = 120; // the floating buttons never cover a tile
 constexpr int floatingMargin = 16;
 
 const QString storageFullText = QStringLiteral("فضای اختصاصی این حساب تکمیل شده است");
-
-// A text on one line, cut with an ellipsis at the end when it does not fit.
-class ElidedLabel : public QWidget {
-public:
-    explicit ElidedLabel(QWidget *parent = nullptr) : QWidget(parent) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(AppFonts::vazir(13));
-        setFixedHeight(QFontMetrics(font()).height());
-    }
-    void setText(const QString &text) {
-        _text = text;
-        setAccessibleName(text);
-        update();
-    }
-    QString text() const { return _text; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setPen(CurrentTheme::get().colors.onSurfaceVariant);
-        const QString shown = QFontMetrics(font()).elidedText(_text, Qt::ElideRight, width());
-        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, shown);
-    }
-
-private:
-    QString _text;
-};
-
-// A rounded card painted from the theme behind its children.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {
-        connect(&CurrentTheme::instance(), &CurrentTheme::changed, this,
-                qOverload<>(&QWidget::update));
-    }
-    std::function<QColor(const ColorScheme &)> fill = [](const ColorScheme &c) {
-        return c.surfaceContainerLowest;
-    };
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(fill(colors));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 // A floating action button: extended (icon and label) or small (icon only, with a tooltip);
 // while busy it shows a small spinner in place of the icon.
@@ -182,27 +137,6 @@ private:
     ProgressSpinner *_spinner;
 };
 
-QWidget *messageView(const QString &objectName, QWidget *icon, const QString &text,
-                     QAbstractButton *action) {
-    auto *view = new QWidget;
-    view->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(sidePadding, 24, sidePadding, 24);
-    layout->setSpacing(12);
-    layout->addStretch(1);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, view);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(objectName + QStringLiteral("-text"));
-    label->setFont(AppFonts::vazir(15, QFont::Medium));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    layout->addWidget(action, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return view;
-}
-
 QList<CaseFileMenuItem> uploadMenuItems() {
     return {{QStringLiteral("upload-camera"), QStringLiteral("photo_camera"),
              QStringLiteral("دوربین"), QStringLiteral("گرفتن تصویر جدید")},
@@ -226,10 +160,11 @@ std::optional<FileSource> sourceFor(const QString &key) {
 
 CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *parent)
     : Page(nullptr, parent), _caseId(caseId), _caseTitle(std::move(caseTitle)),
-      _appBar(new CustomAppBar), _body(new QWidget), _states(new QStackedWidget), _banner(new Card),
-      _headerTitle(new QLabel), _emptyState(nullptr), _emptyAddButton(nullptr),
-      _gridHolder(new QWidget), _grid(new CaseFileGrid), _model(new CaseFileListModel(this)),
-      _floating(nullptr), _uploadButton(nullptr), _shareButton(nullptr), _deleteButton(nullptr) {
+      _appBar(new CustomAppBar), _body(new QWidget), _states(new StateView),
+      _banner(new CardSurface({.fill = &ColorScheme::primaryContainer})), _headerTitle(new QLabel),
+      _emptyState(nullptr), _emptyAddButton(nullptr), _gridHolder(new QWidget),
+      _grid(new CaseFileGrid), _model(new CaseFileListModel(this)), _floating(nullptr),
+      _uploadButton(nullptr), _shareButton(nullptr), _deleteButton(nullptr) {
     setObjectName(QStringLiteral("case-files-screen"));
 
     auto *column = new QVBoxLayout(_body);
@@ -241,21 +176,12 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     column->addWidget(_appBar);
 
     // Order of the stack follows State.
-    auto *loading = new QWidget;
-    loading->setObjectName(QStringLiteral("case-files-loading"));
-    (new QVBoxLayout(loading))->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-    _states->addWidget(loading);
-
-    auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"));
-    retry->setObjectName(QStringLiteral("case-files-retry"));
-    retry->setCursor(Qt::PointingHandCursor);
-    connect(retry, &QPushButton::clicked, this, [this] { _refreshFiles(); });
-    _states->addWidget(
-        messageView(QStringLiteral("case-files-error"),
-                    new ThemedIcon(
-                        QStringLiteral("folder_off"),
-                        [](const ColorScheme &c) { return c.onSurfaceVariant; }, 56),
-                    QStringLiteral("دریافت فایل‌ها ناموفق بود"), retry));
+    _states->addLoading(QStringLiteral("case-files-loading"));
+    _states->addMessage(
+        QStringLiteral("case-files-error"),
+        StateView::retryMessage(QStringLiteral("دریافت فایل‌ها ناموفق بود"),
+                                QStringLiteral("folder_off"), QStringLiteral("case-files-retry"),
+                                [this] { _refreshFiles(); }));
 
     // Loaded: banner, header card, then the empty state or the grid, in one scrolled column.
     auto *loaded = new QWidget;
@@ -264,9 +190,6 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     loadedColumn->setSpacing(12);
 
     _banner->setObjectName(QStringLiteral("case-files-upload-banner"));
-    static_cast<Card *>(_banner)->fill = [](const ColorScheme &c) {
-        return c.primaryContainer;
-    };
     auto *bannerRow = new QHBoxLayout(_banner);
     bannerRow->setContentsMargins(16, 10, 16, 10);
     bannerRow->setSpacing(10);
@@ -281,7 +204,7 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     _banner->hide();
     loadedColumn->addWidget(_banner);
 
-    auto *header = new Card;
+    auto *header = new CardSurface({.fill = &ColorScheme::surfaceContainerLowest});
     header->setObjectName(QStringLiteral("case-files-header"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 14, 16, 14);
@@ -294,9 +217,12 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     _headerTitle->setTextFormat(Qt::PlainText);
     _headerTitle->setFont(AppFonts::vazir(15, QFont::Bold));
     headerText->addWidget(_headerTitle);
-    auto *caseLine = new ElidedLabel;
+    auto *caseLine = new ElidingLabel(_caseTitle);
     caseLine->setObjectName(QStringLiteral("case-files-case-title"));
-    caseLine->setText(_caseTitle);
+    caseLine->setFont(AppFonts::vazir(13));
+    caseLine->setFixedHeight(QFontMetrics(caseLine->font()).height());
+    caseLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Themed::setTextColor(caseLine, &ColorScheme::onSurfaceVariant);
     headerText->addWidget(caseLine);
     headerRow->addLayout(headerText, 1);
     loadedColumn->addWidget(header);
@@ -310,11 +236,12 @@ CaseFilesScreen::CaseFilesScreen(qint64 caseId, QString caseTitle, QWidget *pare
     emptyAdd->setFont(underlined);
     _emptyAddButton = emptyAdd;
     connect(emptyAdd, &QPushButton::clicked, this, [this] { _showUploadMenu(_emptyAddButton); });
-    _emptyState = messageView(
-        QStringLiteral("case-files-empty"),
-        new ThemedIcon(
-            QStringLiteral("folder_open"), [](const ColorScheme &c) { return c.primary; }, 56),
-        QStringLiteral("هنوز فایلی به این پرونده اضافه نشده"), emptyAdd);
+    _emptyState =
+        StateView::messagePage(QStringLiteral("case-files-empty"),
+                               {.text = QStringLiteral("هنوز فایلی به این پرونده اضافه نشده"),
+                                .icon = QStringLiteral("folder_open"),
+                                .iconColor = &ColorScheme::primary,
+                                .ownAction = emptyAdd});
     loadedColumn->addWidget(_emptyState, 1);
 
     _grid->setObjectName(QStringLiteral("case-files-grid"));

@@ -13,12 +13,13 @@
 #include <QStringList>
 #include <exception>
 
+class CardSurface;
 class CaseFileGrid;
 class CaseFileListModel;
 class CustomAppBar;
 class QAbstractButton;
 class QLabel;
-class QStackedWidget;
+class StateView;
 class QWidget;
 
 // The documents of one case as a grid of file tiles: upload from the camera, the pictures or
@@ -102,8 +103,8 @@ private:
 
     CustomAppBar *_appBar;
     QWidget *_body;
-    QStackedWidget *_states;
-    QWidget *_banner;
+    StateView *_states;
+    CardSurface *_banner;
     QLabel *_headerTitle;
     QWidget *_emptyState;
     QAbstractButton *_emptyAddButton;

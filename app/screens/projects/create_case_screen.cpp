@@ -9,6 +9,7 @@
 #include "utils/persian_digits.h"
 #include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/case_form.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/custom_text_field.h"
@@ -97,12 +98,7 @@ protected:
 } // namespace
 
 QString CreateCaseScreen::titleError(const QString &title) {
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("عنوان پرونده الزامی است");
-    if (trimmed.size() < 3)
-        return QStringLiteral("عنوان پرونده حداقل ۳ کاراکتر باشد");
-    return {};
+    return CaseForm::titleError(title);
 }
 
 CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
@@ -118,7 +114,8 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     header->setShowNotifications(true);
     outer->addWidget(header);
 
-    auto *form = new QWidget;
+    auto *form = new CaseForm(QStringLiteral("create-case-"));
+    form->setOnSubmit([this] { _submit(); });
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(8);
@@ -130,14 +127,8 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
                      requiredMarkColor(colors).name());
         },
         form));
-    _title = new CustomTextField({}, form);
-    _title->setObjectName(QStringLiteral("create-case-title"));
-    _title->setLineCount(1, 1);
-    _title->setPlaceholderText(QStringLiteral("مثلاً: اختلاف قرارداد اجاره "));
-    _title->setValidator(&CreateCaseScreen::titleError);
+    _title = form->addTitleField(column, {}, QStringLiteral("مثلاً: اختلاف قرارداد اجاره "));
     _title->setMaxLength(titleMaxLength);
-    connect(_title, &CustomTextField::returnPressed, this, [this] { _submit(); });
-    column->addWidget(_title);
     column->addSpacing(8);
     column->addWidget(richLabel(
         [](const ColorScheme &colors) {
@@ -147,10 +138,9 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
                      colors.onSurfaceVariant.name(), QStringLiteral("(اختیاری)"));
         },
         form));
-    _description = new CustomTextField({}, form);
-    _description->setObjectName(QStringLiteral("create-case-description"));
-    _description->setLineCount(7, 12);
-    _description->setPlaceholderText(QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."));
+    _description =
+        form->addField(column, QStringLiteral("description"), {},
+                       QStringLiteral("موضوع و اتفاقات مهم پرونده را بنویسید..."), {}, 7, 12);
     _description->setMaxLength(descriptionMaxLength);
     column->addWidget(_description);
     _counter =
@@ -166,13 +156,7 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     column->addWidget(_counter);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(new ResponsivePageWidth(form, 760));
-    scroll->widget()->setAutoFillBackground(false); // the scroll area turns it on
-    outer->addWidget(scroll, 1);
+    outer->addWidget(form->scrolled(760, inner), 1);
 
     auto *bar = new BottomBar(inner);
     ToastHost::addBottomActionArea(bar);

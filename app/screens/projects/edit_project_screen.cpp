@@ -1,13 +1,15 @@
 #include "screens/projects/edit_project_screen.h"
 
 #include "configs/theme.h"
-#include "screens/projects/create_case_screen.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/api_errors.h"
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
+#include "widgets/general/jalali_date_picker.h"
+#include "widgets/general/case_form.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/custom_text_field.h"
@@ -32,22 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The surface card holding the form.
-class FormCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
 
 // Opens the date picker when the read-only date field is clicked.
 class ClickFilter : public QObject {
@@ -121,11 +107,12 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     header->setShowNotifications(true);
     outer->addWidget(header);
 
-    auto *body = new QWidget;
+    auto *body = new CaseForm(QStringLiteral("edit-project-"));
+    body->setOnSubmit([this] { _saveChanges(); });
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 8, 16, 24);
     column->setSpacing(16);
-    auto *card = new FormCard(body);
+    auto *card = new CardSurface(body);
     auto *form = new QVBoxLayout(card);
     form->setContentsMargins(16, 16, 16, 16);
     form->setSpacing(14);
@@ -145,18 +132,10 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
 
     auto makeField = [&](const QString &name, const QString &label, const QString &hint,
                          const std::optional<QString> &value) {
-        auto *field = new CustomTextField(label, card);
-        field->setObjectName(QStringLiteral("edit-project-") + name);
-        field->setLineCount(1, 1);
-        field->setPlaceholderText(hint);
-        connect(field, &CustomTextField::returnPressed, this, [this] { _saveChanges(); });
-        field->setText(value.value_or(QString()));
-        form->addWidget(field);
-        return field;
+        return body->addField(form, name, label, hint, value.value_or(QString()));
     };
-    _titleController = makeField(QStringLiteral("title"), QStringLiteral("عنوان پرونده"),
-                                 QStringLiteral("عنوان اصلی پرونده"), _project.title);
-    _titleController->setValidator(&CreateCaseScreen::titleError);
+    _titleController = body->addTitleField(form, QStringLiteral("عنوان پرونده"),
+                                           QStringLiteral("عنوان اصلی پرونده"), _project.title);
     _clientNameController =
         makeField(QStringLiteral("client"), QStringLiteral("نام موکل"),
                   QStringLiteral("نام موکل یا صاحب پرونده"), _project.clientName);
@@ -211,13 +190,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     column->addWidget(new WebActionWidth(buttons, 440, Qt::AlignLeading, body));
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(new ResponsivePageWidth(body, 800));
-    scroll->widget()->setAutoFillBackground(false); // the scroll area turns it on
-    outer->addWidget(scroll, 1);
+    outer->addWidget(body->scrolled(800, inner), 1);
     setContent(inner);
 }
 

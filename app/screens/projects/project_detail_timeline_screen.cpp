@@ -27,11 +27,13 @@
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 
 #include <QDateTime>
@@ -148,31 +150,6 @@ protected:
         painter.fillRect(QRect(width() / 2, 16, 1, height() - 32),
                          CurrentTheme::get().colors.outlineVariant);
     }
-};
-
-// The timeline card's header icon: the timeline glyph in a tinted square.
-class TintedIcon : public QWidget {
-public:
-    TintedIcon(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon) {
-        setFixedSize(36, 36);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const QColor primary = CurrentTheme::get().colors.primary;
-        QColor tint = primary;
-        tint.setAlphaF(0.1f);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        MaterialIcons::paint(painter, QRectF(8, 8, 20, 20), _icon, IconVariant::filled, primary,
-                             layoutDirection());
-    }
-
-private:
-    QString _icon;
 };
 
 QCoro::Task<bool> nothingSaved() {
@@ -303,11 +280,14 @@ void ProjectDetailTimelineScreen::_showSampleCaseDialog() {
                                     body),
                         1);
     column->addLayout(titleRow);
-    auto *text = styledLabel(QStringLiteral("این پرونده آزمایشی و داده‌های آن نمونه هستند و فقط "
-                                            "برای آشنایی شما با "
-                                            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
-                                            "ویرایش نیست"),
-                             AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
+    auto *text = styledLabel(
+        QStringLiteral(
+            "این پرونده آزمایشی و داده‌های آن نمونه هستند و "
+            "فقط "
+            "برای آشنایی شما با "
+            "محیط برنامه نمایش داده می‌شود و دیتای آن قابل "
+            "ویرایش نیست"),
+        AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, body);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(text);
     dialog->setBody(body);
@@ -631,31 +611,20 @@ void ProjectDetailTimelineScreen::_rebuild() {
 }
 
 QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    if (_loading) {
-        box->setObjectName(QStringLiteral("case-detail-loading"));
-        auto *spinner = new ProgressSpinner(box);
-        spinner->setDiameter(36);
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else {
-        box->setObjectName(QStringLiteral("case-detail-error"));
-        auto *text = styledLabel(*_loadError, AppFonts::vazir(14), &ColorScheme::onSurface, box);
-        text->setObjectName(QStringLiteral("case-detail-error-text"));
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        column->addSpacing(8);
-        auto *retry = new QPushButton(QStringLiteral("تلاش مجدد"), box);
-        retry->setObjectName(QStringLiteral("case-detail-retry"));
-        retry->setFlat(true);
-        retry->setCursor(Qt::PointingHandCursor);
-        retry->setFont(AppFonts::vazir(14, QFont::Bold));
-        connect(retry, &QPushButton::clicked, this, [this] { _loadData(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return box;
+    if (_loading)
+        return StateView::loadingPage(QStringLiteral("case-detail-loading"), 36);
+    return StateView::messagePage(QStringLiteral("case-detail-error"),
+                                  {.text = *_loadError,
+                                   .font = AppFonts::vazir(14),
+                                   .textColor = &ColorScheme::onSurface,
+                                   .actionText = QStringLiteral("تلاش مجدد"),
+                                   .actionKey = QStringLiteral("case-detail-retry"),
+                                   .onAction = [this] { _loadData(); },
+                                   .flatAction = true,
+                                   .actionFont = AppFonts::vazir(14, QFont::Bold),
+                                   .spaceBeforeAction = 8,
+                                   .margins = std::nullopt,
+                                   .spacing = -1});
 }
 
 TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString &key, int maxWidth,
@@ -791,7 +760,11 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
     if (extra) {
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
-        header->addWidget(new TintedIcon(QStringLiteral("timeline"), timeline));
+        header->addWidget(
+            new IconBadge(QStringLiteral("timeline"), 36,
+                          {IconBadge::tint(&ColorScheme::primary, 0.1), &ColorScheme::primary,
+                           IconVariant::filled, 10, 8, std::nullopt},
+                          timeline));
         auto *label = styledLabel(timelineHeading, AppFonts::vazir(16, QFont::Bold),
                                   &ColorScheme::primary, timeline);
         label->setObjectName(QStringLiteral("case-timeline-heading"));

@@ -11,6 +11,7 @@
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/material_icons.h"
@@ -19,6 +20,7 @@
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
 
@@ -40,22 +42,6 @@ const QString filterIcon = QStringLiteral("filter_list");
 constexpr int sidePadding = 15;
 constexpr int wideWindowFrom = 768;
 
-// A rounded card in the surface colour behind the empty-list message.
-class EmptyStateCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
-
 QLabel *iconLabel(const QString &icon, SchemeColor color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -71,24 +57,6 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     return label;
-}
-
-QWidget *buildErrorView(const std::function<void()> &retry) {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("case-list-error"));
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(sidePadding, 48, sidePadding, 24);
-    layout->setSpacing(12);
-    layout->addWidget(iconLabel(QStringLiteral("error_outline"), &ColorScheme::error, 48, view));
-    layout->addWidget(textLabel(QStringLiteral("خطا در بارگذاری"), AppFonts::vazir(15), view));
-    auto *retryButton = new QPushButton(QStringLiteral("تلاش مجدد"), view);
-    retryButton->setObjectName(QStringLiteral("case-list-retry"));
-    retryButton->setFlat(true);
-    retryButton->setCursor(Qt::PointingHandCursor);
-    QObject::connect(retryButton, &QPushButton::clicked, view, retry);
-    layout->addWidget(retryButton, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return view;
 }
 
 } // namespace
@@ -120,14 +88,22 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     stateArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stateArea->viewport()->setAutoFillBackground(false);
     _states->addWidget(new ProjectLoadingPlaceholder);
-    _states->addWidget(buildErrorView([self = QPointer(this)] {
-        if (self)
-            self->_loadData();
-    }));
+    _states->addWidget(StateView::messagePage(
+        QStringLiteral("case-list-error"), {.text = QStringLiteral("خطا در بارگذاری"),
+                                            .font = AppFonts::vazir(15),
+                                            .icon = QStringLiteral("error_outline"),
+                                            .iconColor = &ColorScheme::error,
+                                            .iconSize = 48,
+                                            .actionText = QStringLiteral("تلاش مجدد"),
+                                            .actionKey = QStringLiteral("case-list-retry"),
+                                            .onAction = [this] { _loadData(); },
+                                            .flatAction = true,
+                                            .margins = QMargins(sidePadding, 48, sidePadding, 24),
+                                            .centred = false}));
     auto *emptyHolder = new QWidget;
     auto *emptyHolderLayout = new QVBoxLayout(emptyHolder);
     emptyHolderLayout->setContentsMargins(sidePadding, 8, sidePadding, 8);
-    auto *emptyCard = new EmptyStateCard;
+    auto *emptyCard = new CardSurface;
     emptyCard->setObjectName(QStringLiteral("case-list-empty"));
     auto *emptyLayout = new QVBoxLayout(emptyCard);
     emptyLayout->setContentsMargins(24, 28, 24, 28);

@@ -8,6 +8,7 @@
 #include "utils/off_thread.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/material_icons.h"
@@ -31,29 +32,15 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 constexpr qreal cardRadius = 16;
 constexpr int cardPadding = 16;
+
+// The card's children, in one padded column.
+QVBoxLayout *cardColumn(QWidget *card) {
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    layout->setSpacing(12);
+    return layout;
+}
 constexpr int iconSize = 22;
-
-// A rounded surface card holding a column.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
-        layout->setSpacing(12);
-    }
-    QVBoxLayout *column() const { return static_cast<QVBoxLayout *>(layout()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(colors.surface);
-        painter.setPen(QPen(colors.outlineVariant, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius,
-                                cardRadius);
-    }
-};
 
 QLabel *textLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -124,8 +111,9 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QWidget *pare
 }
 
 QWidget *QuestionDetailScreen::_buildQuestionCard() {
-    auto *card = new Card;
+    auto *card = new CardSurface({.radius = cardRadius});
     card->setObjectName(QStringLiteral("question-detail-question-card"));
+    QVBoxLayout *column = cardColumn(card);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(iconLabel(isBrief() ? MaterialIcons::description : sparkleIcon, card));
@@ -140,18 +128,19 @@ QWidget *QuestionDetailScreen::_buildQuestionCard() {
     date->setObjectName(QStringLiteral("question-detail-date"));
     date->setWordWrap(false);
     row->addWidget(date);
-    card->column()->addLayout(row);
+    column->addLayout(row);
 
     _questionLabel = textLabel(_questionText, AppFonts::vazir(14), &ColorScheme::onSurface, card);
     _questionLabel->setObjectName(QStringLiteral("question-detail-question"));
     _questionLabel->setAlignment(Qt::AlignJustify | Qt::AlignTop);
     _questionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    card->column()->addWidget(_questionLabel);
+    column->addWidget(_questionLabel);
     return card;
 }
 
 QWidget *QuestionDetailScreen::_buildAnswerCard() {
-    auto *card = new Card;
+    auto *card = new CardSurface({.radius = cardRadius});
+    QVBoxLayout *column = cardColumn(card);
     card->setObjectName(QStringLiteral("question-detail-answer-card"));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -165,12 +154,12 @@ QWidget *QuestionDetailScreen::_buildAnswerCard() {
                                           : QStringLiteral("تحلیل و پاسخ بر اساس اطلاعات موجود"),
                                 AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, card));
     row->addLayout(titles, 1);
-    card->column()->addLayout(row);
+    column->addLayout(row);
 
     auto *bodyHolder = new QWidget(card);
     _answerBodyLayout = new QVBoxLayout(bodyHolder);
     _answerBodyLayout->setContentsMargins(0, 0, 0, 0);
-    card->column()->addWidget(bodyHolder);
+    column->addWidget(bodyHolder);
     return card;
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/general/soft_card_shadow.h"
+#include "widgets/general/frame_painter.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QImage>
@@ -114,9 +115,27 @@ void CardShadow::paint(QPainter &painter, const QRectF &card, qreal cornerRadius
     if (card.isEmpty() || color.alpha() == 0)
         return;
     const int pad = int(std::ceil(3 * sigmaFor(blurRadius))) + 1;
-    const QSize size(qCeil(card.width()), qCeil(card.height()));
-    const QPixmap shadow = blurredCard(size, cornerRadius, color, blurRadius, pad);
-    painter.drawPixmap(card.topLeft() + offset - QPointF(pad, pad), shadow);
+    const auto blurred = [&](QPainter &target, const QRectF &at) {
+        const QSize size(qCeil(at.width()), qCeil(at.height()));
+        const QPixmap shadow = blurredCard(size, cornerRadius, color, blurRadius, pad);
+        target.drawPixmap(at.topLeft() + offset - QPointF(pad, pad), shadow);
+    };
+    // The blur reaches `pad` past the offset shape; rows and columns further in than the corner,
+    // the blur and the offset are the same all along a side.
+    const auto past = [](qreal shift) {
+        return int(std::ceil(std::max<qreal>(0, shift)));
+    };
+    const QMargins reach(pad + past(-offset.x()), pad + past(-offset.y()), pad + past(offset.x()),
+                         pad + past(offset.y()));
+    const int corner = int(std::ceil(cornerRadius)) + pad +
+                       past(std::max(std::abs(offset.x()), std::abs(offset.y()))) + 1;
+    const QString key = QStringLiteral("shadow|%1|%2|%3|%4,%5")
+                            .arg(color.rgba(), 0, 16)
+                            .arg(blurRadius)
+                            .arg(cornerRadius)
+                            .arg(offset.x())
+                            .arg(offset.y());
+    FramePainter::paint(painter, card, {key, reach, corner}, blurred);
 }
 
 QGraphicsDropShadowEffect *CardShadow::createEffect() const {

@@ -4,6 +4,7 @@
 #include "utils/case_entry_type_catalog.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_text_field.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
@@ -26,31 +27,6 @@ QLabel *styledLabel(const QString &text, const QFont &font, SchemeColor color, Q
     Themed::setTextColor(label, std::move(color));
     return label;
 }
-
-// A rounded square of the primary colour at 10 % with an icon.
-class IconSquare : public QWidget {
-public:
-    IconSquare(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon) {
-        setFixedSize(40, 40);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const QColor primary = CurrentTheme::get().colors.primary;
-        QColor tint = primary;
-        tint.setAlphaF(0.1f);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        MaterialIcons::paint(painter, QRectF(9, 9, 22, 22), _icon, IconVariant::filled, primary,
-                             layoutDirection());
-    }
-
-private:
-    QString _icon;
-};
 
 // The chip of the selected type on the primary container colour.
 class TypeChip : public QWidget {
@@ -155,7 +131,12 @@ AddNoteSection::AddNoteSection(int selectedType, QString *pendingText, std::func
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(10);
-    headerRow->addWidget(new IconSquare(QStringLiteral("note_add"), header), 0, Qt::AlignTop);
+    headerRow->addWidget(
+        new IconBadge(QStringLiteral("note_add"), 40,
+                      {IconBadge::tint(&ColorScheme::primary, 0.1), &ColorScheme::primary,
+                       IconVariant::filled, 12, 9, std::nullopt},
+                      header),
+        0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = styledLabel(titleFor(selectedType), AppFonts::vazir(18, QFont::ExtraBold),

@@ -1,6 +1,7 @@
 #include "screens/projects/widgets/case_actions_menu.h"
 
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/overlay_panel.h"
 #include "widgets/general/themed.h"
@@ -212,25 +213,6 @@ private:
     bool _compact;
 };
 
-// A surface card, optionally outlined, holding one widget or a column.
-class MenuCard : public QWidget {
-public:
-    MenuCard(bool outlined, QWidget *parent) : QWidget(parent), _outlined(outlined) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const ColorScheme &colors = CurrentTheme::get().colors;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(_outlined ? QPen(alpha(colors.outlineVariant, 0.7), 1) : QPen(Qt::NoPen));
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-
-private:
-    bool _outlined;
-};
-
 // A 1-high rule indented 58 at the start and 14 at the end.
 class RowDivider : public QWidget {
 public:
@@ -252,7 +234,7 @@ protected:
 };
 
 QWidget *cardWith(QWidget *row, QWidget *parent, int minHeight) {
-    auto *card = new MenuCard(false, parent);
+    auto *card = new CardSurface({.outline = std::nullopt}, parent);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(row, 1);
@@ -296,7 +278,10 @@ CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent) : QWidget(p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (!settings.cardStyle) {
-        auto *card = new MenuCard(true, this);
+        auto *card = new CardSurface({.outline = SchemeColor([](const ColorScheme &c) {
+                                          return alpha(c.outlineVariant, 0.7);
+                                      })},
+                                     this);
         card->setObjectName(QStringLiteral("timeline-actions-card"));
         auto *rows = new QVBoxLayout(card);
         rows->setContentsMargins(0, 0, 0, 0);

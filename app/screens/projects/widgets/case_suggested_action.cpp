@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/soft_card_shadow.h"
 #include "widgets/general/themed.h"
@@ -68,28 +69,6 @@ private:
     QColor _foreground;
 };
 
-// The 56 × 56 rounded square of the hero card holding the option's icon.
-class HeroIcon : public QWidget {
-public:
-    HeroIcon(const QString &icon, QWidget *parent) : QWidget(parent), _icon(icon) {
-        setFixedSize(56, 56);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
-        painter.setBrush(QColor(255, 255, 255, 31));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        MaterialIcons::paint(painter, QRectF(15, 15, 26, 26), _icon, IconVariant::filled, Qt::white,
-                             layoutDirection());
-    }
-
-private:
-    QString _icon;
-};
-
 } // namespace
 
 CaseSuggestedAction::CaseSuggestedAction(CaseActionOption option, std::function<void()> onPressed,
@@ -100,7 +79,12 @@ CaseSuggestedAction::CaseSuggestedAction(CaseActionOption option, std::function<
     column->setSpacing(0);
     if (isHero()) {
         column->setContentsMargins(24, 24, 24, 24 + bottomMargin);
-        column->addWidget(new HeroIcon(_option.icon, this), 0, Qt::AlignHCenter);
+        column->addWidget(new IconBadge(_option.icon, 56,
+                                        {SchemeColor::fixed(QColor(255, 255, 255, 31)),
+                                         SchemeColor::fixed(Qt::white), IconVariant::filled, 16, 15,
+                                         SchemeColor::fixed(QColor(255, 255, 255, 40))},
+                                        this),
+                          0, Qt::AlignHCenter);
         column->addSpacing(12);
         column->addWidget(centredLabel(QStringLiteral("اولین پرسش رو ثبت کن"),
                                        AppFonts::vazir(18, QFont::ExtraBold),

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
@@ -15,24 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
-
-// The surface card of the sheet, corners of 20.
-class EditCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(CurrentTheme::get().colors.surface);
-        painter.drawRoundedRect(QRectF(rect()), 20, 20);
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 std::optional<QString> EditNoteSheet::_extractNoteTitle(const NoteModel &note) {
     const QString title = note.title.value_or(QString()).trimmed();
@@ -49,7 +33,7 @@ QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *con
     auto *outer = new QWidget;
     auto *outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(12, 12, 12, 12);
-    auto *card = new EditCard(outer);
+    auto *card = new CardSurface({.outline = std::nullopt, .radius = 20}, outer);
     outerLayout->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);

@@ -5,6 +5,7 @@
 #include "screens/projects/widgets/file_icon.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -91,9 +92,9 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (selected) {
         const QRectF mark(card.center().x() - checkSize / 2.0, card.top() + 8, checkSize,
                           checkSize);
-        const bool rtl = option.direction == Qt::RightToLeft;
-        const QRectF placed = rtl ? mark.translated(card.right() - mark.right() - 8, 0)
-                                  : mark.translated(card.left() - mark.left() + 8, 0);
+        // At the start corner of the tile.
+        const QRectF placed =
+            RtlMirror(card, option.direction)(mark.translated(card.left() - mark.left() + 8, 0));
         MaterialIcons::paint(*painter, placed, QStringLiteral("check_circle"), IconVariant::filled,
                              colors.primary);
     }

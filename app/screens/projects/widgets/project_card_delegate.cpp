@@ -6,13 +6,16 @@
 #include "screens/projects/widgets/project_list_model.h"
 #include "utils/case_status_utils.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/frame_painter.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 #include "widgets/general/soft_card_shadow.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -57,19 +60,10 @@ qreal detailTextWidth(qreal cardWidth) {
            ProjectCardDelegate::detailIconGap;
 }
 
-// `rect` given left to right inside `card`, placed for the reading direction.
-QRectF visual(const QRectF &card, const QRectF &rect, Qt::LayoutDirection direction) {
-    if (direction != Qt::RightToLeft)
-        return rect;
-    return QRectF(card.left() + card.right() - rect.right(), rect.top(), rect.width(),
-                  rect.height());
-}
-
 QTextOption linesOption(Qt::LayoutDirection direction) {
     QTextOption option;
     option.setTextDirection(direction);
-    option.setAlignment(direction == Qt::RightToLeft ? Qt::AlignRight | Qt::AlignAbsolute
-                                                     : Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setAlignment(RtlMirror(QRectF(), direction).start());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }
@@ -163,18 +157,15 @@ void drawCached(QPainter &painter, const QRectF &rect, const QString &key, Draw 
     // Within-pixel offset in 64ths, as the glyph positions are kept.
     const int fractionX = int(std::lround((device.x() - whole.x()) * 64)) % 64;
     const int fractionY = int(std::lround((device.y() - whole.y()) * 64)) % 64;
-    const QString fullKey = QStringLiteral("%1|%2x%3|%4|%5|%6")
+    const QString fullKey = QStringLiteral("case-card-piece|%1|%2x%3|%4|%5|%6")
                                 .arg(key)
                                 .arg(rect.width())
                                 .arg(rect.height())
                                 .arg(fractionX)
                                 .arg(fractionY)
                                 .arg(ratio);
-    static QHash<QString, QImage> cache;
-    auto found = cache.find(fullKey);
-    if (found == cache.end()) {
-        if (cache.size() > 256)
-            cache.clear();
+    QPixmap cached;
+    if (!QPixmapCache::find(fullKey, &cached)) {
         const QSize size(int(std::ceil(rect.width() * ratio)) + 1 + 2 * margin,
                          int(std::ceil(rect.height() * ratio)) + 1 + 2 * margin);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -187,10 +178,11 @@ void drawCached(QPainter &painter, const QRectF &rect, const QString &key, Draw 
                              (margin + fractionY / 64.0) / ratio);
         draw(piece, QRectF(origin, rect.size()));
         piece.end();
-        found = cache.insert(fullKey, image);
+        cached = QPixmap::fromImage(image);
+        QPixmapCache::insert(fullKey, cached);
     }
     const QPointF target = transform.inverted().map(whole - QPointF(margin, margin));
-    painter.drawImage(target, *found);
+    painter.drawPixmap(target, cached);
 }
 
 // The card's frame as the shapes give it: the soft shadow, the surface and the border.
@@ -203,65 +195,22 @@ void paintFrameShapes(QPainter &painter, const QRectF &card, const CardShadow &s
                             ProjectCardDelegate::cornerRadius);
 }
 
-// The frame of a card of any height from one image per width and colours: every row between
-// the rounded ends is the same, so a top end, one middle row stretched to the card's height
-// and a bottom end rebuild it. The shadow's blur and the antialiased border, drawn for every
-// card, were most of a frame's time.
-void paintFrame(QPainter &painter, const QRectF &exact, const CardShadow &shadow,
+// The card's frame from one nine-slice sample per colours: the shadow's blur and the
+// antialiased border, drawn for every card, were most of a frame's time.
+void paintFrame(QPainter &painter, const QRectF &card, const CardShadow &shadow,
                 const QColor &background, const QColor &border) {
     // How far the shadow reaches past the card's sides, above and below it.
     const int reach = int(std::ceil(shadow.extent())) + 2;
-    constexpr int end = 40; // rows of each end holding the corners and the blur around them
-    const QRect card = exact.toRect();
-    const QTransform transform = painter.deviceTransform();
-    if (QRectF(card) != exact || card.height() < 2 * end + 1 ||
-        transform.type() > QTransform::TxScale || transform.m11() != transform.m22()) {
-        paintFrameShapes(painter, exact, shadow, background, border);
-        return;
-    }
-    const qreal ratio = transform.m11();
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(card.width())
+    constexpr int corner = 40; // the rounded corners and the blur around them
+    const QString key = QStringLiteral("case-card|%1|%2|%3|%4")
                             .arg(background.rgba(), 0, 16)
                             .arg(border.rgba(), 0, 16)
                             .arg(shadow.color.rgba(), 0, 16)
-                            .arg(shadow.blurRadius)
-                            .arg(ratio);
-    static QHash<QString, QImage> cache;
-    static qsizetype cachedBytes = 0;
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        const QSize size(card.width() + 2 * reach, 2 * reach + 2 * end + 1);
-        QImage sample(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        // A few widths in each state are all a window shows; resizing makes many more.
-        constexpr qsizetype budget = 8 * 1024 * 1024;
-        if (cachedBytes + sample.sizeInBytes() > budget) {
-            cache.clear();
-            cachedBytes = 0;
-        }
-        cachedBytes += sample.sizeInBytes();
-        sample.setDevicePixelRatio(ratio);
-        sample.fill(Qt::transparent);
-        QPainter samplePainter(&sample);
-        samplePainter.setRenderHints(painter.renderHints());
-        paintFrameShapes(samplePainter, QRectF(reach, reach, card.width(), 2 * end + 1), shadow,
-                         background, border);
-        samplePainter.end();
-        found = cache.insert(key, sample);
-    }
-    const QImage &sample = *found;
-    const qreal left = card.x() - reach;
-    const qreal width = card.width() + 2 * reach;
-    const auto piece = [&](qreal y, qreal height, int sourceTop, int sourceHeight) {
-        painter.drawImage(QRectF(left, y, width, height), sample,
-                          QRectF(0, sourceTop * ratio, width * ratio, sourceHeight * ratio));
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    piece(card.y() - reach, reach + end, 0, reach + end);
-    piece(card.y() + end, card.height() - 2 * end, reach + end, 1);
-    piece(card.y() + card.height() - end, end + reach, reach + end + 1, end + reach);
-    painter.restore();
+                            .arg(shadow.blurRadius);
+    FramePainter::paint(painter, card, {key, QMargins(reach, reach, reach, reach), corner},
+                        [&](QPainter &target, const QRectF &at) {
+                            paintFrameShapes(target, at, shadow, background, border);
+                        });
 }
 
 // The pill's size measures its label: the same few statuses on every card.
@@ -374,7 +323,7 @@ QRectF ProjectCardDelegate::detailsButtonRect(const QRectF &card, Qt::LayoutDire
                                detailsArrowGap + detailsArrowSize + 2 * detailsButtonPadding;
     const QRectF rect(card.right() - padding - width + detailsButtonPadding,
                       card.bottom() - bottomPadding - footerHeight, width, footerHeight);
-    return visual(card, rect, direction);
+    return RtlMirror(card, direction)(rect);
 }
 
 void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -389,6 +338,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const ColorScheme &colors = theme.colors;
     const Qt::LayoutDirection direction = option.direction;
     const QRectF card = QRectF(option.rect);
+    // Laid out left to right, mirrored once for the reading direction.
+    const RtlMirror visual(card, direction);
     const bool hovered = option.state & QStyle::State_MouseOver;
     const bool focused = option.state & QStyle::State_HasFocus;
 
@@ -415,10 +366,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     CardLines &lines = _cardLines(*model, row, card.width(), direction);
     if (!lines.title.layout)
         lines.title = wrapText(project.title, titleFont(), availableTitle, maxLines, direction);
-    drawWrapped(
-        *painter,
-        visual(card, QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing), direction),
-        lines.title, titleFont(), titleColor, direction);
+    drawWrapped(*painter, visual(QRectF(innerLeft, y, availableTitle, titleLines * titleSpacing)),
+                lines.title, titleFont(), titleColor, direction);
     const QSizeF pill = pillSize(project.status);
     const QRectF pillRect(card.right() - padding - pill.width(), y, pill.width(),
                           std::min(titleSpacing, titleBlock));
@@ -426,10 +375,9 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QString pillKey = QStringLiteral("pill|%1|%2")
                                 .arg(project.status)
                                 .arg(CaseStatusUtils::colorFor(project.status).rgba(), 0, 16);
-    drawCached(*painter, visual(card, pillRect, direction), pillKey,
-               [&](QPainter &target, const QRectF &at) {
-                   ProjectStatusBadgePainter::paint(target, at, project.status, Qt::LeftToRight);
-               });
+    drawCached(*painter, visual(pillRect), pillKey, [&](QPainter &target, const QRectF &at) {
+        ProjectStatusBadgePainter::paint(target, at, project.status, Qt::LeftToRight);
+    });
     y += titleBlock + sectionGap;
 
     // Detail rows.
@@ -443,13 +391,13 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const int count = linesFor(measured(advance, text, detailFont()), detailWidth);
         const QRectF iconRect(innerLeft, y + (detailLine - detailIconSize) / 2, detailIconSize,
                               detailIconSize);
-        paintIcon(*painter, visual(card, iconRect, direction), icon, IconVariant::outlined,
-                  colors.onSurfaceVariant, direction);
+        paintIcon(*painter, visual(iconRect), icon, IconVariant::outlined, colors.onSurfaceVariant,
+                  direction);
         const QRectF textRect(innerLeft + detailIconSize + detailIconGap, y, detailWidth,
                               count * detailLine);
         if (!wrapped.layout)
             wrapped = wrapText(text, detailFont(), detailWidth, maxLines, direction);
-        drawWrapped(*painter, visual(card, textRect, direction), wrapped, detailFont(),
+        drawWrapped(*painter, visual(textRect), wrapped, detailFont(),
                     muted ? mutedColor : detailColor, direction);
         y += count * detailLine;
     };
@@ -470,10 +418,10 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRectF footer(innerLeft, y, innerWidth, footerHeight);
     const QRectF clockRect(footer.left(), footer.center().y() - footerIconSize / 2, footerIconSize,
                            footerIconSize);
-    paintIcon(*painter, visual(card, clockRect, direction), clockIcon, IconVariant::outlined,
+    paintIcon(*painter, visual(clockRect), clockIcon, IconVariant::outlined,
               colors.onSurfaceVariant, direction);
     const QRectF button = detailsButtonRect(card, direction);
-    const QRectF buttonLtr = visual(card, button, direction);
+    const QRectF buttonLtr = visual(button);
     const QRectF updateRect(clockRect.right(), footer.top(),
                             buttonLtr.left() - clockRect.right() - 4, footerHeight);
     painter->setFont(footerFont());
@@ -488,9 +436,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QTextOption footerOption;
     footerOption.setTextDirection(direction);
     footerOption.setWrapMode(QTextOption::NoWrap);
-    footerOption.setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                              Qt::AlignAbsolute | Qt::AlignVCenter);
-    painter->drawText(visual(card, updateRect, direction), update, footerOption);
+    footerOption.setAlignment(visual.start() | Qt::AlignAbsolute | Qt::AlignVCenter);
+    painter->drawText(visual(updateRect), update, footerOption);
 
     // The details button reads label then arrow along the reading direction.
     const QRectF labelRect(buttonLtr.left() + detailsButtonPadding, buttonLtr.top(),
@@ -507,7 +454,7 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setBrush(wash);
         painter->drawRoundedRect(button.adjusted(0, 4, 0, -4), 8, 8);
     }
-    const QRectF shownLabel = visual(card, labelRect, direction);
+    const QRectF shownLabel = visual(labelRect);
     const QString labelKey =
         QStringLiteral("details|%1|%2").arg(colors.primary.rgba(), 0, 16).arg(int(direction));
     drawCached(*painter, shownLabel, labelKey, [&](QPainter &target, const QRectF &at) {
@@ -517,7 +464,7 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         target.setPen(colors.primary);
         target.drawText(at, Qt::AlignCenter | Qt::TextSingleLine, detailsLabel);
     });
-    paintIcon(*painter, visual(card, arrowRect, direction), MaterialIcons::arrowForward,
-              IconVariant::filled, colors.primary, direction);
+    paintIcon(*painter, visual(arrowRect), MaterialIcons::arrowForward, IconVariant::filled,
+              colors.primary, direction);
     painter->restore();
 }

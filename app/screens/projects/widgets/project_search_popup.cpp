@@ -4,6 +4,7 @@
 #include "screens/projects/painters/project_status_badge_painter.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,12 +32,8 @@ public:
                const QModelIndex &index) const override {
         const ColorScheme &colors = CurrentTheme::get().colors;
         const QRectF row = option.rect;
-        const bool rtl = option.direction == Qt::RightToLeft;
-        const auto visual = [&](const QRectF &rect) {
-            return rtl ? QRectF(row.left() + row.right() - rect.right(), rect.top(), rect.width(),
-                                rect.height())
-                       : rect;
-        };
+        // Laid out left to right, mirrored once for the reading direction.
+        const RtlMirror visual(row, option.direction);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
@@ -56,8 +53,7 @@ public:
         const qreal textWidth = row.right() - sidePadding - pill.width() - gap - textLeft;
         const QFont titleFont = AppFonts::vazir(14, QFont::Bold);
         const QFont summaryFont = AppFonts::vazir(12);
-        const Qt::Alignment align =
-            (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+        const Qt::Alignment align = visual.start() | Qt::AlignVCenter;
         painter->setFont(titleFont);
         painter->setPen(colors.onSurface);
         const QRectF titleRect(textLeft, row.top() + 8, textWidth, 22);

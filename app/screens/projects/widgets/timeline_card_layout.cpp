@@ -8,13 +8,16 @@
 #include "utils/case_entry_type_catalog.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/frame_painter.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/rtl_mirror.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QTextLayout>
 #include <cmath>
 
@@ -63,9 +66,8 @@ void paintIcon(QPainter &painter, const QRectF &rect, const QString &name, IconV
                             .arg(color.rgba(), 0, 16)
                             .arg(size)
                             .arg(ratio);
-    static QHash<QString, QPixmap> cache;
-    auto found = cache.find(key);
-    if (found == cache.end()) {
+    QPixmap icon;
+    if (!QPixmapCache::find(key, &icon)) {
         QPixmap pixmap(QSize(size, size) * ratio);
         pixmap.setDevicePixelRatio(ratio);
         pixmap.fill(Qt::transparent);
@@ -74,10 +76,11 @@ void paintIcon(QPainter &painter, const QRectF &rect, const QString &name, IconV
         MaterialIcons::paint(iconPainter, QRectF(0, 0, size, size), name, variant, color,
                              Qt::LeftToRight);
         iconPainter.end();
-        found = cache.insert(key, pixmap);
+        icon = pixmap;
+        QPixmapCache::insert(key, icon);
     }
     const QPointF topLeft(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0);
-    painter.drawPixmap(topLeft, *found);
+    painter.drawPixmap(topLeft, icon);
 }
 
 // The card frame as the shapes give it: layered shadow, surface, border and the stripe along
@@ -101,61 +104,29 @@ void paintFrameShapes(QPainter &painter, const QRectF &card, const QColor &cardC
     painter.save();
     painter.setClipPath(outline);
     const int stripe = TimelineCardLayout::stripeWidth;
-    painter.fillRect(direction == Qt::RightToLeft
-                         ? QRectF(card.right() - stripe, card.top(), stripe, card.height())
-                         : QRectF(card.left(), card.top(), stripe, card.height()),
-                     cardColor);
+    painter.fillRect(
+        RtlMirror(card, direction)(QRectF(card.left(), card.top(), stripe, card.height())),
+        cardColor);
     painter.restore();
 }
 
-// The frame of a card of any height from one image per width and colour: everything between
-// the rounded ends is the same on every row, so a top end, one middle row stretched to the
-// card's height and a bottom end rebuild it. Drawing the shapes for every card (soft edges over
-// hundreds of lines) cost more than the rest of the card.
-void paintFrame(QPainter &painter, const QRectF &exact, const QColor &cardColor,
+// The card's frame from one nine-slice sample per colour and state: drawing the shapes for
+// every card (soft edges over hundreds of lines) cost more than the rest of the card.
+void paintFrame(QPainter &painter, const QRectF &card, const QColor &cardColor,
                 const QColor &surface, bool hovered, Qt::LayoutDirection direction) {
-    constexpr int reach = 8;  // how far the shadow reaches past the card's sides and top
-    constexpr int below = 13; // and below it (5 down, spread 7)
-    constexpr int end = 24;   // rows of each end holding every rounded part
-    const QRect card = exact.toRect();
-    if (card.height() < 2 * end + 1 || card.width() < 2 * end) {
-        paintFrameShapes(painter, exact, cardColor, surface, hovered, direction);
-        return;
-    }
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("%1-%2-%3-%4-%5-%6")
-                            .arg(card.width())
+    // The shadow reaches 8 past the sides and the top, 13 below (5 down, spread 7); the corners
+    // hold every rounded part.
+    const QMargins reach(8, 8, 8, 13);
+    constexpr int corner = 24;
+    const QString key = QStringLiteral("timeline-card|%1|%2|%3|%4")
                             .arg(cardColor.rgba(), 0, 16)
                             .arg(surface.rgba(), 0, 16)
                             .arg(int(hovered))
-                            .arg(int(direction))
-                            .arg(ratio);
-    static QHash<QString, QImage> cache;
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        if (cache.size() > 64)
-            cache.clear();
-        const QSize size(card.width() + 2 * reach, reach + 2 * end + 1 + below);
-        QImage sample(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        sample.setDevicePixelRatio(ratio);
-        sample.fill(Qt::transparent);
-        QPainter samplePainter(&sample);
-        samplePainter.setRenderHint(QPainter::Antialiasing);
-        paintFrameShapes(samplePainter, QRectF(reach, reach, card.width(), 2 * end + 1), cardColor,
-                         surface, hovered, direction);
-        samplePainter.end();
-        found = cache.insert(key, sample);
-    }
-    const QImage &sample = *found;
-    const qreal left = card.x() - reach;
-    const qreal width = card.width() + 2 * reach;
-    auto piece = [&](qreal y, qreal height, int sourceTop, int sourceHeight) {
-        painter.drawImage(QRectF(left, y, width, height), sample,
-                          QRectF(0, sourceTop * ratio, width * ratio, sourceHeight * ratio));
-    };
-    piece(card.y() - reach, reach + end, 0, reach + end);
-    piece(card.y() + end, card.height() - 2 * end, reach + end, 1);
-    piece(card.bottom() + 1 - end, end + below, reach + end + 1, end + below);
+                            .arg(int(direction));
+    FramePainter::paint(painter, card, {key, reach, corner, true},
+                        [&](QPainter &target, const QRectF &at) {
+                            paintFrameShapes(target, at, cardColor, surface, hovered, direction);
+                        });
 }
 
 IconVariant variantFor(const TimelineItem &item) {
@@ -416,9 +387,9 @@ TimelineCardLayout::TimelineCardLayout(const TimelineItem &item, int width, cons
 }
 
 QRectF TimelineCardLayout::_mirror(const QRectF &rect) const {
-    if (_options.direction != Qt::RightToLeft || rect.isNull())
+    if (rect.isNull())
         return rect;
-    return QRectF(_width - rect.right(), rect.top(), rect.width(), rect.height());
+    return RtlMirror(QRectF(0, 0, _width, 0), _options.direction)(rect);
 }
 
 QRectF TimelineCardLayout::targetRect(Target target) const {
@@ -451,9 +422,7 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Absolute: the rectangles are already mirrored, the alignment must not be flipped again.
-    const Qt::Alignment start =
-        (_options.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-        Qt::AlignAbsolute;
+    const Qt::Alignment start = RtlMirror(QRectF(), _options.direction).start();
 
     if (_options.showTimelineMarker) {
         if (!_connector.isNull()) {
@@ -531,14 +500,13 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
             painter.setBrush(withAlpha(_cardColor, 0.08));
             painter.drawRoundedRect(rect, 8, 8);
         }
-        const bool rtl = _options.direction == Qt::RightToLeft;
-        const QRectF icon(rtl ? rect.right() - 8 - 16 : rect.left() + 8, rect.center().y() - 8, 16,
-                          16);
+        // Icon, then label, from the button's start side.
+        const RtlMirror inButton(rect, _options.direction);
+        const QRectF icon = inButton(QRectF(rect.left() + 8, rect.center().y() - 8, 16, 16));
         paintIcon(painter, icon, expandIcon, IconVariant::filled, _cardColor);
         painter.setFont(AppFonts::vazir(12, QFont::DemiBold));
         painter.setPen(textColor);
-        const QRectF label =
-            rtl ? rect.adjusted(8, 0, -(8 + 16 + 4), 0) : rect.adjusted(8 + 16 + 4, 0, -8, 0);
+        const QRectF label = inButton(rect.adjusted(8 + 16 + 4, 0, -8, 0));
         painter.drawText(label, int(start | Qt::AlignVCenter), fullTextLabel);
     }
     if (!_answer.isNull()) {
@@ -546,14 +514,12 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
         painter.setPen(Qt::NoPen);
         painter.setBrush(hoveredTarget == Target::answer ? _cardColor.lighter(115) : _cardColor);
         painter.drawRoundedRect(rect, 10, 10);
-        const bool rtl = _options.direction == Qt::RightToLeft;
-        const QRectF icon(rtl ? rect.right() - 12 - 16 : rect.left() + 12, rect.center().y() - 8,
-                          16, 16);
+        const RtlMirror inButton(rect, _options.direction);
+        const QRectF icon = inButton(QRectF(rect.left() + 12, rect.center().y() - 8, 16, 16));
         paintIcon(painter, icon, sparklesIcon, IconVariant::filled, Qt::white);
         painter.setFont(AppFonts::vazir(11, QFont::DemiBold));
         painter.setPen(Qt::white);
-        const QRectF label =
-            rtl ? rect.adjusted(12, 0, -(12 + 16 + 6), 0) : rect.adjusted(12 + 16 + 6, 0, -12, 0);
+        const QRectF label = inButton(rect.adjusted(12 + 16 + 6, 0, -12, 0));
         painter.drawText(label, int(start | Qt::AlignVCenter), _answerLabel);
     }
     painter.restore();

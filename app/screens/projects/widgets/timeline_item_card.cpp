@@ -7,7 +7,9 @@
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
+#include "widgets/general/card_surface.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
@@ -35,48 +37,6 @@ QLabel *plainLabel(const QString &text, const QFont &font, SchemeColor color, QW
     Themed::setTextColor(label, std::move(color));
     return label;
 }
-
-// The full note sheet's card: surface, corners of 24.
-class SheetCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(CurrentTheme::get().colors.surface);
-        painter.drawRoundedRect(QRectF(rect()), 24, 24);
-    }
-};
-
-// A round badge of the type colour at 12 % with the type icon.
-class TypeBadge : public QWidget {
-public:
-    TypeBadge(const CaseEntryTypeInfo &type, QWidget *parent) : QWidget(parent), _type(type) {
-        setFixedSize(34, 34);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor tint = _type.color;
-        tint.setAlphaF(0.12f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tint);
-        painter.drawEllipse(QRectF(rect()));
-        MaterialIcons::paint(painter, QRectF(8, 8, 18, 18), _type.icon,
-                             _type.iconStyle == CaseEntryTypeInfo::IconStyle::round
-                                 ? IconVariant::round
-                                 : IconVariant::filled,
-                             _type.color, layoutDirection());
-    }
-
-private:
-    CaseEntryTypeInfo _type;
-};
 
 } // namespace
 
@@ -212,7 +172,7 @@ void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
     auto *outer = new QWidget;
     auto *outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(12, 12, 12, 12);
-    auto *card = new SheetCard(outer);
+    auto *card = new CardSurface({.outline = std::nullopt, .radius = 24}, outer);
     outerLayout->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
@@ -220,7 +180,13 @@ void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(new TypeBadge(type, card));
+    row->addWidget(new IconBadge(
+        type.icon, 34,
+        {IconBadge::tint(SchemeColor::fixed(type.color), 0.12), SchemeColor::fixed(type.color),
+         type.iconStyle == CaseEntryTypeInfo::IconStyle::round ? IconVariant::round
+                                                               : IconVariant::filled,
+         -1, 8, std::nullopt},
+        card));
     row->addWidget(plainLabel(note.entryTypeName, AppFonts::vazir(16, QFont::Bold),
                               &ColorScheme::onSurface, card),
                    1);

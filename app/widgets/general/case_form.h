@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class CustomTextField;
+class QScrollArea;
+class QVBoxLayout;
+
+// The body of the screens that create and edit a case: its text fields, keyed by one prefix
+// ("create-case-title"), each with its hint and first value; Return in a one-line field submits
+// the form. The screen lays the fields out (in cards, under rich labels) and gives the actions.
+class CaseForm : public QWidget {
+public:
+    explicit CaseForm(QString keyPrefix, QWidget *parent = nullptr);
+
+    // The message for a case title, or empty when it is valid (trimmed, at least 3 characters).
+    static QString titleError(const QString &title);
+
+    // What Return in a one-line field does.
+    void setOnSubmit(std::function<void()> submit);
+
+    // A text field keyed by the prefix and `name`, added to `into`; more than one line when
+    // `maxLines` says so (Return then breaks the line).
+    CustomTextField *addField(QVBoxLayout *into, const QString &name, const QString &label,
+                              const QString &hint, const QString &value = {}, int minLines = 1,
+                              int maxLines = 1);
+    // The case's title: one line, checked by titleError().
+    CustomTextField *addTitleField(QVBoxLayout *into, const QString &label, const QString &hint,
+                                   const QString &value = {});
+    // The field keyed by the prefix and `name`, or null.
+    CustomTextField *field(const QString &name) const;
+
+    // The form in a frameless scroll area, at most `maxWidth` wide and centred.
+    QScrollArea *scrolled(int maxWidth, QWidget *parent);
+
+private:
+    QString _keyPrefix;
+    std::function<void()> _submit;
+};
