@@ -14,8 +14,9 @@ const QList<CaseActionOption> &caseActionOptions() {
          false, std::nullopt},
         {QStringLiteral("files"), QStringLiteral("folder_copy"),
          QStringLiteral("مدیریت فایل‌های پرونده"),
-         QStringLiteral("مشاهده و مدیریت فایل‌های پرونده(مثلا فایل قرارداد یا تصویر کارت "
-                        "ملی)"),
+         QStringLiteral(
+             "مشاهده و مدیریت فایل‌های پرونده(مثلا فایل قرارداد یا تصویر کارت "
+             "ملی)"),
          false, std::nullopt},
         {QStringLiteral("manage"), QStringLiteral("manage_accounts"),
          QStringLiteral("ویرایش پرونده"), QStringLiteral("ثبت و ویرایش اطلاعات تکمیلی پرونده"),

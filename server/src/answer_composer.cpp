@@ -31,8 +31,9 @@ std::string firstSentence(const std::string &text) {
 void articleList(std::ostringstream &html, const std::vector<RankedArticle> &articles) {
     html << "<h3>مواد قانونی مرتبط</h3>";
     if (articles.empty()) {
-        html << "<p>در کتابخانه قوانین ماده‌ای که مستقیماً به این موضوع مربوط باشد پیدا "
-                "نشد.</p>";
+        html
+            << "<p>در کتابخانه قوانین ماده‌ای که مستقیماً به این موضوع مربوط باشد پیدا "
+               "نشد.</p>";
         return;
     }
     html << "<ul>";
@@ -45,9 +46,10 @@ void articleList(std::ostringstream &html, const std::vector<RankedArticle> &art
     html << "</ul>";
 }
 
-const char *kDisclaimer = "<p><em>این متن به‌طور خودکار از کتابخانه نمونه و یادداشت‌های "
-                          "پرونده "
-                          "تهیه شده است و جایگزین مشاوره حقوقی نیست.</em></p>";
+const char *kDisclaimer =
+    "<p><em>این متن به‌طور خودکار از کتابخانه نمونه و یادداشت‌های "
+    "پرونده "
+    "تهیه شده است و جایگزین مشاوره حقوقی نیست.</em></p>";
 
 } // namespace
 
@@ -88,12 +90,14 @@ std::string AnswerComposer::answer(const std::string &question, const CaseFacts 
     }
     html << "<h3>جمع‌بندی و پیشنهاد</h3><p>";
     if (!articles.empty()) {
-        html << "با استناد به " << htmlEscape(citation(articles.front()))
-             << "، پیشنهاد می‌شود مدارک مربوط گردآوری و مهلت‌های قانونی رعایت "
-                "شود.";
+        html
+            << "با استناد به " << htmlEscape(citation(articles.front()))
+            << "، پیشنهاد می‌شود مدارک مربوط گردآوری و مهلت‌های قانونی رعایت "
+               "شود.";
     } else {
-        html << "پیشنهاد می‌شود پیش از هر اقدامی، مدارک پرونده تکمیل و با وکیل مشورت "
-                "شود.";
+        html
+            << "پیشنهاد می‌شود پیش از هر اقدامی، مدارک پرونده تکمیل و با وکیل مشورت "
+               "شود.";
     }
     html << "</p>" << kDisclaimer;
     return html.str();
@@ -122,8 +126,9 @@ std::string AnswerComposer::brief(const std::string &request, const CaseFacts &f
     articleList(html, articles);
     html << "<h3>تحلیل و استدلال</h3>";
     if (articles.empty()) {
-        html << "<p>استدلال این لایحه بر وقایع ثبت‌شده پرونده استوار "
-                "است.</p>";
+        html
+            << "<p>استدلال این لایحه بر وقایع ثبت‌شده پرونده استوار "
+               "است.</p>";
     }
     for (size_t i = 0; i < articles.size() && i < 3; ++i) {
         html << "<p>به موجب " << htmlEscape(citation(articles[i])) << "، «"

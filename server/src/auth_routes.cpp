@@ -157,10 +157,11 @@ Json verifyOtp(RequestContext &ctx) {
             .run();
         tx.commit();
         if (tries >= kOtpMaxWrongTries) {
-            throw ApiError(400,
-                           "تعداد تلاش‌های نادرست بیش از حد مجاز شد؛ کد جدید دریافت "
-                           "کنید",
-                           "OTP_LOCKED");
+            throw ApiError(
+                400,
+                "تعداد تلاش‌های نادرست بیش از حد مجاز شد؛ کد جدید دریافت "
+                "کنید",
+                "OTP_LOCKED");
         }
         throw ApiError(400, "کد تایید نادرست است", "OTP_INVALID");
     }
@@ -174,9 +175,10 @@ Json verifyOtp(RequestContext &ctx) {
             .bind(1, phone)
             .bind(2, api.nowIso())
             .run();
-        api.notify(*conn, conn->lastInsertId(), "به کلورا خوش آمدید",
-                   "حساب شما ساخته شد. برای شروع، پرونده‌ای بسازید یا پرونده نمونه را "
-                   "ببینید.");
+        api.notify(
+            *conn, conn->lastInsertId(), "به کلورا خوش آمدید",
+            "حساب شما ساخته شد. برای شروع، پرونده‌ای بسازید یا پرونده نمونه را "
+            "ببینید.");
     }
     auto user = conn->prepare(std::string(kUserColumns) + "WHERE phone = ?");
     user.bind(1, phone);

@@ -21,7 +21,8 @@ CaseAccess requireWritableCase(Connection &conn, int64_t caseId, int64_t userId)
 // Marks the case as changed now.
 void touchCase(Connection &conn, int64_t caseId, const std::string &nowIso);
 
-inline const char *kSampleCaseReadOnlyMessage = "این پرونده آزمایشی است و داده‌های آن قابل "
-                                                "ویرایش نیست";
+inline const char *kSampleCaseReadOnlyMessage =
+    "این پرونده آزمایشی است و داده‌های آن قابل "
+    "ویرایش نیست";
 
 } // namespace kelvora::server

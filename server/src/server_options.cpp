@@ -96,7 +96,8 @@ std::string usageText() {
            "  --message-on-start TEXT  configuration document: messageOnStart\n"
            "  --under-construction     configuration document: isUnderConstruction true\n"
            "  --support-number NUMBER  configuration document: supportMobileNumber (default\n"
-           "                           " + std::string(kDefaultSupportNumber) +
+           "                           " +
+           std::string(kDefaultSupportNumber) +
            ", or KELVORA_SERVER_SUPPORT_NUMBER; \"\" leaves it out)\n"
            "  --faults RATE[,SEED]     answer that share of API requests with a fault\n"
            "  --fault-delay-ms MS      length of the delay fault (default 2000)\n"

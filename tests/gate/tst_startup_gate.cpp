@@ -186,11 +186,12 @@ void TestStartupGate::errorDetailsDialog_data() {
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("detailsPart");
-    QTest::newRow("both sources failed") << "1.4.3"
-                                         << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها "
-                                            "وجود "
-                                            "ندارد"
-                                         << "Remote config HTTP status: 503";
+    QTest::newRow("both sources failed")
+        << "1.4.3"
+        << "در حال حاضر امکان برقراری ارتباط با سرویس‌ها "
+           "وجود "
+           "ندارد"
+        << "Remote config HTTP status: 503";
     QTest::newRow("installed version unreadable")
         << "1.4.3-beta"
         << "نسخهٔ نصب‌شده خوانده نشد. دوباره تلاش کنید."

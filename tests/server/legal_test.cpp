@@ -106,11 +106,13 @@ TEST(LegalAnswers, BriefAsksForMoreWhenTooThin) {
 
     // The same request once the case has a note, and a long request without notes, are written.
     const int64_t other = server.createCase(token, "اجاره دوم");
-    Json detailed = {{"caseId", other},
-                     {"request", "لایحه‌ای بنویس که موجر ودیعه مستأجر را پس از تخلیه ملک با "
-                                 "وجود "
-                                 "پرداخت همه اجاره‌ها پس نداده است و مهلت گذشته "
-                                 "است"}};
+    Json detailed = {
+        {"caseId", other},
+        {"request",
+         "لایحه‌ای بنویس که موجر ودیعه مستأجر را پس از تخلیه ملک با "
+         "وجود "
+         "پرداخت همه اجاره‌ها پس نداده است و مهلت گذشته "
+         "است"}};
     addNote(
         server, token, caseId,
         "مستأجر ملک را تخلیه کرده و موجر ودیعه را نمی‌دهد");

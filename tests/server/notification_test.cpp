@@ -30,12 +30,14 @@ TEST(Notifications, EventsListCountAndMarkSeen) {
     server.postRaw("/api/Legal/CreateQuestionAndAnswerForCase?caseId=" + std::to_string(caseId) +
                        "&question=%D9%81%D8%B3%D8%AE",
                    "", alice);
-    server.post("/api/Legal/CreateBriefForCase",
-                {{"caseId", caseId},
-                 {"request", "لطفاً لایحه‌ای درباره فسخ قرارداد فروش خودرو به سبب عیب پنهان "
-                             "شاسی "
-                             "و مطالبه خسارت بنویس"}},
-                alice);
+    server.post(
+        "/api/Legal/CreateBriefForCase",
+        {{"caseId", caseId},
+         {"request",
+          "لطفاً لایحه‌ای درباره فسخ قرارداد فروش خودرو به سبب عیب پنهان "
+          "شاسی "
+          "و مطالبه خسارت بنویس"}},
+        alice);
     EXPECT_EQ(unread(server, alice), 3);
     EXPECT_EQ(unread(server, bob), 1);
 

@@ -77,18 +77,21 @@ RemoteConfigErrorScreen::RemoteConfigErrorScreen(std::function<void()> onRetry,
     heading->setFont(AppFonts::vazir(13, QFont::DemiBold));
     boxLayout->addWidget(heading);
     for (const QString &reason :
-         {QStringLiteral("سرور در حال به‌روزرسانی یا موقتا در دسترس "
-                         "نیست"),
+         {QStringLiteral(
+              "سرور در حال به‌روزرسانی یا موقتا در دسترس "
+              "نیست"),
           QStringLiteral("اتصال اینترنت شما قطع یا ناپایدار است"),
           QStringLiteral("نسخهٔ برنامه نیاز به به‌روزرسانی دارد"),
           QStringLiteral("اختلال موقت در دریافت اطلاعات رخ داده است")})
         boxLayout->addWidget(new ReasonLine(reason, box));
     column->addWidget(box);
 
-    column->addWidget(centredText(QStringLiteral("اگر مشکل برطرف نشد، برنامه را به‌روزرسانی کنید "
-                                                 "یا "
-                                                 "با پشتیبانی تماس بگیرید."),
-                                  12, QFont::Normal, card()));
+    column->addWidget(centredText(
+        QStringLiteral(
+            "اگر مشکل برطرف نشد، برنامه را به‌روزرسانی کنید "
+            "یا "
+            "با پشتیبانی تماس بگیرید."),
+        12, QFont::Normal, card()));
 
     QAbstractButton *detailsButton = cardButton(
         QStringLiteral("مشاهده جزئیات خطا"), ButtonKind::outlined, QStringLiteral("info"),

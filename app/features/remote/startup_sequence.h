@@ -30,8 +30,9 @@ public:
 
     static QString connectionFailedMessage() { return QStringLiteral("ارتباط با سرور برقرار نشد"); }
     static QString servicesUnavailableMessage() {
-        return QStringLiteral("در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
-                              "ندارد");
+        return QStringLiteral(
+            "در حال حاضر امکان برقراری ارتباط با سرویس‌ها وجود "
+            "ندارد");
     }
     static QString installedVersionUnreadableMessage() {
         return QStringLiteral(

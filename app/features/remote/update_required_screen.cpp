@@ -73,9 +73,10 @@ UpdateRequiredScreen::UpdateRequiredScreen(QString installedVersion, QString req
     column->addWidget(centredText(QStringLiteral("به‌روزرسانی لازم است"), 20,
                                   QFont::Bold, card()));
     column->addWidget(centredText(
-        QStringLiteral("نسخهٔ نصب‌شده قدیمی است و برای استفاده باید "
-                       "برنامه "
-                       "را به آخرین نسخه به‌روزرسانی کنید."),
+        QStringLiteral(
+            "نسخهٔ نصب‌شده قدیمی است و برای استفاده باید "
+            "برنامه "
+            "را به آخرین نسخه به‌روزرسانی کنید."),
         14, QFont::Normal, card()));
     column->addWidget(new InfoRow(QStringLiteral("نسخهٔ فعلی شما"), installedVersion,
                                   QStringLiteral("update-required-installed"), card()));

@@ -233,7 +233,8 @@ QCoro::Task<> CompleteProfileScreen::_save() {
     try {
         const bool updated = co_await _userApi.updateUserProfile(first, last);
         if (!updated)
-            throw StateError(QStringLiteral("به‌روزرسانی پروفایل ناموفق بود"));
+            throw StateError(
+                QStringLiteral("به‌روزرسانی پروفایل ناموفق بود"));
         // The stored names follow the server's even when the screen closed meanwhile, so the
         // screen's own members are not used past this point.
         const UserStorageService storage;

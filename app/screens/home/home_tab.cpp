@@ -39,11 +39,12 @@ namespace {
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 const QString productName = QStringLiteral("کلورا");
 const QString productLine = QStringLiteral("، هوش مصنوعی همراه پرونده شما");
-const QString description = QStringLiteral("مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد "
-                                           "به "
-                                           "قوانین و همراهی حرفه‌ای "
-                                           "در تمام مسیر "
-                                           "پرونده.");
+const QString description = QStringLiteral(
+    "مدیریت هوشمند پرونده‌ها، پاسخگویی مستند با استناد "
+    "به "
+    "قوانین و همراهی حرفه‌ای "
+    "در تمام مسیر "
+    "پرونده.");
 const QString absentValue = QStringLiteral("—");
 constexpr int narrowMaxWidth = 1100;
 constexpr int wideMaxWidth = 1180;

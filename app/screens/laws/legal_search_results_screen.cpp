@@ -102,11 +102,13 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     noticeRow->addWidget(LawWidgets::icon(MaterialIcons::info, 22, &ColorScheme::primary, notice),
                          0, Qt::AlignTop);
     noticeRow->addWidget(
-        LawWidgets::text(QStringLiteral("این فهرست شامل مواد پیشنهادی مرتبط با جست‌وجوی "
-                                        "شماست؛ "
-                                        "ممکن است بعضی موارد ارتباط مستقیم نداشته باشند. پیش از "
-                                        "استناد، متن ماده و ارتباط آن با موضوع را بررسی کنید."),
-                         AppFonts::vazir(13), notice),
+        LawWidgets::text(
+            QStringLiteral(
+                "این فهرست شامل مواد پیشنهادی مرتبط با جست‌وجوی "
+                "شماست؛ "
+                "ممکن است بعضی موارد ارتباط مستقیم نداشته باشند. پیش از "
+                "استناد، متن ماده و ارتباط آن با موضوع را بررسی کنید."),
+            AppFonts::vazir(13), notice),
         1);
     notice->column()->addLayout(noticeRow);
     column->addWidget(notice);
@@ -120,10 +122,12 @@ LegalSearchResultsScreen::LegalSearchResultsScreen(QString query, LegalSearchRes
     line(PersianDigits::number(_result.articles.size()) + QStringLiteral(" ماده مرتبط"),
          "legal-search-count-line");
     if (!_result.scoresAvailable)
-        line(QStringLiteral("این جست‌وجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی "
-                            "مواد "
-                            "نمایش داده می‌شود."),
-             "legal-search-scores-line", &ColorScheme::onSurfaceVariant);
+        line(
+            QStringLiteral(
+                "این جست‌وجو پیش از ذخیره جزئیات نتایج انجام شده است؛ متن فعلی "
+                "مواد "
+                "نمایش داده می‌شود."),
+            "legal-search-scores-line", &ColorScheme::onSurfaceVariant);
     if (_result.articles.isEmpty() && _result.missingCount == 0)
         line(QStringLiteral(
                  "برای این جست‌وجو ماده مرتبطی پیدا نشده است."),

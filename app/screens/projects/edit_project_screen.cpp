@@ -8,7 +8,6 @@
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/card_surface.h"
-#include "widgets/general/jalali_date_picker.h"
 #include "widgets/general/case_form.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"

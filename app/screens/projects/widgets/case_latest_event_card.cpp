@@ -27,12 +27,11 @@ CaseLatestEventCard::CaseLatestEventCard(const QDateTime &date, QWidget *card, Q
             QStringLiteral("<span style=\"font-family:'Vazir'; font-size:14px; font-weight:800; "
                            "color:%1\">%2</span><span style=\"font-family:'Vazir'; "
                            "font-size:11px; font-weight:400; color:%3\">%4</span>")
-                .arg(colors.onSurface.name(),
-                     QStringLiteral("آخرین اقدام ثبت شده").toHtmlEscaped(),
-                     muted.name(QColor::HexArgb),
-                     (QStringLiteral(" (") + JalaliDateUtils::formatDate(date) +
-                      QStringLiteral(")"))
-                         .toHtmlEscaped()));
+                .arg(
+                    colors.onSurface.name(), QStringLiteral("آخرین اقدام ثبت شده").toHtmlEscaped(),
+                    muted.name(QColor::HexArgb),
+                    (QStringLiteral(" (") + JalaliDateUtils::formatDate(date) + QStringLiteral(")"))
+                        .toHtmlEscaped()));
     });
     column->addWidget(_heading);
     column->addSpacing(10);
