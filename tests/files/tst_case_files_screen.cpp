@@ -699,9 +699,11 @@ void TestCaseFilesScreen::closingDuringAnUploadShowsNothing() {
     choose(QStringLiteral("case-files-upload-menu"), QStringLiteral("upload-gallery"));
     answerTitle(QStringLiteral("تصویر"));
     QTRY_VERIFY(screen->isUploading());
+    // The server holds its refusal for 400 ms: the screen closes once the upload has reached it.
+    QTRY_COMPARE(requestsTo(QStringLiteral("/file/upload-with-text"), "POST"), 1);
+    QVERIFY(screen->isUploading());
     QVERIFY(_navigator->pop());
     QTRY_VERIFY(screen.isNull());
-    QTRY_COMPARE(requestsTo(QStringLiteral("/file/upload-with-text"), "POST"), 1);
     QTest::qWait(600); // the refusal arrives after the screen has gone
     QVERIFY(!ToastHost::of(_window.get())->isShowing());
 }
