@@ -277,7 +277,7 @@ void TestHtmlViewer::pieceOfAReplacedPageIsDropped() {
     QVERIFY(!text.contains(QStringLiteral("نخست")));
 }
 
-// After many presses of "نمایش ادامه" (3,000 paragraphs shown) a narrower window lays the
+// After many presses of "نمایش ادامه" (4,000 paragraphs shown) a narrower window lays the
 // answer out again without holding the interface thread (the view is as tall as the whole
 // answer, so the text browser alone would lay all of it out in one turn), and the height, the
 // text and the selection come out as they would at once.
@@ -286,7 +286,7 @@ void TestHtmlViewer::widthChangeOfLongAnswerKeepsTurnsShort() {
         QStringLiteral("<p>") +
         QStringLiteral("پاراگرافی از پاسخ با چند واژه، تا پایان خط ").repeated(2) +
         QStringLiteral("</p>");
-    const QString answer = paragraph.repeated(4000) + QStringLiteral("<p>ته</p>");
+    const QString answer = paragraph.repeated(5000) + QStringLiteral("<p>ته</p>");
     QScrollArea page;
     page.setWidgetResizable(true);
     page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -296,7 +296,7 @@ void TestHtmlViewer::widthChangeOfLongAnswerKeepsTurnsShort() {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QVERIFY(waitForPieces(*viewer));
-    while (viewer->document()->blockCount() < 3000) {
+    while (viewer->document()->blockCount() < 4000) {
         viewer->showMore();
         QVERIFY(waitForPieces(*viewer));
     }
