@@ -374,7 +374,7 @@ void HtmlViewer::_startSteppedLayout() {
     // Lays out only the start of the document; the rest is left for the steps.
     document()->setTextWidth(width);
     _laidOutTo = document()->begin();
-    _laidOutBottom = 0;
+    _laidOutBottom = document()->documentLayout()->blockBoundingRect(_laidOutTo).bottom();
     _layoutTimer.start();
 }
 
