@@ -11,7 +11,9 @@
 #include "widgets/general/secondary_button.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -59,6 +61,12 @@ HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *p
     _appendTimer.setSingleShot(true);
     _appendTimer.setInterval(0);
     connect(&_appendTimer, &QTimer::timeout, this, &HtmlViewer::_appendNextPiece);
+    _layoutTimer.setSingleShot(true);
+    _layoutTimer.setInterval(0);
+    connect(&_layoutTimer, &QTimer::timeout, this, &HtmlViewer::_layoutStep);
+    // The layout's own idle-time steps are held while the viewer lays the document out in
+    // steps of its own (see eventFilter).
+    document()->documentLayout()->installEventFilter(this);
     _more = new SecondaryButton(QStringLiteral("نمایش ادامه"), QString(), this);
     _more->setObjectName(QStringLiteral("html-viewer-more"));
     _more->setOnPressed([this] { showMore(); });
@@ -170,6 +178,8 @@ void HtmlViewer::_load(bool force) {
     ++_loadCount;
     _appendTimer.stop();
     ++_generation; // a piece still being converted belongs to the page replaced here
+    _stopSteppedLayout();
+    _pendingPiece.reset();
     setHtml(page);
     _loadedPieces = qMin(1, int(_pieces.size()));
     _justifyParagraphs(0);
@@ -203,7 +213,7 @@ bool endsInSpace(const QString &piece) {
 } // namespace
 
 void HtmlViewer::_appendNextPiece() {
-    if (_converting || _loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
+    if (_converting || _layingOut || _loadedPieces >= _shownPieces || !_havePiece(_loadedPieces))
         return;
     // Inserted HTML runs its first block into the block at the cursor, in that block's format
     // (a heading would lose its level). A leading line break takes that place instead and is
@@ -237,6 +247,11 @@ QCoro::Task<> HtmlViewer::_convertPiece(QString page) {
 }
 
 void HtmlViewer::_insertPiece(const QTextDocumentFragment &fragment) {
+    if (_layingOut) {
+        // An edit lays out everything before it at once: the piece waits for the steps.
+        _pendingPiece = fragment;
+        return;
+    }
     // One edit for all of it (the piece, the joins, the alignment): the document lays the
     // changed blocks out once at its end, not after every step.
     QTextCursor cursor(document());
@@ -272,7 +287,7 @@ void HtmlViewer::_insertPiece(const QTextDocumentFragment &fragment) {
 void HtmlViewer::_continueLoading() {
     // One piece per turn, so the window keeps answering while a long answer comes in.
     // A piece on its way to a pool thread and back carries on from here once it is in.
-    if (!_converting) {
+    if (!_converting && !_layingOut) {
         if (_loadedPieces < _shownPieces && _havePiece(_loadedPieces))
             _appendTimer.start();
         else
@@ -336,13 +351,99 @@ void HtmlViewer::_openLink(const QUrl &url) {
 }
 
 void HtmlViewer::resizeEvent(QResizeEvent *event) {
+    const bool widthChanged = event->size().width() != event->oldSize().width();
+    if (widthChanged && document()->characterCount() >= steppedLayoutLength) {
+        // The text browser would lay the whole document out at the new width in this turn
+        // (the view is as tall as the document): it is laid out in steps instead.
+        QAbstractScrollArea::resizeEvent(event);
+        _placeMoreButton();
+        _startSteppedLayout();
+        return;
+    }
     QTextBrowser::resizeEvent(event);
     _placeMoreButton();
-    if (event->size().width() != event->oldSize().width())
+    if (widthChanged)
         _updateHeight();
 }
 
+void HtmlViewer::_startSteppedLayout() {
+    const int width = this->width() - frameWidth() * 2;
+    if (width <= 0)
+        return;
+    _layingOut = true;
+    // Lays out only the start of the document; the rest is left for the steps.
+    document()->setTextWidth(width);
+    _laidOutTo = document()->begin();
+    _laidOutBottom = document()->documentLayout()->blockBoundingRect(_laidOutTo).bottom();
+    _layoutTimer.start();
+}
+
+void HtmlViewer::_layoutStep() {
+    if (!_layingOut)
+        return;
+    // Asking where a block is lays the document out as far as that block, and no further
+    // than the next point the layout can stop at: a few blocks at a time, until the step's
+    // time is used.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    QElapsedTimer clock;
+    clock.start();
+    QTextBlock block = _laidOutTo;
+    bool done = !block.isValid();
+    while (!done && clock.elapsed() < layoutStepMs) {
+        for (int i = 0; i < 16 && block.next().isValid(); ++i)
+            block = block.next();
+        _laidOutBottom = layout->blockBoundingRect(block).bottom();
+        _laidOutTo = block;
+        done = !block.next().isValid();
+    }
+    if (!done) {
+        viewport()->update();
+        _layoutTimer.start();
+        return;
+    }
+    _stopSteppedLayout();
+    _updateHeight();
+    viewport()->update();
+    if (_pendingPiece) {
+        const QTextDocumentFragment piece = *_pendingPiece;
+        _pendingPiece.reset();
+        _insertPiece(piece);
+    } else {
+        _continueLoading();
+    }
+}
+
+void HtmlViewer::_stopSteppedLayout() {
+    _layingOut = false;
+    _layoutTimer.stop();
+}
+
+void HtmlViewer::paintEvent(QPaintEvent *event) {
+    if (!_layingOut) {
+        QTextBrowser::paintEvent(event);
+        return;
+    }
+    // Only the part laid out at the new width is painted: painting further down would lay
+    // the document out that far in this turn. The rest follows as the steps reach it.
+    const int bottom = qFloor(_laidOutBottom) - verticalScrollBar()->value();
+    const QRect part = event->rect().intersected(QRect(0, 0, viewport()->width(), bottom));
+    if (part.isEmpty())
+        return;
+    QPaintEvent partEvent(part);
+    QTextBrowser::paintEvent(&partEvent);
+}
+
+bool HtmlViewer::eventFilter(QObject *watched, QEvent *event) {
+    // The layout's idle-time steps double in length each time, so one of them could hold the
+    // thread longer than a turn should: they wait while the viewer's own steps run.
+    if (_layingOut && event->type() == QEvent::Timer && watched == document()->documentLayout())
+        return true;
+    return QTextBrowser::eventFilter(watched, event);
+}
+
 void HtmlViewer::_updateHeight() {
+    if (_layingOut)
+        return; // the height from before stays until the steps are done
     // Until the view has its real width the height stays where it is (120 at first).
     const int width = this->width() - frameWidth() * 2;
     if (width <= 0 || !testAttribute(Qt::WA_Resized))

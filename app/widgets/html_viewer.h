@@ -6,14 +6,16 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 struct ColorScheme;
 class SecondaryButton;
-class QTextDocumentFragment;
 
 // Shows an HTML fragment from the server as a right-to-left page in the theme's colours and
 // the Vazirmatn face. Nothing outside the page is ever loaded: a resource that is not an
@@ -23,13 +25,18 @@ class QTextDocumentFragment;
 // when the theme changes and reloaded only when its text differs from the one loaded last. The
 // fragment is prepared first (nesting capped, split into pieces): the first piece is loaded at once
 // and each further one in its own turn of the event loop, up to a length, after which "نمایش ادامه"
-// shows the next stretch.
+// shows the next stretch. A long document is laid out again at a new width in steps, a few
+// milliseconds per turn, keeping its height until the whole of it is laid out.
 class HtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:
     static constexpr int initialHeight = 120;
     // Pages of a piece at least this long are converted to rich text on a pool thread.
     static constexpr qsizetype offThreadPageLength = 2 * 1024;
+    // Documents of at least this many characters are laid out again at a new width in steps.
+    static constexpr int steppedLayoutLength = 32 * 1024;
+    // The time one step of that layout may take, in milliseconds.
+    static constexpr int layoutStepMs = 8;
 
     explicit HtmlViewer(const QString &html = QString(), const QColor &background = QColor(),
                         QWidget *parent = nullptr);
@@ -60,6 +67,9 @@ public:
     int shownPieceCount() const { return _shownPieces; }
     // What "نمایش ادامه" does: the next stretch of pieces is added, one per turn.
     void showMore();
+    // True while the document is being laid out again at a new width, step by step; the
+    // height is the one from before until it is done.
+    bool isLayingOut() const { return _layingOut; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -72,6 +82,8 @@ protected:
     // Refuses every resource the program does not hold (see DocumentResources).
     QVariant loadResource(int type, const QUrl &name) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _load(bool force);
@@ -84,6 +96,9 @@ private:
     void _justifyParagraphs(int fromPosition);
     void _openLink(const QUrl &url);
     void _updateHeight();
+    void _startSteppedLayout();
+    void _layoutStep();
+    void _stopSteppedLayout();
 
     QString _fragment;
     QColor _background;
@@ -98,4 +113,9 @@ private:
     QString _lastPage;
     int _loadCount = 0;
     int _height = initialHeight;
+    QTimer _layoutTimer;
+    bool _layingOut = false;
+    std::optional<QTextDocumentFragment> _pendingPiece; // came in while laying out
+    QTextBlock _laidOutTo;    // the last block laid out at the new width so far
+    qreal _laidOutBottom = 0; // where it ends, in document coordinates
 };

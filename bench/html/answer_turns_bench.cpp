@@ -1,9 +1,10 @@
 // Prints the longest turn of the interface thread's event loop from the moment the question
 // screen asks for an AI answer until the answer is shown, laid out again at a narrower width
-// and left alone for a moment: for a 5 MB answer (100,000 paragraphs, an 8 MB envelope) and
-// for 10,000 nested divs, in the answer view (sections) and the brief view (whole). The answer
-// comes from a loopback server on a thread of its own, so only the client's work is measured.
-// Run with QT_QPA_PLATFORM=offscreen on a release build.
+// and left alone for a moment (or, with a number of paragraphs shown, the longest turn of a
+// width change once "نمایش ادامه" has shown that many): for a 5 MB answer (100,000 paragraphs, an 8
+// MB envelope) and for 10,000 nested divs, in the answer view (sections) and the brief view
+// (whole). The answer comes from a loopback server on a thread of its own, so only the client's
+// work is measured. Run with QT_QPA_PLATFORM=offscreen on a release build.
 #include "common/figure_line.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
@@ -103,7 +104,7 @@ bool shown(QuestionDetailScreen *screen) {
 
 // One opening of the screen: the longest turn, in ms, or a negative value when the answer
 // never came.
-double openOnce(const QString &baseUrl, bool brief) {
+double openOnce(const QString &baseUrl, bool brief, int paragraphsShown) {
     RemoteAppConfig::instance().baseUrl = baseUrl + "/api";
     Navigator window;
     window.resize(700, 800);
@@ -130,6 +131,31 @@ double openOnce(const QString &baseUrl, bool brief) {
         QTest::qWait(2);
     if (!shown(screen))
         return -1;
+    if (paragraphsShown > 0) {
+        // "نمایش ادامه" until that many paragraphs are in; only the width change is measured.
+        watchdog.stop();
+        HtmlViewer *viewer = screen->findChild<HtmlViewer *>();
+        while (viewer->document()->blockCount() < paragraphsShown) {
+            const int before = viewer->loadedPieceCount();
+            viewer->showMore();
+            if (viewer->shownPieceCount() == before)
+                return -1;
+            while (!shown(screen) && wait.elapsed() < 60000)
+                QTest::qWait(2);
+            if (!shown(screen))
+                return -1;
+        }
+        QTest::qWait(100);
+        StallWatchdog change(std::chrono::milliseconds(2));
+        change.beginStep(QStringLiteral("width"));
+        window.resize(520, 800);
+        QTest::qWait(50);
+        while (viewer->isLayingOut() && wait.elapsed() < 60000)
+            QTest::qWait(2);
+        QTest::qWait(200);
+        change.stop();
+        return change.worst().longestMs;
+    }
     window.resize(520, 800); // a narrower window lays the shown part out again
     QTest::qWait(200);
     watchdog.stop();
@@ -163,12 +189,14 @@ int main(int argc, char **argv) {
         const char *name;
         QString answer;
         bool brief;
+        int paragraphsShown;
     };
     const std::vector<Case> cases = {
-        {"answer_turn_5mb_answer_view_ms", paragraphs, false},
-        {"answer_turn_5mb_brief_view_ms", paragraphs, true},
-        {"answer_turn_10000_divs_answer_view_ms", heading + divs, false},
-        {"answer_turn_10000_divs_brief_view_ms", divs, true},
+        {"answer_turn_5mb_answer_view_ms", paragraphs, false, 0},
+        {"answer_turn_5mb_brief_view_ms", paragraphs, true, 0},
+        {"answer_turn_10000_divs_answer_view_ms", heading + divs, false, 0},
+        {"answer_turn_10000_divs_brief_view_ms", divs, true, 0},
+        {"answer_turn_width_change_3000_paragraphs_ms", paragraphs, false, 3000},
     };
     // An argument keeps only the cases whose name contains it (for profiling one of them).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -182,10 +210,10 @@ int main(int argc, char **argv) {
             std::printf("%s: the loopback server did not start\n", shape.name);
             return 1;
         }
-        openOnce(server.baseUrl(), shape.brief); // fonts and caches warm
+        openOnce(server.baseUrl(), shape.brief, shape.paragraphsShown); // fonts and caches warm
         std::vector<double> turns;
         for (int run = 0; run < runs; ++run) {
-            const double turn = openOnce(server.baseUrl(), shape.brief);
+            const double turn = openOnce(server.baseUrl(), shape.brief, shape.paragraphsShown);
             if (turn < 0) {
                 std::printf("%s: the answer was not shown within 60 s\n", shape.name);
                 ++failures;

@@ -3,11 +3,13 @@
 #include "support/fake_url_launcher.h"
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
+#include "support/stall_watchdog.h"
 #include "utils/document_resources.h"
 #include "widgets/html_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void heightFollowsContent();
     void longRunIsLaidOutInBoundedBlocks();
     void pieceOfAReplacedPageIsDropped();
+    void widthChangeOfLongAnswerKeepsTurnsShort();
 };
 
 void TestHtmlViewer::init() {
@@ -272,6 +275,70 @@ void TestHtmlViewer::pieceOfAReplacedPageIsDropped() {
     const QString text = viewer.toPlainText();
     QVERIFY(text.contains(QStringLiteral("دوم")));
     QVERIFY(!text.contains(QStringLiteral("نخست")));
+}
+
+// After many presses of "نمایش ادامه" (4,000 paragraphs shown) a narrower window lays the
+// answer out again without holding the interface thread (the view is as tall as the whole
+// answer, so the text browser alone would lay all of it out in one turn), and the height, the
+// text and the selection come out as they would at once.
+void TestHtmlViewer::widthChangeOfLongAnswerKeepsTurnsShort() {
+    const QString paragraph =
+        QStringLiteral("<p>") +
+        QStringLiteral("پاراگرافی از پاسخ با چند واژه، تا پایان خط ").repeated(2) +
+        QStringLiteral("</p>");
+    const QString answer = paragraph.repeated(5000) + QStringLiteral("<p>ته</p>");
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *viewer = new HtmlViewer(answer);
+    page.setWidget(viewer);
+    page.resize(700, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitForPieces(*viewer));
+    while (viewer->document()->blockCount() < 4000) {
+        viewer->showMore();
+        QVERIFY(waitForPieces(*viewer));
+    }
+    QVERIFY(viewer->document()->characterCount() >= HtmlViewer::steppedLayoutLength);
+    const int wideHeight = viewer->height();
+    const QString text = viewer->toPlainText();
+    QTextCursor selection(viewer->document());
+    selection.setPosition(10);
+    selection.setPosition(200, QTextCursor::KeepAnchor);
+    viewer->setTextCursor(selection);
+    QTest::qWait(50);
+
+    StallWatchdog watchdog;
+    for (const int width : {240, 560}) {
+        watchdog.beginStep(QStringLiteral("width %1").arg(width));
+        page.resize(width, 600);
+        QVERIFY(QTest::qWaitFor([&] { return !viewer->isLayingOut(); }, 20000));
+        QTest::qWait(50);
+        QCOMPARE(viewer->document()->textWidth(), qreal(viewer->viewport()->width()));
+        QCOMPARE(viewer->viewport()->height(), qCeil(viewer->document()->size().height()));
+        if (width == 240)
+            QVERIFY2(viewer->height() > wideHeight, qPrintable(QString::number(viewer->height())));
+    }
+    QCOMPARE(viewer->toPlainText(), text);
+    QCOMPARE(viewer->textCursor().selectedText(), selection.selectedText());
+    // The last paragraph is painted where the layout put it.
+    const QRectF last =
+        viewer->document()->documentLayout()->blockBoundingRect(viewer->document()->lastBlock());
+    QVERIFY(last.bottom() <= viewer->viewport()->height());
+    // New colours load the page again, piece by piece, as far as it was shown.
+    watchdog.beginStep(QStringLiteral("theme"));
+    CurrentTheme::instance().set(ThemeConfigs::getDarkThemeData());
+    QVERIFY(waitForPieces(*viewer));
+    QTest::qWait(50);
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+    QVERIFY(waitForPieces(*viewer));
+    QTest::qWait(50);
+    watchdog.stop();
+    const StallWatchdog::Step worst = watchdog.worst();
+    QVERIFY2(worst.longestMs < 150,
+             qPrintable(QStringLiteral("%1: %2 ms").arg(worst.name).arg(worst.longestMs)));
+    QCOMPARE(viewer->toPlainText(), text);
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestHtmlViewer)
