@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/answer_html.h"
 
 #include <QColor>
@@ -11,9 +13,12 @@
 
 #include <memory>
 
+class QTextDocumentFragment;
+
+namespace kelvora {
+
 struct ColorScheme;
 class SecondaryButton;
-class QTextDocumentFragment;
 
 // Shows an HTML fragment from the server as a right-to-left page in the theme's colours and
 // the Vazirmatn face. Nothing outside the page is ever loaded: a resource that is not an
@@ -24,7 +29,7 @@ class QTextDocumentFragment;
 // fragment is prepared first (nesting capped, split into pieces): the first piece is loaded at once
 // and each further one in its own turn of the event loop, up to a length, after which "نمایش ادامه"
 // shows the next stretch.
-class HtmlViewer : public QTextBrowser {
+class KELVORA_APP_EXPORT HtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:
     static constexpr int initialHeight = 120;
@@ -99,3 +104,5 @@ private:
     int _loadCount = 0;
     int _height = initialHeight;
 };
+
+} // namespace kelvora

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr int runs = 5;
