@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace kelvora {
+
 namespace {
 
 // Qt's own Persian texts (standard dialogs, context menus), installed once per process.
@@ -81,3 +83,5 @@ void main(QWidget *window, const QStringList &arguments) {
 }
 
 } // namespace AppEntry
+
+} // namespace kelvora

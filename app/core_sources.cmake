@@ -6,6 +6,7 @@
 # ui_sources.cmake): the test `layers.core_includes` checks it. Every .cpp and .h under app/ is
 # in exactly one of the two lists; app/CMakeLists.txt stops the configuration when one is not.
 set(KELVORA_CORE_SOURCES
+    kelvora_export.h
     configs/app_configs.cpp
     configs/app_configs.h
     configs/app_distribution.cpp

@@ -14,6 +14,8 @@
 
 #include <utility>
 
+namespace kelvora {
+
 namespace {
 
 // A snapshot of a window laid over it, fading out: the window underneath already shows the
@@ -180,3 +182,5 @@ bool MyApp::_fadeWindows() {
     }
     return any;
 }
+
+} // namespace kelvora

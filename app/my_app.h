@@ -1,16 +1,20 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+
+namespace kelvora {
 
 enum class ThemeMode;
 
 // The root component: fills the window, applies the light or dark theme the user chose (or the
 // system's), cross-fades every visible window over 200 ms when it changes, and shows the home
 // page. Open screens and dialogs are never rebuilt by a theme change, so they keep their state.
-class MyApp : public QWidget {
+class KELVORA_APP_EXPORT MyApp : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
 public:
@@ -42,3 +46,5 @@ private:
     int _themeGeneration = 0;
     std::optional<bool> _appliedDark;
 };
+
+} // namespace kelvora

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+using namespace kelvora;
+
 namespace {
 
 const AnswerHtmlLimits limits = [] {

@@ -5,6 +5,8 @@
 
 #include "utils/answer_section_parser.h"
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString html = FuzzInput::text(data, size);
     const QList<AnswerSection> sections = AnswerSectionParser::parseSections(html);

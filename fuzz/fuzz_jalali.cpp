@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     // Local midnight must exist every day for the round trip below to be exact.
     qputenv("TZ", "UTC");

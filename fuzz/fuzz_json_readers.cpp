@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 template <typename Reader> void readOnce(const char *name, Reader &&reader) {
@@ -86,9 +88,10 @@ void deriveTimeline(const CaseDetailModel &detail) {
     for (const TimelineItem &item : timeline) {
         const int set = int(item.note.has_value()) + int(item.question.has_value()) +
                         int(item.description.has_value());
-        const bool matches = item.type == TimelineItemType::note       ? item.note.has_value()
-                             : item.type == TimelineItemType::question ? item.question.has_value()
-                                                                       : item.description.has_value();
+        const bool matches = item.type == TimelineItemType::note ? item.note.has_value()
+                             : item.type == TimelineItemType::question
+                                 ? item.question.has_value()
+                                 : item.description.has_value();
         if (set != 1 || !matches)
             FuzzInput::fail("CaseTimeline", QStringLiteral("a row whose kind and record differ"));
         if (item.note)

@@ -5,6 +5,8 @@
 
 #include "models/library_text_utils.h"
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString text = FuzzInput::text(data, size);
     const QString once = normalizeLawSearch(text);

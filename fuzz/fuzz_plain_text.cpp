@@ -5,6 +5,8 @@
 
 #include "utils/html_text_utils.h"
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString html = FuzzInput::text(data, size);
     const QString text = HtmlTextUtils::plainTextFromHtml(html);

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     static QCoreApplication app(*argc, *argv);
     return 0;

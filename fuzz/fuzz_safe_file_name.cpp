@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString name = FuzzInput::text(data, size);
     const QString safe = SafeFileName::sanitize(name);

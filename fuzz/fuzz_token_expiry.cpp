@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace kelvora;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider provider(data, size);
     const qint64 nowMs = provider.ConsumeIntegral<qint64>();

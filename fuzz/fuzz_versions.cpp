@@ -7,6 +7,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+using namespace kelvora;
+
 namespace {
 
 QString take(FuzzedDataProvider &provider) {

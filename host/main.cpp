@@ -19,6 +19,8 @@
 #include "win32/win32_console.h"
 #endif
 
+using namespace kelvora;
+
 namespace {
 
 QtMessageHandler previousHandler = nullptr;

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace kelvora;
+
 ShellPaintReport::ShellPaintReport(QWidget *window, const QElapsedTimer &sinceStart)
     : _window(window), _sinceStart(sinceStart) {
     // The shell's children cover it, so the first paint may be any widget inside it.

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+using namespace kelvora;
+
 TitleBarEventFilter::TitleBarEventFilter(QWidget *window) : _window(window) {}
 
 bool TitleBarEventFilter::nativeEventFilter(const QByteArray &eventType, void *message,

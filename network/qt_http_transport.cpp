@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+using namespace kelvora;
+
 namespace {
 
 // Requests stay independent: nothing a server sets is sent back on a later call.

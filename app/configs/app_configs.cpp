@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace kelvora {
+
 namespace {
 
 constexpr auto defaultRemoteConfigUrl = "https://config.kelvora.ir/mobile_app_config.json";
@@ -44,3 +46,5 @@ qint64 AppConfigs::remoteConfigMaxBytes() {
 qint64 AppConfigs::answerMaxBytes() {
     return byteSetting("KELVORA_ANSWER_MAX_BYTES", 64 * 1024 * 1024);
 }
+
+} // namespace kelvora

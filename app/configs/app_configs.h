@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/app_distribution.h"
 #include "configs/release_mode_enum.h"
 
 #include <QString>
 #include <QtGlobal>
 
+namespace kelvora {
+
 // Build-time choices. The two configuration sources and the support number are settings:
 // the compiled-in value unless the environment variable named beside it is set (set to
 // the empty text, a source is skipped).
-class AppConfigs {
+class KELVORA_CORE_EXPORT AppConfigs {
 public:
     // Primary source of the remote configuration document (KELVORA_REMOTE_CONFIG_URL).
     static QString remoteConfigUrl();
@@ -25,3 +29,5 @@ public:
     static constexpr AppDistribution distribution = AppDistribution::bazaar;
     static constexpr ReleaseModeEnum releaseMode = ReleaseModeEnum::production;
 };
+
+} // namespace kelvora

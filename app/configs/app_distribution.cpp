@@ -1,5 +1,7 @@
 #include "configs/app_distribution.h"
 
+namespace kelvora {
+
 namespace {
 // Path of this application's page on both stores' web hosts.
 constexpr auto storeAppPath = "/app/com.tarnesk.kelvora";
@@ -33,3 +35,5 @@ std::optional<QUrl> AppDistribution::storeUpdateUri() const {
     uri.setPath(QString::fromLatin1(storeAppPath));
     return uri;
 }
+
+} // namespace kelvora

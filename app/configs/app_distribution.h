@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <QUrl>
 #include <optional>
 
+namespace kelvora {
+
 // The store a build is published in.
-class AppDistribution {
+class KELVORA_CORE_EXPORT AppDistribution {
 public:
     enum Value { direct, bazaar, myket };
 
@@ -20,3 +24,5 @@ public:
 private:
     Value _value;
 };
+
+} // namespace kelvora

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 
+namespace kelvora {
+
 // The server environment a build talks to.
-class ReleaseModeEnum {
+class KELVORA_CORE_EXPORT ReleaseModeEnum {
 public:
     enum Value { production, test };
 
@@ -16,3 +20,5 @@ public:
 private:
     Value _value;
 };
+
+} // namespace kelvora

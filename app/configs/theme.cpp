@@ -1,5 +1,7 @@
 #include "configs/theme.h"
 
+namespace kelvora {
+
 CurrentTheme &CurrentTheme::instance() {
     static CurrentTheme theme;
     return theme;
@@ -11,3 +13,5 @@ void CurrentTheme::set(const Theme &theme) {
     _theme = theme;
     Q_EMIT changed();
 }
+
+} // namespace kelvora

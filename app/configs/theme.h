@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
 
+namespace kelvora {
+
 // The colour roles of a scheme, derived from the key colours by ThemeConfigs.
-struct ColorScheme {
+struct KELVORA_CORE_EXPORT ColorScheme {
     bool dark = false;
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
     QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
@@ -21,7 +25,7 @@ struct ColorScheme {
 
 // A text style: the font (Vazir, pixel size, weight), its colour when it has one of its own,
 // and the line height as a multiple of the size.
-struct TextStyle {
+struct KELVORA_CORE_EXPORT TextStyle {
     QFont font;
     QColor color;     // invalid: the colour of the place it is used in
     qreal height = 0; // 0: the font's natural line height
@@ -29,14 +33,14 @@ struct TextStyle {
 
 // A text style that depends on whether its field has the keyboard focus (the hint of a text
 // field: shown while the field is not focused, transparent while it is).
-struct FocusTextStyle {
+struct KELVORA_CORE_EXPORT FocusTextStyle {
     TextStyle normal;
     TextStyle focused;
     const TextStyle &resolve(bool hasFocus) const { return hasFocus ? focused : normal; }
 };
 
 // The generator's text styles, all in Vazir.
-struct TextTheme {
+struct KELVORA_CORE_EXPORT TextTheme {
     TextStyle displayLarge, displayMedium, displaySmall;
     TextStyle headlineLarge, headlineMedium, headlineSmall;
     TextStyle titleLarge, titleMedium, titleSmall;
@@ -45,7 +49,7 @@ struct TextTheme {
 };
 
 // One complete theme: the scheme, the text styles and the component settings of the recipe.
-struct Theme {
+struct KELVORA_CORE_EXPORT Theme {
     ColorScheme colors;
     TextTheme text;
     qreal fieldRadius = 12;       // text-field outlines
@@ -57,7 +61,7 @@ struct Theme {
 };
 
 // The theme in force for the whole program; widgets paint from it and repaint on changed().
-class CurrentTheme : public QObject {
+class KELVORA_CORE_EXPORT CurrentTheme : public QObject {
     Q_OBJECT
 public:
     static CurrentTheme &instance();
@@ -71,3 +75,5 @@ private:
     CurrentTheme();
     Theme _theme;
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+namespace kelvora {
+
 // The colour-scheme generator. The key colours of each theme are kept exactly; every other role
 // is a "tone" of one of their hues: the colour of that hue and an HSL saturation whose CIE
 // lightness L* (0 black .. 100 white) is the wanted value, found by bisection on HSL lightness.
@@ -314,3 +316,5 @@ qreal ThemeConfigs::contrastRatio(const QColor &a, const QColor &b) {
     const qreal la = relativeLuminance(a), lb = relativeLuminance(b);
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 
 #include <optional>
 
+namespace kelvora {
+
 // The light and dark themes of the client and the theme helpers screens share.
-class ThemeConfigs {
+class KELVORA_CORE_EXPORT ThemeConfigs {
 public:
     static Theme getLightThemeData();
     static Theme getDarkThemeData();
@@ -39,3 +43,5 @@ public:
     static qreal relativeLuminance(const QColor &color);
     static qreal contrastRatio(const QColor &a, const QColor &b);
 };
+
+} // namespace kelvora

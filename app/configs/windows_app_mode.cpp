@@ -4,6 +4,8 @@
 #include <windows.h>
 #endif
 
+namespace kelvora {
+
 std::optional<bool> WindowsAppMode::darkFor(std::optional<std::uint32_t> appsUseLightTheme) {
     if (!appsUseLightTheme)
         return std::nullopt;
@@ -24,3 +26,5 @@ std::optional<std::uint32_t> WindowsAppMode::readAppsUseLightTheme() {
     return std::nullopt;
 #endif
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/ai_answer_model.h"
 
+namespace kelvora {
+
 AiAnswerModel AiAnswerModel::fromJson(const Json &json) {
     AiAnswerModel model;
     model.id = JsonRead::integer(json, "id");
@@ -17,3 +19,5 @@ AiAnswerModel AiAnswerModel::fromJson(const Json &json) {
     model.createdAt = JsonRead::dateTime(json, "createdAt").value_or(QDateTime::currentDateTime());
     return model;
 }
+
+} // namespace kelvora

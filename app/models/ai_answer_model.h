@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // A stored AI answer to a question of a case.
-struct AiAnswerModel {
+struct KELVORA_CORE_EXPORT AiAnswerModel {
     qint64 id = 0;
     qint64 caseId = 0;
     qint64 questionEntryId = 0; // the case entry of the question
@@ -24,3 +28,5 @@ struct AiAnswerModel {
     // (an id given as text, a truth value given as a number, ...).
     static AiAnswerModel fromJson(const Json &json);
 };
+
+} // namespace kelvora

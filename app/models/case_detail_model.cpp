@@ -1,5 +1,7 @@
 #include "models/case_detail_model.h"
 
+namespace kelvora {
+
 CaseDetailModel CaseDetailModel::fromJson(const Json &json) {
     CaseDetailModel detail;
     detail.id = JsonRead::integer(json, "id");
@@ -24,3 +26,5 @@ CaseDetailModel CaseDetailModel::fromJson(const Json &json) {
     }
     return detail;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/case_entry_model.h"
 #include "utils/json_read.h"
 
@@ -8,8 +10,10 @@
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // A case with all its timeline entries, as the case detail screen loads it.
-struct CaseDetailModel {
+struct KELVORA_CORE_EXPORT CaseDetailModel {
     qint64 id = 0;
     QString title;
     std::optional<QString> caseNumber;
@@ -29,3 +33,5 @@ struct CaseDetailModel {
     // but is not kept. Throws FormatError when a present value has the wrong kind.
     static CaseDetailModel fromJson(const Json &json);
 };
+
+} // namespace kelvora

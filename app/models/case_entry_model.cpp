@@ -1,5 +1,7 @@
 #include "models/case_entry_model.h"
 
+namespace kelvora {
+
 CaseEntryModel CaseEntryModel::fromJson(const Json &json) {
     CaseEntryModel entry;
     entry.id = JsonRead::integer(json, "id");
@@ -16,3 +18,5 @@ CaseEntryModel CaseEntryModel::fromJson(const Json &json) {
     entry.sourceFileName = JsonRead::textForm(json, "sourceFileName");
     return entry;
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // One entry of a case's timeline: a note, a question, an answer, a brief or a file event.
-struct CaseEntryModel {
+struct KELVORA_CORE_EXPORT CaseEntryModel {
     qint64 id = 0;
     qint64 caseId = 0;
     int entryTypeId = 0; // see CaseEntryTypeCatalog
@@ -23,3 +27,5 @@ struct CaseEntryModel {
     // FormatError when a present value has the wrong kind.
     static CaseEntryModel fromJson(const Json &json);
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/dashboard_model.h"
 
+namespace kelvora {
+
 DashboardModel DashboardModel::fromJson(const Json &json) {
     DashboardModel dashboard;
     dashboard.totalCases = JsonRead::integer(json, "totalCases");
@@ -12,3 +14,5 @@ DashboardModel DashboardModel::fromJson(const Json &json) {
     dashboard.totalAIAnswers = JsonRead::integer(json, "totalAIAnswers");
     return dashboard;
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 #include "utils/json_read.h"
 
 #include <QList>
 
+namespace kelvora {
+
 // The home dashboard: the number of cases, the most recent ones, and the number of answers.
-struct DashboardModel {
+struct KELVORA_CORE_EXPORT DashboardModel {
     qint64 totalCases = 0;
     QList<ProjectModel> lastCases; // in server order
     qint64 totalAIAnswers = 0;     // read, not shown
@@ -15,3 +19,5 @@ struct DashboardModel {
     // `json` is not an object or a present value has the wrong kind.
     static DashboardModel fromJson(const Json &json);
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "utils/api_errors.h"
 
+namespace kelvora {
+
 FaqModel FaqModel::fromJson(const Json &json) {
     if (!json.is_object())
         throw FormatError(QStringLiteral("expected a JSON object for a question, got %1")
@@ -14,3 +16,5 @@ FaqModel FaqModel::fromJson(const Json &json) {
     faq.answer = JsonRead::textFormOrEmpty(json, "answer");
     return faq;
 }
+
+} // namespace kelvora

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace kelvora {
+
 namespace {
 
 // A number truncated towards zero; none when missing or null; another kind throws.
@@ -45,3 +47,5 @@ FileRecordModel FileRecordModel::fromJson(const Json &json) {
     record.caseId = JsonRead::integer(json, "caseId");
     return record;
 }
+
+} // namespace kelvora

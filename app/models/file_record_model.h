@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // One stored file of a case, as the file store lists it.
-struct FileRecordModel {
+struct KELVORA_CORE_EXPORT FileRecordModel {
     QString id = QStringLiteral("null"); // text form of the server's id; the selection key
     QString title;
     QString originalName;
@@ -21,3 +25,5 @@ struct FileRecordModel {
     static QString defaultMimeType() { return QStringLiteral("application/octet-stream"); }
     static QString defaultStorageProvider() { return QStringLiteral("ArvanStorage"); }
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/legal_brief_result.h"
 
+namespace kelvora {
+
 LegalBriefResult LegalBriefResult::fromJson(const Json &data, qint64 sentCaseId,
                                             const QString &sentRequest) {
     LegalBriefResult result;
@@ -21,3 +23,5 @@ LegalBriefResult LegalBriefResult::fromJson(const Json &data, qint64 sentCaseId,
     JsonRead::list(data, "citations"); // checked for its kind only
     return result;
 }
+
+} // namespace kelvora

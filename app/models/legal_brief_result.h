@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+namespace kelvora {
+
 // The outcome of one brief request: either the brief the AI wrote, or the server asking for
 // more detail before it can write one.
-struct LegalBriefResult {
+struct KELVORA_CORE_EXPORT LegalBriefResult {
     static inline const QString needsMoreInformationStatus = QStringLiteral("needsMoreInformation");
 
     QString status; // "error" when the server sent none
@@ -30,3 +34,5 @@ struct LegalBriefResult {
     static LegalBriefResult fromJson(const Json &data, qint64 sentCaseId,
                                      const QString &sentRequest);
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/legal_question_answer_result.h"
 
+namespace kelvora {
+
 LegalQuestionAnswerResult LegalQuestionAnswerResult::fromJson(const Json &data, qint64 sentCaseId,
                                                               const QString &sentQuestion) {
     LegalQuestionAnswerResult result;
@@ -10,3 +12,5 @@ LegalQuestionAnswerResult LegalQuestionAnswerResult::fromJson(const Json &data, 
     JsonRead::list(data, "citations"); // checked for its kind only
     return result;
 }
+
+} // namespace kelvora

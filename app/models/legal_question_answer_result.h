@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // The AI's answer to one question about a case, as the question request returns it.
-struct LegalQuestionAnswerResult {
+struct KELVORA_CORE_EXPORT LegalQuestionAnswerResult {
     qint64 answerId = 0; // the stored AI answer; 0 when the server gave none
     qint64 caseId = 0;
     QString question;              // as the server stored it
@@ -18,3 +22,5 @@ struct LegalQuestionAnswerResult {
     static LegalQuestionAnswerResult fromJson(const Json &data, qint64 sentCaseId,
                                               const QString &sentQuestion);
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LegalSearchArticle LegalSearchArticle::fromJson(const Json &json) {
     LegalSearchArticle article;
     article.articleId = LegalSearchReading::number(json, "article_id", 0);
@@ -11,3 +13,5 @@ LegalSearchArticle LegalSearchArticle::fromJson(const Json &json) {
     article.content = JsonRead::textFormOrEmpty(json, "content");
     return article;
 }
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LegalSearchHistoryItem LegalSearchHistoryItem::fromJson(const Json &json) {
     LegalSearchHistoryItem item;
     LegalSearchReading::required(json, "id");
@@ -10,3 +12,5 @@ LegalSearchHistoryItem LegalSearchHistoryItem::fromJson(const Json &json) {
     item.queryText = JsonRead::text(json, "queryText");
     return item;
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 
+namespace kelvora {
+
 // One earlier topic search of the user.
-struct LegalSearchHistoryItem {
+struct KELVORA_CORE_EXPORT LegalSearchHistoryItem {
     qint64 id = 0;
     QString queryText;
 
@@ -13,3 +17,5 @@ struct LegalSearchHistoryItem {
     // otherwise.
     static LegalSearchHistoryItem fromJson(const Json &json);
 };
+
+} // namespace kelvora

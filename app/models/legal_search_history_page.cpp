@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LegalSearchHistoryPage LegalSearchHistoryPage::fromJson(const Json &json) {
     LegalSearchHistoryPage page;
     LegalSearchReading::required(json, "count");
@@ -12,3 +14,5 @@ LegalSearchHistoryPage LegalSearchHistoryPage::fromJson(const Json &json) {
         page.items.append(LegalSearchHistoryItem::fromJson(item));
     return page;
 }
+
+} // namespace kelvora

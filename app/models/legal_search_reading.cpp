@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace kelvora {
+
 namespace LegalSearchReading {
 
 std::optional<qint64> number(const Json &object, std::string_view key) {
@@ -36,3 +38,5 @@ const Json &required(const Json &object, std::string_view key) {
 }
 
 } // namespace LegalSearchReading
+
+} // namespace kelvora

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <optional>
 #include <string_view>
+
+namespace kelvora {
 
 // The reading rules of the legal search answers, which differ from the case records: any
 // JSON number counts as an integer (its fraction dropped) and text fields take the text form
@@ -11,10 +15,12 @@
 namespace LegalSearchReading {
 
 // Any JSON number, truncated toward zero; none when missing or null; other kinds throw.
-std::optional<qint64> number(const Json &object, std::string_view key);
+KELVORA_CORE_EXPORT std::optional<qint64> number(const Json &object, std::string_view key);
 // The same, with `fallback` for missing or null.
-qint64 number(const Json &object, std::string_view key, qint64 fallback);
+KELVORA_CORE_EXPORT qint64 number(const Json &object, std::string_view key, qint64 fallback);
 // The value itself; throws FormatError when missing or null.
-const Json &required(const Json &object, std::string_view key);
+KELVORA_CORE_EXPORT const Json &required(const Json &object, std::string_view key);
 
 } // namespace LegalSearchReading
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LegalSearchResult LegalSearchResult::fromJson(const Json &json) {
     LegalSearchResult result;
     if (const Json *articles = JsonRead::list(json, "articles")) {
@@ -12,3 +14,5 @@ LegalSearchResult LegalSearchResult::fromJson(const Json &json) {
     result.scoresAvailable = JsonRead::boolean(json, "scoresAvailable", true);
     return result;
 }
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 namespace {
 
 Json optionalText(const std::optional<QString> &value) {
@@ -33,3 +35,5 @@ Json LibraryArticle::toJson() const {
     json["sourceType"] = optionalText(sourceType);
     return json;
 }
+
+} // namespace kelvora

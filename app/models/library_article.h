@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // One article as listed under its law or found by a text search.
-struct LibraryArticle {
+struct KELVORA_CORE_EXPORT LibraryArticle {
     qint64 id = 0;
     qint64 lawId = 0;
     QString lawTitle;
@@ -21,3 +25,5 @@ struct LibraryArticle {
 
     bool operator==(const LibraryArticle &) const = default;
 };
+
+} // namespace kelvora

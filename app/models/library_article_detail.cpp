@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LibraryArticleDetail LibraryArticleDetail::fromJson(const Json &json) {
     LibraryArticleDetail detail;
     detail.law = LibraryLaw::fromJson(LegalSearchReading::required(json, "law"));
@@ -14,3 +16,5 @@ LibraryArticleDetail LibraryArticleDetail::fromJson(const Json &json) {
     detail.nextId = LegalSearchReading::number(json, "nextId");
     return detail;
 }
+
+} // namespace kelvora

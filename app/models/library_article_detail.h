@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/library_article_text.h"
 #include "models/library_law.h"
 #include "utils/json_read.h"
@@ -7,8 +9,10 @@
 #include <QList>
 #include <optional>
 
+namespace kelvora {
+
 // One article with its law, its notes and the articles before and after it in that law.
-struct LibraryArticleDetail {
+struct KELVORA_CORE_EXPORT LibraryArticleDetail {
     LibraryLaw law;
     LibraryArticleText article;
     QList<LibraryArticleText> notes;  // in server order
@@ -18,3 +22,5 @@ struct LibraryArticleDetail {
     // "law" and "article" (objects) are required; throws FormatError otherwise.
     static LibraryArticleDetail fromJson(const Json &json);
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LibraryArticleText LibraryArticleText::fromJson(const Json &json) {
     LegalSearchReading::required(json, "id");
     LegalSearchReading::number(json, "id");
@@ -13,3 +15,5 @@ LibraryArticleText LibraryArticleText::fromJson(const Json &json) {
     text.sourceReference = JsonRead::textForm(json, "sourceReference");
     return text;
 }
+
+} // namespace kelvora

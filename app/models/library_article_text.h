@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // The body of an article or of one of its notes.
-struct LibraryArticleText {
+struct KELVORA_CORE_EXPORT LibraryArticleText {
     QString number;
     std::optional<QString> title;
     QString content;
@@ -16,3 +20,5 @@ struct LibraryArticleText {
     // "id" must be present and a number, though it is not kept; throws FormatError otherwise.
     static LibraryArticleText fromJson(const Json &json);
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LibraryLaw LibraryLaw::fromJson(const Json &json) {
     LibraryLaw law;
     LegalSearchReading::required(json, "id");
@@ -11,3 +13,5 @@ LibraryLaw LibraryLaw::fromJson(const Json &json) {
     law.lastAmendment = JsonRead::textForm(json, "lastAmendment");
     return law;
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // One law of the library. Its dates are shown as the server writes them, never parsed.
-struct LibraryLaw {
+struct KELVORA_CORE_EXPORT LibraryLaw {
     qint64 id = 0;
     QString title;
     std::optional<QString> approvalDate;
@@ -15,3 +19,5 @@ struct LibraryLaw {
     // "id" (any number) is required; throws FormatError otherwise or on a wrong kind.
     static LibraryLaw fromJson(const Json &json);
 };
+
+} // namespace kelvora

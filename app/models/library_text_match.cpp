@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LibraryTextMatch LibraryTextMatch::fromJson(const Json &json) {
     LibraryTextMatch match;
     match.article = LibraryArticle::fromJson(LegalSearchReading::required(json, "article"));
@@ -11,3 +13,5 @@ LibraryTextMatch LibraryTextMatch::fromJson(const Json &json) {
     match.matchedInNote = inNote && inNote->is_boolean() && inNote->get<bool>();
     return match;
 }
+
+} // namespace kelvora

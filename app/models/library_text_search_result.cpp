@@ -2,6 +2,8 @@
 
 #include "models/legal_search_reading.h"
 
+namespace kelvora {
+
 LibraryTextSearchResult LibraryTextSearchResult::fromJson(const Json &json) {
     LibraryTextSearchResult result;
     LegalSearchReading::required(json, "page");
@@ -14,3 +16,5 @@ LibraryTextSearchResult LibraryTextSearchResult::fromJson(const Json &json) {
     }
     return result;
 }
+
+} // namespace kelvora

@@ -1,6 +1,8 @@
 #include "models/library_text_utils.h"
 #include "utils/persian_digits.h"
 
+namespace kelvora {
+
 namespace {
 
 // White space as the query field can produce it: what Qt calls space, and the byte-order mark
@@ -68,3 +70,5 @@ QString libraryArticleLabel(const QString &number) {
         return number;
     return QStringLiteral("ماده ") + number;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/note_model.h"
 
+namespace kelvora {
+
 Json NoteModel::toJson() const {
     Json json = Json::object();
     json["id"] = id;
@@ -14,3 +16,5 @@ Json NoteModel::toJson() const {
         json["sourceFileName"] = sourceFileName->toStdString();
     return json;
 }
+
+} // namespace kelvora

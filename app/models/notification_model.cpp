@@ -3,6 +3,8 @@
 #include "utils/api_errors.h"
 #include "utils/jalali_date_utils.h"
 
+namespace kelvora {
+
 NotificationModel NotificationModel::fromJson(const Json &json) {
     if (!json.is_object())
         throw FormatError(QStringLiteral("expected a JSON object for a notification, got %1")
@@ -27,3 +29,5 @@ NotificationModel NotificationModel::copyWith() const {
     copy.isSeen = true;
     return copy;
 }
+
+} // namespace kelvora

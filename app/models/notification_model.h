@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QDateTime>
 #include <QString>
 
+namespace kelvora {
+
 // One notification of the signed-in user.
-struct NotificationModel {
+struct KELVORA_CORE_EXPORT NotificationModel {
     qint64 id = 0;
     QString title;
     QString message;
@@ -24,3 +28,5 @@ struct NotificationModel {
     NotificationModel copyWith() const;
     bool operator==(const NotificationModel &) const = default;
 };
+
+} // namespace kelvora

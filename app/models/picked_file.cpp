@@ -2,6 +2,10 @@
 
 #include <QFileInfo>
 
+namespace kelvora {
+
 PickedFile PickedFile::fromPath(const QString &path) {
     return PickedFile{path, QFileInfo(path).fileName()};
 }
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace kelvora {
+
 namespace {
 
 Json optionalText(const std::optional<QString> &value) {
@@ -131,3 +133,5 @@ QString ProjectModel::searchSummary() const {
     }
     return present.join(QStringLiteral(" • "));
 }
+
+} // namespace kelvora

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // The values `ProjectModel::copyWith` changes (designated initializers:
 // `project.copyWith({.title = t, .status = s, .updatedAt = now, .branch = b})`). Title, status
 // and last change are always taken; the optional fields only when given.
-struct ProjectChanges {
+struct KELVORA_CORE_EXPORT ProjectChanges {
     QString title;
     QString status;
     std::optional<QDateTime> updatedAt;
@@ -23,7 +27,7 @@ struct ProjectChanges {
 
 // One legal case of the signed-in user, as the case list and the dashboard show it. The wire
 // calls it a "case"; the client calls it a project.
-struct ProjectModel {
+struct KELVORA_CORE_EXPORT ProjectModel {
     qint64 id = 0;
     qint64 userId = 0;
     QString title;
@@ -60,3 +64,5 @@ struct ProjectModel {
     // "موکل: … • دادگاه: … • قاضی: … • شعبه: …" of the parts that are present.
     QString searchSummary() const;
 };
+
+} // namespace kelvora

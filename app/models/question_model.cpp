@@ -1,5 +1,7 @@
 #include "models/question_model.h"
 
+namespace kelvora {
+
 namespace {
 
 template <typename T> Json orNull(const std::optional<T> &value) {
@@ -28,3 +30,5 @@ Json QuestionModel::toJson() const {
     json["answeredByUserId"] = orNull(answeredByUserId);
     return json;
 }
+
+} // namespace kelvora

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // A question or brief request about a case, with its answer when one is known. Built from
 // case entries by the case detail screen and from AI results by the ask-question screen.
-struct QuestionModel {
+struct KELVORA_CORE_EXPORT QuestionModel {
     static inline const QString answered = QStringLiteral("Answered");
     static inline const QString pending = QStringLiteral("Pending");
     // The one answer source the client writes: the assistant itself.
@@ -29,3 +33,5 @@ struct QuestionModel {
     // All eleven keys in field order; absent values as null, date-times as ISO 8601 text.
     Json toJson() const;
 };
+
+} // namespace kelvora

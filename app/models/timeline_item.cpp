@@ -1,5 +1,7 @@
 #include "models/timeline_item.h"
 
+namespace kelvora {
+
 std::optional<int> TimelineItem::entryTypeId() const {
     if (question)
         return question->entryTypeId;
@@ -7,3 +9,5 @@ std::optional<int> TimelineItem::entryTypeId() const {
         return note->entryTypeId;
     return std::nullopt;
 }
+
+} // namespace kelvora

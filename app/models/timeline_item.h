@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/note_model.h"
 #include "models/question_model.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
+
+namespace kelvora {
 
 // The kind of one row of a case timeline.
 enum class TimelineItemType {
@@ -16,7 +20,7 @@ enum class TimelineItemType {
 
 // One row of a case timeline, built by the case detail screen from the case's entries. Exactly
 // one of `note`, `question` and `description` is set, matching `type`.
-struct TimelineItem {
+struct KELVORA_CORE_EXPORT TimelineItem {
     qint64 id = 0; // the entry's id; the case's id for the creation row
     TimelineItemType type = TimelineItemType::note;
     QDateTime date;
@@ -27,3 +31,5 @@ struct TimelineItem {
     // The entry type of the row: the question's, else the note's; none for the creation row.
     std::optional<int> entryTypeId() const;
 };
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <QLibrary>
 
+namespace kelvora {
+
 namespace {
 
 using AvailableFunction = bool (*)();
@@ -52,3 +54,5 @@ QDialog *createCaptureDialog(const QString &targetPath, QWidget *parent) {
 }
 
 } // namespace CameraModule
+
+} // namespace kelvora

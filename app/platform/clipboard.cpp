@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace kelvora {
+
 namespace {
 
 std::shared_ptr<Clipboard> &installed() {
@@ -30,3 +32,5 @@ bool DesktopClipboard::setText(const QString &text) {
     clipboard->setText(text);
     return true;
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <memory>
 
+namespace kelvora {
+
 // The system clipboard, behind an interface so tests can see what was copied and make a
 // copy fail.
-class Clipboard {
+class KELVORA_CORE_EXPORT Clipboard {
 public:
     virtual ~Clipboard() = default;
 
@@ -19,7 +23,9 @@ public:
 };
 
 // The desktop clipboard of the running application.
-class DesktopClipboard : public Clipboard {
+class KELVORA_CORE_EXPORT DesktopClipboard : public Clipboard {
 public:
     bool setText(const QString &text) override;
 };
+
+} // namespace kelvora

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+namespace kelvora {
+
 namespace {
 
 QWidget *dialogParent() {
@@ -112,3 +114,5 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {
         co_return std::nullopt;
     co_return PickedFile::fromPath(saved);
 }
+
+} // namespace kelvora

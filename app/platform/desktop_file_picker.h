@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "platform/file_picker.h"
+
+namespace kelvora {
 
 // The desktop pickers: file dialogs (the gallery opens in the pictures folder and shows only
 // images) and a capture dialog over the first camera. Without a camera it says so and picks
 // nothing.
-class DesktopFilePicker : public FilePicker {
+class KELVORA_APP_EXPORT DesktopFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
@@ -29,3 +33,5 @@ private:
                                                        QString filter);
     QCoro::Task<std::optional<PickedFile>> _capturePhoto();
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "platform/device_channel.h"
 
+namespace kelvora {
+
 namespace {
 DeviceChannel *installed = nullptr;
 } // namespace
@@ -21,3 +23,5 @@ DeviceChannel *DeviceChannel::setInstance(DeviceChannel *channel) {
     installed = channel;
     return previous;
 }
+
+} // namespace kelvora

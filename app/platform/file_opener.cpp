@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+namespace kelvora {
+
 namespace {
 
 std::shared_ptr<FileOpener> &installed() {
@@ -140,3 +142,5 @@ bool DesktopFileOpener::share(const QStringList &paths, const QString &text) {
     const bool shown = reveal(paths);
     return copied || shown;
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+namespace kelvora {
+
 // Hands local files to the rest of the desktop: opening one with its default application, and
 // sharing some (the desktop's counterpart of a share sheet: the files are shown in the file
 // manager and put on the clipboard, ready to paste into a mail or a chat).
-class FileOpener {
+class KELVORA_CORE_EXPORT FileOpener {
 public:
     virtual ~FileOpener() = default;
 
@@ -25,9 +29,11 @@ public:
     static void setInstance(std::shared_ptr<FileOpener> opener);
 };
 
-class DesktopFileOpener : public FileOpener {
+class KELVORA_CORE_EXPORT DesktopFileOpener : public FileOpener {
 public:
     bool open(const QString &path) override;
     bool showInFolder(const QString &path) override;
     bool share(const QStringList &paths, const QString &text) override;
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "platform/file_picker.h"
 
+namespace kelvora {
+
 namespace {
 
 // Stands in while no picker is installed: a pick is a fault of the program's set-up, and it is
@@ -43,3 +45,5 @@ FilePicker &FilePicker::instance() {
 void FilePicker::setInstance(std::shared_ptr<FilePicker> picker) {
     installed() = std::move(picker);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/file_source.h"
 #include "models/picked_file.h"
 
@@ -10,8 +12,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace kelvora {
+
 // A failure reported by a picker, with the platform's code ("user_canceled", ...).
-class FilePickerError : public std::runtime_error {
+class KELVORA_CORE_EXPORT FilePickerError : public std::runtime_error {
 public:
     FilePickerError(const QString &code, const QString &message);
     const QString &code() const { return _code; }
@@ -24,7 +28,7 @@ private:
 
 // The system's ways of choosing a file: an image from the camera or the pictures, or one file
 // from the file system. Each resolves with the chosen file, or none when the user cancelled.
-class FilePicker {
+class KELVORA_CORE_EXPORT FilePicker {
 public:
     virtual ~FilePicker() = default;
 
@@ -40,3 +44,5 @@ public:
     // Installs `picker` (nullptr leaves none).
     static void setInstance(std::shared_ptr<FilePicker> picker);
 };
+
+} // namespace kelvora

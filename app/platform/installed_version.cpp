@@ -4,6 +4,8 @@
 #include "platform/win32_version_block.h"
 #endif
 
+namespace kelvora {
+
 QString InstalledVersion::text() const {
     return buildNumber.isEmpty() ? version : version + QLatin1Char('+') + buildNumber;
 }
@@ -20,3 +22,5 @@ std::optional<InstalledVersion> InstalledVersion::read() {
                             QStringLiteral(KELVORA_BUILD_NUMBER)};
 #endif
 }
+
+} // namespace kelvora

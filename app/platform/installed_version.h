@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 
 #include <optional>
 
+namespace kelvora {
+
 // The version and build number of the running program, as the startup gate compares them.
-struct InstalledVersion {
+struct KELVORA_CORE_EXPORT InstalledVersion {
     QString version;     // "1.4.3"
     QString buildNumber; // "24"
 
@@ -16,3 +20,5 @@ struct InstalledVersion {
     // value when the version block cannot be read.
     static std::optional<InstalledVersion> read();
 };
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+namespace kelvora {
+
 namespace {
 
 struct JobAnswer {
@@ -95,3 +97,5 @@ void KeychainSecretStore::_switchToMemory(const QString &reason) {
     _usesMemory = true;
     qCDebug(lcApp) << "Credential store unavailable, keeping secrets in memory:" << reason;
 }
+
+} // namespace kelvora

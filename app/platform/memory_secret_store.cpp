@@ -1,5 +1,7 @@
 #include "platform/memory_secret_store.h"
 
+namespace kelvora {
+
 QCoro::Task<std::optional<QString>> MemorySecretStore::readSecret(QString key) {
     co_return value(key);
 }
@@ -20,3 +22,5 @@ std::optional<QString> MemorySecretStore::value(const QString &key) const {
         return std::nullopt;
     return *found;
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "platform/secret_store.h"
 
 #include <QHash>
 
+namespace kelvora {
+
 // Secrets in this process's memory only, gone when it ends.
-class MemorySecretStore : public SecretStore {
+class KELVORA_CORE_EXPORT MemorySecretStore : public SecretStore {
 public:
     QCoro::Task<std::optional<QString>> readSecret(QString key) override;
     QCoro::Task<> writeSecret(QString key, QString value) override;
@@ -20,3 +24,5 @@ public:
 private:
     QHash<QString, QString> _secrets;
 };
+
+} // namespace kelvora

@@ -13,6 +13,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace kelvora {
+
 namespace {
 
 QStringList candidateFolders() {
@@ -47,3 +49,5 @@ QLibrary *load(const QString &baseName) {
 }
 
 } // namespace ModuleLibrary
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "platform/keychain_secret_store.h"
 
+namespace kelvora {
+
 namespace {
 SecretStore *installed = nullptr;
 } // namespace
@@ -18,3 +20,5 @@ SecretStore *SecretStore::setInstance(SecretStore *store) {
     installed = store;
     return previous;
 }
+
+} // namespace kelvora

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QString>
 #include <chrono>
 #include <optional>
 
+namespace kelvora {
+
 // Secrets (the bearer token) kept apart from the preference file. Every operation is
 // asynchronous because the operating system's credential store answers over IPC.
-class SecretStore {
+class KELVORA_CORE_EXPORT SecretStore {
 public:
     virtual ~SecretStore() = default;
 
@@ -24,3 +28,5 @@ public:
     // store installed before, or nullptr when that was the credential store.
     static SecretStore *setInstance(SecretStore *store);
 };
+
+} // namespace kelvora

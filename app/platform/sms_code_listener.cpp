@@ -1,5 +1,7 @@
 #include "platform/sms_code_listener.h"
 
+namespace kelvora {
+
 namespace {
 
 std::shared_ptr<SmsCodeListener> &installed() {
@@ -19,3 +21,5 @@ SmsCodeListener &SmsCodeListener::instance() {
 void SmsCodeListener::setInstance(std::shared_ptr<SmsCodeListener> listener) {
     installed() = std::move(listener);
 }
+
+} // namespace kelvora

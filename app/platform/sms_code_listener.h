@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
 
+namespace kelvora {
+
 // The platform's SMS code autofill: while listening it delivers the text of each incoming
 // verification message. A desktop has no SMS inbox, so its listener never delivers anything;
 // the sign-in screen still runs the whole subscription so the path stays real.
-class SmsCodeListener : public QObject {
+class KELVORA_CORE_EXPORT SmsCodeListener : public QObject {
     Q_OBJECT
 public:
     ~SmsCodeListener() override = default;
@@ -27,7 +31,7 @@ Q_SIGNALS:
 };
 
 // The desktop listener: keeps the listening state, delivers nothing.
-class DesktopSmsCodeListener : public SmsCodeListener {
+class KELVORA_CORE_EXPORT DesktopSmsCodeListener : public SmsCodeListener {
     Q_OBJECT
 public:
     void listenForCode() override { _listening = true; }
@@ -37,3 +41,5 @@ public:
 private:
     bool _listening = false;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <QDesktopServices>
 
+namespace kelvora {
+
 namespace {
 
 std::shared_ptr<UrlLauncher> &installed() {
@@ -42,3 +44,5 @@ bool DesktopUrlLauncher::launch(const QUrl &url) {
     }
     return QDesktopServices::openUrl(url);
 }
+
+} // namespace kelvora

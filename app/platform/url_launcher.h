@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QUrl>
 #include <memory>
 
+namespace kelvora {
+
 // Opens web pages and telephone addresses outside the program. Only "https" and "tel" are
 // ever handed to the system; anything else is refused.
-class UrlLauncher {
+class KELVORA_CORE_EXPORT UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
 
@@ -21,7 +25,9 @@ public:
 };
 
 // The desktop launcher over the system's default handlers.
-class DesktopUrlLauncher : public UrlLauncher {
+class KELVORA_CORE_EXPORT DesktopUrlLauncher : public UrlLauncher {
 public:
     bool launch(const QUrl &url) override;
 };
+
+} // namespace kelvora

@@ -7,6 +7,8 @@
 #include <vector>
 #endif
 
+namespace kelvora {
+
 namespace {
 
 std::string numericText(const std::array<std::uint16_t, 4> &numeric, std::size_t fields) {
@@ -102,3 +104,5 @@ std::optional<Win32VersionBlock> Win32VersionBlock::readRunningExecutable() {
     return std::nullopt;
 #endif
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+namespace kelvora {
+
 // The installed version as the executable's version block records it. Free of Qt and of
 // Windows headers so it builds with the Windows cross compiler and in native tests alike.
-struct Win32VersionBlock {
+struct KELVORA_CORE_EXPORT Win32VersionBlock {
     std::string version;     // "1.4.3"
     std::string buildNumber; // "24"
 
@@ -21,3 +25,5 @@ struct Win32VersionBlock {
     // value when the executable has no block, and always none outside Windows.
     static std::optional<Win32VersionBlock> readRunningExecutable();
 };
+
+} // namespace kelvora

@@ -18,6 +18,8 @@
 #include "widgets/header_account.h"
 #include "widgets/notification_bell.h"
 
+namespace kelvora {
+
 // Only the slots are here. Screens that can name what they open push it themselves: the sign-in
 // and profile-completion screens the shell, the case workspace its files, its edit form and a
 // question's answer, the legal search its results and articles, the profile tab the questions
@@ -114,3 +116,5 @@ QStringList unregisteredScreens() {
             missing.append(QString::fromLatin1(slot.name));
     return missing;
 }
+
+} // namespace kelvora

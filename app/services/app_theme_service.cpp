@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace kelvora {
+
 namespace {
 const QString themeModeKey = QStringLiteral("theme_mode");
 } // namespace
@@ -87,3 +89,5 @@ bool AppThemeService::_paletteIsDark() {
     QGuiApplication::setPalette(ours);
     return dark;
 }
+
+} // namespace kelvora

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroTask>
 #include <QObject>
 
 #include <functional>
 #include <optional>
 
+namespace kelvora {
+
 // The user's theme choice. The order is part of the interface (the profile tab lists them so).
 enum class ThemeMode { system, light, dark };
 
 // The process-wide theme choice: restored from the preference store before the first frame and
 // changed from the profile tab. Listeners are told every time the value changes.
-class AppThemeService : public QObject {
+class KELVORA_CORE_EXPORT AppThemeService : public QObject {
     Q_OBJECT
 public:
     static AppThemeService &instance();
@@ -56,3 +60,5 @@ private:
     bool _systemDark = false;
     std::function<std::optional<bool>()> _appModeSource;
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "services/auth_session_service.h"
 
+namespace kelvora {
+
 AuthSessionService &AuthSessionService::instance() {
     static AuthSessionService service;
     return service;
@@ -18,3 +20,5 @@ void AuthSessionService::reset() {
     _sessionExpired = false;
     Q_EMIT sessionExpiredChanged(false);
 }
+
+} // namespace kelvora

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
 
+namespace kelvora {
+
 // The process-wide session-expired signal; the signed-in shell returns to sign-in on it.
-class AuthSessionService : public QObject {
+class KELVORA_CORE_EXPORT AuthSessionService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY sessionExpiredChanged)
 public:
@@ -21,3 +25,5 @@ private:
     AuthSessionService() = default;
     bool _sessionExpired = false;
 };
+
+} // namespace kelvora

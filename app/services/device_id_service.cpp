@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <chrono>
 
+namespace kelvora {
+
 namespace {
 
 const QString deviceIdKey = QStringLiteral("kelvora.device_id");
@@ -50,3 +52,5 @@ QCoro::Task<QString> DeviceIdService::getDeviceId() const {
     store.setString(deviceIdKey, created);
     co_return created;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "services/notification_state.h"
 
+namespace kelvora {
+
 NotificationState &NotificationState::instance() {
     static NotificationState state;
     return state;
@@ -28,3 +30,5 @@ void NotificationState::_setCount(qint64 count) {
     _unreadCount = count;
     Q_EMIT unreadCountChanged(count);
 }
+
+} // namespace kelvora

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
 #include <optional>
+
+namespace kelvora {
 
 // The process-wide unread-notification count that every notification bell shows.
 //
@@ -9,7 +13,7 @@
 // The seen generation makes the outcome independent of the order the answers arrive in: a
 // fetcher notes the generation before asking and hands it back with the answer, and an answer
 // asked for before the latest "everything seen" is dropped, so an old count never replaces 0.
-class NotificationState : public QObject {
+class KELVORA_CORE_EXPORT NotificationState : public QObject {
     Q_OBJECT
 public:
     static NotificationState &instance();
@@ -39,3 +43,5 @@ private:
     std::optional<qint64> _unreadCount;
     int _seenGeneration = 0;
 };
+
+} // namespace kelvora

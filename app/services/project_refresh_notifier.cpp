@@ -1,5 +1,7 @@
 #include "services/project_refresh_notifier.h"
 
+namespace kelvora {
+
 ProjectRefreshNotifier &ProjectRefreshNotifier::instance() {
     static ProjectRefreshNotifier notifier;
     return notifier;
@@ -9,3 +11,5 @@ void ProjectRefreshNotifier::notifyChanged() {
     ++_value;
     Q_EMIT changed(_value);
 }
+
+} // namespace kelvora

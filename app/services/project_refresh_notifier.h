@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
+
+namespace kelvora {
 
 // The process-wide "cases changed" signal: raised after a case is created or edited and after
 // a question or brief is answered; the case list and the dashboard reload on it. The value
@@ -8,7 +12,7 @@
 //
 // Listeners connect to `changed` with their screen as the context object, so closing the
 // screen unsubscribes it; they run synchronously, in the order they connected.
-class ProjectRefreshNotifier : public QObject {
+class KELVORA_CORE_EXPORT ProjectRefreshNotifier : public QObject {
     Q_OBJECT
 public:
     static ProjectRefreshNotifier &instance();
@@ -25,3 +29,5 @@ private:
 
     int _value = 0;
 };
+
+} // namespace kelvora

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
+
+namespace kelvora {
 
 // The process-wide "stored user changed" signal: raised after the stored user is saved or
 // removed (sign-in, profile completion, a profile edit, sign-out). Whatever shows the user's
@@ -8,7 +12,7 @@
 // on it, so a new name shows at once wherever it is visible.
 //
 // Listeners connect to `changed` with their widget as the context object.
-class StoredUserNotifier : public QObject {
+class KELVORA_CORE_EXPORT StoredUserNotifier : public QObject {
     Q_OBJECT
 public:
     static StoredUserNotifier &instance();
@@ -21,3 +25,5 @@ Q_SIGNALS:
 private:
     StoredUserNotifier() = default;
 };
+
+} // namespace kelvora

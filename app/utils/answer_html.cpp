@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvora {
+
 namespace {
 
 char16_t asciiLower(char16_t c) {
@@ -547,3 +549,5 @@ QStringList AnswerHtml::prepare(const QString &html, const AnswerHtmlLimits &lim
 QString AnswerHtml::flattened(const QString &html, const AnswerHtmlLimits &limits) {
     return prepare(html, limits).join(QString());
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 
+namespace kelvora {
+
 // How much of an answer's structure and length a document takes at once.
-struct AnswerHtmlLimits {
+struct KELVORA_CORE_EXPORT AnswerHtmlLimits {
     // Elements nested deeper than this lose their tags and keep their text.
     int maxDepth = 32;
     // Tables inside tables: layout time grows several-fold with each level.
@@ -29,7 +33,7 @@ class AnswerHtmlPreparer;
 // kept), scripts, comments, titles and head-only tags dropped, "@" rules of style sheets
 // removed (they import other files), and the result split into pieces that are each complete
 // HTML (every element a piece opens it also closes), in order. Pure and linear in the input.
-class AnswerHtml {
+class KELVORA_CORE_EXPORT AnswerHtml {
 public:
     static QStringList prepare(const QString &html, const AnswerHtmlLimits &limits = {});
     // The prepared pieces joined: one capped fragment, for readers that want it whole.
@@ -38,7 +42,7 @@ public:
 
 // The same preparation, a piece at a time: a view reads only as far as it shows, so a long
 // answer costs the window nothing for the part no one asked to see.
-class AnswerHtmlReader {
+class KELVORA_CORE_EXPORT AnswerHtmlReader {
 public:
     explicit AnswerHtmlReader(const QString &html, const AnswerHtmlLimits &limits = {});
     ~AnswerHtmlReader();
@@ -51,3 +55,5 @@ public:
 private:
     std::unique_ptr<AnswerHtmlPreparer> _preparer;
 };
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvora {
+
 namespace {
 
 struct OutputDeleter {
@@ -250,3 +252,5 @@ int AnswerSectionParser::initialSectionIndex(const QList<AnswerSection> &section
             return int(i);
     return -1;
 }
+
+} // namespace kelvora

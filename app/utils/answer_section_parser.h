@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/answer_section.h"
 
 #include <QList>
 #include <QString>
 
+namespace kelvora {
+
 // Splits an AI answer into sections at its level-3 headings. Pure: no widgets, so the
 // splitting is tested and measured on its own.
-class AnswerSectionParser {
+class KELVORA_CORE_EXPORT AnswerSectionParser {
 public:
     // The section that starts expanded carries this title (after normalizeTitle).
     static inline const QString expandedTitle = QStringLiteral("تحلیل و استدلال");
@@ -22,3 +26,5 @@ public:
     // Position of the first section whose normalised title is `expandedTitle`, or -1.
     static int initialSectionIndex(const QList<AnswerSection> &sections);
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "utils/api_errors.h"
 
+namespace kelvora {
+
 StateError::StateError(const QString &message, int status)
     : std::runtime_error(("Bad state: " + message).toStdString()), _message(message),
       _status(status) {}
@@ -14,3 +16,5 @@ FormatError::FormatError(const QString &text)
 QString errorText(const std::exception &error) {
     return QString::fromUtf8(error.what());
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <stdexcept>
+
+namespace kelvora {
 
 // Failures raised by services. They are exceptions so they cross co_await unchanged.
 
 // An operation failed with a message meant for the user (usually Persian).
-class StateError : public std::runtime_error {
+class KELVORA_CORE_EXPORT StateError : public std::runtime_error {
 public:
     // `status`: the HTTP status of the refusal the message came with, 0 when none.
     explicit StateError(const QString &message, int status = 0);
@@ -21,7 +25,7 @@ private:
 };
 
 // Base of the transport failures; toString() is the text form used in error details.
-class TransportError : public std::runtime_error {
+class KELVORA_CORE_EXPORT TransportError : public std::runtime_error {
 public:
     explicit TransportError(const QString &text);
     QString toString() const { return _text; }
@@ -31,19 +35,19 @@ private:
 };
 
 // No complete answer within the deadline.
-class TimeoutError : public TransportError {
+class KELVORA_CORE_EXPORT TimeoutError : public TransportError {
 public:
     using TransportError::TransportError;
 };
 
 // The connection failed (refused, reset, DNS, TLS, ...).
-class NetworkError : public TransportError {
+class KELVORA_CORE_EXPORT NetworkError : public TransportError {
 public:
     using TransportError::TransportError;
 };
 
 // A body that is not what it must be: not UTF-8, not JSON, or a value of the wrong JSON kind.
-class FormatError : public std::runtime_error {
+class KELVORA_CORE_EXPORT FormatError : public std::runtime_error {
 public:
     explicit FormatError(const QString &text);
     QString toString() const { return _text; }
@@ -53,4 +57,6 @@ private:
 };
 
 // Text form of any exception, for logs and error details.
-QString errorText(const std::exception &error);
+KELVORA_CORE_EXPORT QString errorText(const std::exception &error);
+
+} // namespace kelvora

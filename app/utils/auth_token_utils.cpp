@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+namespace kelvora {
+
 namespace {
 
 // Latest instant a timestamp may name, in seconds since the epoch (100 000 000 days); a
@@ -49,3 +51,5 @@ bool AuthTokenUtils::isExpired(const QString &token, const QDateTime &now) {
         return true;
     }
 }
+
+} // namespace kelvora

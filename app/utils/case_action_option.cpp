@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 const QList<CaseActionOption> &caseActionOptions() {
     static const QList<CaseActionOption> options{
         {QStringLiteral("question"), QStringLiteral("auto_awesome"),
@@ -31,3 +33,5 @@ CaseActionOption caseActionOption(const QString &key) {
                                     [&key](const CaseActionOption &o) { return o.key == key; });
     return found != options.end() ? *found : CaseActionOption{};
 }
+
+} // namespace kelvora

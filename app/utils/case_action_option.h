@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // One action the user can start on a case, identified by its key ("question", "brief",
 // "review-brief", "note", "files" or "manage"). `icon` is a Material Icons ligature.
-struct CaseActionOption {
+struct KELVORA_CORE_EXPORT CaseActionOption {
     QString key;
     QString icon;
     QString title;
@@ -16,6 +20,8 @@ struct CaseActionOption {
 };
 
 // The five case actions in the order they are offered; none carries a badge.
-const QList<CaseActionOption> &caseActionOptions();
+KELVORA_CORE_EXPORT const QList<CaseActionOption> &caseActionOptions();
 // The catalogue option of `key`; an empty option for an unknown key.
-CaseActionOption caseActionOption(const QString &key);
+KELVORA_CORE_EXPORT CaseActionOption caseActionOption(const QString &key);
+
+} // namespace kelvora

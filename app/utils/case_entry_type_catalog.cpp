@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 namespace {
 
 using Style = CaseEntryTypeInfo::IconStyle;
@@ -67,3 +69,5 @@ const QList<CaseEntryTypeInfo> &CaseEntryTypeCatalog::noteTypes() {
     }();
     return hand;
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/case_entry_type_info.h"
 
 #include <QList>
 
+namespace kelvora {
+
 // The twelve kinds of case entries the server knows, by their entryTypeId, with the Persian
 // label, icon and accent colour each is shown with.
-class CaseEntryTypeCatalog {
+class KELVORA_CORE_EXPORT CaseEntryTypeCatalog {
 public:
     CaseEntryTypeCatalog() = delete;
 
@@ -21,3 +25,5 @@ public:
     // Questions, answers and file contents are only ever created by the system.
     static const QList<CaseEntryTypeInfo> &noteTypes();
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "utils/case_status_utils.h"
 
+namespace kelvora {
+
 namespace {
 
 enum class CaseState { New, InProgress, Closed, Unknown };
@@ -53,3 +55,5 @@ QColor CaseStatusUtils::colorFor(const QString &status) {
     }
     return unknownColor;
 }
+
+} // namespace kelvora

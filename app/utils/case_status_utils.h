@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QString>
 
+namespace kelvora {
+
 // The server's free-form case status as one of three known states (new, in progress, closed),
 // with its Persian label and colour; anything else is "unknown".
-class CaseStatusUtils {
+class KELVORA_CORE_EXPORT CaseStatusUtils {
 public:
     CaseStatusUtils() = delete;
 
@@ -23,3 +27,5 @@ private:
     // Trimmed, lower-cased, every "-" replaced by a blank.
     static QString _normalize(const QString &status);
 };
+
+} // namespace kelvora

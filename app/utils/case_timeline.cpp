@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <set>
 
+namespace kelvora {
+
 TimelineItem CaseTimeline::fromEntry(const CaseEntryModel &entry) {
     TimelineItem item;
     item.id = entry.id;
@@ -199,3 +201,5 @@ std::optional<QString> CaseTimeline::overviewHeading(const CaseTimelineSummary &
     return summary.startHere ? QStringLiteral("یا از اینجا شروع کن")
                              : QStringLiteral("سایر اقدامات در دسترس");
 }
+
+} // namespace kelvora

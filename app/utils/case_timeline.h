@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/case_detail_model.h"
 #include "models/project_model.h"
 #include "models/timeline_item.h"
@@ -9,8 +11,10 @@
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // What the case detail screen derives from its timeline on every rebuild.
-struct CaseTimelineSummary {
+struct KELVORA_CORE_EXPORT CaseTimelineSummary {
     int entries = 0;                     // rows minus the creation row
     std::optional<QString> suggestedKey; // "question", "note" or none
     bool startHere = false;              // the heading "start here" rather than "others"
@@ -21,7 +25,7 @@ struct CaseTimelineSummary {
 
 // Turning a loaded case into its timeline, and the rules the detail screen derives from it.
 // No widgets: the screen and its tests share these.
-class CaseTimeline {
+class KELVORA_CORE_EXPORT CaseTimeline {
 public:
     CaseTimeline() = delete;
 
@@ -62,3 +66,5 @@ public:
     static constexpr int briefType = 8;
     static constexpr int filterFromEntries = 7;
 };
+
+} // namespace kelvora

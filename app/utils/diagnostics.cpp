@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+namespace kelvora {
+
 Q_LOGGING_CATEGORY(lcApp, "kelvora.app", QtWarningMsg)
 
 namespace Diagnostics {
@@ -36,3 +38,5 @@ QString maskTokens(const QString &text) {
 }
 
 } // namespace Diagnostics
+
+} // namespace kelvora

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QLoggingCategory>
+
+namespace kelvora {
 
 // Diagnostic lines of the client. Release builds keep the category silent unless
 // KELVORA_DIAGNOSTICS=1 is set; debug builds emit it.
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
+KELVORA_CORE_EXPORT const QLoggingCategory &lcApp();
 
 namespace Diagnostics {
 // Turns the category on or off according to the build and the environment; called once at start.
-void configure();
+KELVORA_CORE_EXPORT void configure();
 // True when diagnostic lines are emitted.
-bool enabled();
+KELVORA_CORE_EXPORT bool enabled();
 // Replaces the value of every "token" member in a JSON text with asterisks.
-QString maskTokens(const QString &text);
+KELVORA_CORE_EXPORT QString maskTokens(const QString &text);
 } // namespace Diagnostics
+
+} // namespace kelvora

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace kelvora {
+
 namespace {
 
 // The payload of a "data:" address; none when it is malformed.
@@ -89,3 +91,5 @@ QVariant ProgramResourceDocument::loadResource(int type, const QUrl &name) {
     Q_UNUSED(type);
     return DocumentResources::resource(name);
 }
+
+} // namespace kelvora

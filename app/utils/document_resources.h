@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QImage>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
+
+namespace kelvora {
 
 // What a rich-text document gets when it asks for an image or a style sheet. Only the program
 // answers: an embedded "data:" image, or a resource compiled into the program; every other
@@ -12,7 +16,7 @@
 // first and, when that gives nothing, opens local names itself before any resource provider
 // is asked: so the answer must come from loadResource (HtmlViewer, ProgramResourceDocument),
 // and a label, whose document cannot be reached, shows server text as plain text only.
-class DocumentResources {
+class KELVORA_CORE_EXPORT DocumentResources {
 public:
     // The answer for `name`; never an invalid or null value, which would make the document
     // read the name from disk itself.
@@ -26,10 +30,12 @@ public:
 };
 
 // A document whose every resource the program answers; for converting HTML outside a view.
-class ProgramResourceDocument : public QTextDocument {
+class KELVORA_CORE_EXPORT ProgramResourceDocument : public QTextDocument {
 public:
     using QTextDocument::QTextDocument;
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 };
+
+} // namespace kelvora

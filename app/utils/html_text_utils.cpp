@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+namespace kelvora {
+
 // Each step is its own linear scan over the output of the one before, matching tags by hand
 // in the way the patterns they stand for would ("<\s*br\s*/?\s*>" and the like): a later step
 // sees the line breaks an earlier one wrote, exactly as successive replacements would, and a
@@ -274,3 +276,5 @@ QString HtmlTextUtils::plainTextFromHtml(const QString &html) {
 
     return trimmedText(collapseBreakRuns(joinLines(text)));
 }
+
+} // namespace kelvora

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
+
+namespace kelvora {
 
 // A day of the Persian (Solar Hijri) calendar: year, month 1 to 12 and day 1 to 31. A value
 // record, never changed once built.
-class JalaliDate {
+class KELVORA_CORE_EXPORT JalaliDate {
 public:
     constexpr JalaliDate(int year, int month, int day) : _year(year), _month(month), _day(day) {}
 
@@ -23,3 +27,5 @@ private:
     int _month;
     int _day;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 namespace {
 
 QDateTime bounded(const QDateTime &value, const QDateTime &low, const QDateTime &high) {
@@ -87,3 +89,5 @@ bool JalaliDatePickerState::_inFirstMonth() const {
 bool JalaliDatePickerState::_inLastMonth() const {
     return _year == _last.year() && _month == _last.month();
 }
+
+} // namespace kelvora

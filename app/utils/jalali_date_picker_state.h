@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/jalali_date.h"
 
 #include <QDateTime>
 #include <QList>
 
+namespace kelvora {
+
 // What the Jalali date-picker dialog shows and returns, without the dialog: the selected year,
 // month and day between two bounds, the choices of its three drop-downs and the date it
 // confirms. The dialog rebuilds its fields from here after every choice.
-class JalaliDatePickerState {
+class KELVORA_CORE_EXPORT JalaliDatePickerState {
 public:
     // The selection starts at `initialDate`, brought within [firstDate, lastDate] first so that
     // its year is always among the year choices.
@@ -51,3 +55,5 @@ private:
     int _month;
     int _day;
 };
+
+} // namespace kelvora

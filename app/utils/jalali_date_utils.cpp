@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+namespace kelvora {
+
 namespace {
 
 constexpr std::array<qint64, 12> kGregorianMonthDays{31, 28, 31, 30, 31, 30,
@@ -208,3 +210,5 @@ const QStringList &JalaliDateUtils::monthNames() {
 QString JalaliDateUtils::monthName(int month) {
     return month >= 1 && month <= 12 ? monthNames().at(month - 1) : QString();
 }
+
+} // namespace kelvora

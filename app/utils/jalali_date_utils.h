@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/jalali_date.h"
 
 #include <QDate>
@@ -7,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace kelvora {
 
 // The Persian calendar of the client: conversion to and from the Gregorian calendar, the two
 // display formats with Persian digits, month names and lengths. Every date the user sees goes
@@ -16,7 +20,7 @@
 // 4-year cycles). Its integer division truncates toward zero while its remainder is never
 // negative; for every date from Gregorian 1600 on both are ordinary floor division. Any integer
 // input is accepted without overflow: the arithmetic runs in 64 bits.
-class JalaliDateUtils {
+class KELVORA_CORE_EXPORT JalaliDateUtils {
 public:
     JalaliDateUtils() = delete;
 
@@ -57,3 +61,5 @@ public:
     // Name of one month, empty outside 1 to 12.
     static QString monthName(int month);
 };
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace kelvora {
+
 namespace JsonRead {
 
 namespace {
@@ -385,3 +387,5 @@ QString dump(const Json &value) {
 }
 
 } // namespace JsonRead
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
@@ -11,6 +13,8 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+namespace kelvora {
 
 // Work too long for one turn of the interface thread (decoding a large answer, splitting a long
 // one into sections), done by a thread of the pool while the awaiting coroutine is suspended.
@@ -58,3 +62,5 @@ auto run(Work work) -> QCoro::Task<std::decay_t<std::invoke_result_t<Work &>>> {
 }
 
 } // namespace OffThread
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "utils/persian_digits.h"
 
+namespace kelvora {
+
 namespace PersianDigits {
 
 QString number(qint64 value) {
@@ -19,3 +21,5 @@ QString of(const QString &text) {
 }
 
 } // namespace PersianDigits
+
+} // namespace kelvora

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
+
+namespace kelvora {
 
 // Numbers as the interface shows them: in Persian digits (۰ to ۹). Values that are sent or
 // stored keep their ASCII digits; telephone numbers and codes shown left to right keep theirs
@@ -8,8 +12,10 @@
 namespace PersianDigits {
 
 // `value` in decimal, in Persian digits.
-QString number(qint64 value);
+KELVORA_CORE_EXPORT QString number(qint64 value);
 // `text` with every ASCII and Arabic-Indic digit written as the Persian one.
-QString of(const QString &text);
+KELVORA_CORE_EXPORT QString of(const QString &text);
 
 } // namespace PersianDigits
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "configs/theme_configs.h"
 
+namespace kelvora {
+
 QColor ReadableColor::on(const QColor &color, const QColor &background, qreal ratio) {
     if (ThemeConfigs::contrastRatio(color, background) >= ratio)
         return color;
@@ -17,3 +19,5 @@ QColor ReadableColor::on(const QColor &color, const QColor &background, qreal ra
     }
     return QColor(Qt::black);
 }
+
+} // namespace kelvora

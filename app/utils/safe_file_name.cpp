@@ -6,6 +6,8 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+namespace kelvora {
+
 namespace {
 
 bool isSeparator(char32_t c) {
@@ -258,3 +260,5 @@ QString SafeFileName::localName(const QString &name, const QString &mimeType,
         stem = sanitize(withoutFinalExtension(stem));
     return stem;
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <QStringList>
+
+namespace kelvora {
 
 // Local names for files whose names come from the server. A name is reduced to one base name
 // that every desktop file system accepts as an ordinary file, so a download can only ever
 // land inside the folder it is meant for.
-class SafeFileName {
+class KELVORA_CORE_EXPORT SafeFileName {
 public:
     // The base name to store `name` under: the last segment after any "/" or "\"; control,
     // invisible-formatting and bidirectional-override characters and unpaired surrogates
@@ -36,3 +40,5 @@ public:
     static constexpr int maxUtf8Bytes = 150;
     static constexpr int maxExtensionLength = 16;
 };
+
+} // namespace kelvora

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringView>
 
+namespace kelvora {
+
 namespace ServerAddress {
 
 namespace {
@@ -46,3 +48,5 @@ bool isAccepted(const QUrl &uri) {
 }
 
 } // namespace ServerAddress
+
+} // namespace kelvora

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr qreal panelRadius = 12;
@@ -255,3 +257,5 @@ void CollapsibleAnswerView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), _background);
 }
+
+} // namespace kelvora

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/answer_section.h"
 
 #include <QColor>
 #include <QList>
 #include <QWidget>
 
+class QVBoxLayout;
+
+namespace kelvora {
+
 struct ColorScheme;
 class HtmlViewer;
-class QVBoxLayout;
 
 // An AI answer split at its level-3 headings into collapsible panels. The panel titled
 // "تحلیل و استدلال" starts expanded and highlighted; the others start collapsed, and their
 // bodies are built the first time they open, so a long answer shows its first screen fast.
 // Without sections, or when the answer is longer than maxSectionedLength (splitting reads it
 // whole, about 20 ms per 256 K characters), the whole answer is shown by one HtmlViewer.
-class CollapsibleAnswerView : public QWidget {
+class KELVORA_APP_EXPORT CollapsibleAnswerView : public QWidget {
     Q_OBJECT
 public:
     CollapsibleAnswerView(const QString &answer, const QColor &background,
@@ -63,3 +68,5 @@ private:
     QList<QWidget *> _panels;
     HtmlViewer *_wholeAnswer = nullptr;
 };
+
+} // namespace kelvora

@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // One row of the section table: label, icon when not selected, icon when selected.
@@ -352,3 +354,5 @@ void DesktopSidebar::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     refreshAccount();
 }
+
+} // namespace kelvora

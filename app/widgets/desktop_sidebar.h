@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -8,10 +10,12 @@
 class QAbstractButton;
 class QVBoxLayout;
 
+namespace kelvora {
+
 // The side bar of the signed-in shell on wide windows: the brand tile, one item per section
 // and the account tile at the bottom. Custom-painted in the fixed navy (light) or graphite
 // (dark) colours. It only shows: choosing an item or the account tile emits sectionSelected.
-class DesktopSidebar : public QWidget {
+class KELVORA_APP_EXPORT DesktopSidebar : public QWidget {
     Q_OBJECT
 public:
     explicit DesktopSidebar(QWidget *parent = nullptr);
@@ -57,3 +61,5 @@ private:
     bool _expanded = false;
     int _accountGeneration = 0;
 };
+
+} // namespace kelvora

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPointer>
 
+namespace kelvora {
+
 namespace {
 
 const QString fallbackName = QStringLiteral("کاربر");
@@ -125,3 +127,5 @@ void HeaderAccount::paintEvent(QPaintEvent *) {
     painter.drawText(text, align,
                      QFontMetrics(font).elidedText(_name, Qt::ElideRight, text.width()));
 }
+
+} // namespace kelvora

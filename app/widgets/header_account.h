@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 #include <QCoroTask>
+
+namespace kelvora {
 
 // The account chip of the page header: a round avatar with a person icon and the signed-in
 // user's name ("کاربر" when the stored names are blank), read afresh from the stored user each
 // time it is shown. Tapping it opens the shell's profile section (see HomeShellLink). The
 // header sets its width and the compact form (used on headers narrower than 360).
-class HeaderAccount : public QAbstractButton {
+class KELVORA_APP_EXPORT HeaderAccount : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(bool compact READ isCompact WRITE setCompact)
 public:
@@ -46,3 +50,5 @@ private:
     bool _compact = false;
     int _generation = 0;
 };
+
+} // namespace kelvora

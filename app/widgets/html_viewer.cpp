@@ -23,6 +23,8 @@
 #include <QTextDocumentFragment>
 #include <QtMath>
 
+namespace kelvora {
+
 namespace {
 
 // The view holds this many pieces at once before the reader asks for more.
@@ -468,3 +470,5 @@ QSize HtmlViewer::sizeHint() const {
 QSize HtmlViewer::minimumSizeHint() const {
     return QSize(0, _height);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/answer_html.h"
 
 #include <QColor>
@@ -14,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+class QTextDocumentFragment;
+
+namespace kelvora {
+
 struct ColorScheme;
 class SecondaryButton;
 
@@ -27,7 +33,7 @@ class SecondaryButton;
 // and each further one in its own turn of the event loop, up to a length, after which "نمایش ادامه"
 // shows the next stretch. A long document is laid out again at a new width in steps, a few
 // milliseconds per turn, keeping its height until the whole of it is laid out.
-class HtmlViewer : public QTextBrowser {
+class KELVORA_APP_EXPORT HtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:
     static constexpr int initialHeight = 120;
@@ -119,3 +125,5 @@ private:
     QTextBlock _laidOutTo;    // the last block laid out at the new width so far
     qreal _laidOutBottom = 0; // where it ends, in document coordinates
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+namespace kelvora {
+
 namespace {
 
 constexpr const char *navItemProperty = "kelvoraNavItem";
@@ -73,3 +75,5 @@ void NavItemAccessible::setSelected(QAbstractButton *button, bool selected) {
     QAccessibleStateChangeEvent event(button, changed);
     QAccessible::updateAccessibility(&event);
 }
+
+} // namespace kelvora

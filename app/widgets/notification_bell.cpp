@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+namespace kelvora {
+
 namespace {
 
 const QString bellTooltip = QStringLiteral("اعلان‌ها");
@@ -173,3 +175,5 @@ void NotificationBell::_updateAccessibleText() {
     setAccessibleName(bellTooltip);
     setAccessibleDescription(badgeText(_count));
 }
+
+} // namespace kelvora

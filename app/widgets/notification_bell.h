@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 #include <QCoroTask>
 
 #include <functional>
 
+namespace kelvora {
+
 // The bell of the page header: shows the shared unread-notification count as a badge and, when
 // pressed, asks its owner to open the notifications page. It asks for the count when it is
 // created and again when that page closes; whatever it shows follows NotificationState, so
 // every bell shows the same number.
-class NotificationBell : public QAbstractButton {
+class KELVORA_APP_EXPORT NotificationBell : public QAbstractButton {
     Q_OBJECT
 public:
     // Opens the notifications page over `from` and finishes once that page has closed. It must
@@ -57,3 +61,5 @@ private:
     bool _hovered = false;
     bool _opening = false; // the notifications page it opened is still open
 };
+
+} // namespace kelvora

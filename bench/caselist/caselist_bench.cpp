@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 const char *const titles[] = {

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // Answers every request on one connection: the list answer for the case list, an empty

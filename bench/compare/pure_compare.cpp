@@ -23,6 +23,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 struct Day {

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 // The detail answer of a case with `count` entries of every kind, texts of varied length.

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr qint64 fileBytes = 50LL * 1024 * 1024;

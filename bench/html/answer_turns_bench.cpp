@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr int runs = 5;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 // An answer in the shape the assistant writes: headed sections of paragraphs and lists with

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr int articleCount = 2000;

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 const QString phone = QStringLiteral("09127770011");

@@ -7,6 +7,8 @@
 
 #include <cwchar>
 
+using namespace kelvora;
+
 namespace {
 
 // Older SDK headers lack the name; the value is fixed by the system.

@@ -28,6 +28,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // A number the sample data does not know: signing in creates its user with a welcome

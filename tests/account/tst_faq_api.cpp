@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 class TestFaqApi : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 using State = FaqScreen::State;
 
 class TestFaqScreen : public QObject {

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 class TestNotificationApi : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 class TestNotificationBell : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace kelvora;
+
 // The shared unread count and the seen generation that keeps stale counts out.
 class TestNotificationState : public QObject {
     Q_OBJECT

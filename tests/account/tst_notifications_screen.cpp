@@ -19,6 +19,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 using State = NotificationsScreen::State;
 
 class TestNotificationsScreen : public QObject {

@@ -29,6 +29,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 UserProfileModel profileOf(const QString &first, const QString &last, const QString &phone) {

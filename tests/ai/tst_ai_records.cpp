@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 Json parsed(const char *json) {

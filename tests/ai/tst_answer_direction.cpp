@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QString headings = QStringLiteral(

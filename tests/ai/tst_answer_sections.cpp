@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 class TestAnswerSections : public QObject {
     Q_OBJECT
 private Q_SLOTS:

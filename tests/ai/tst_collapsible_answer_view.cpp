@@ -9,6 +9,8 @@
 #include <QTextFrame>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QString threeSections = QStringLiteral(

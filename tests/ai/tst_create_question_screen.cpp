@@ -25,6 +25,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 const QString questionPath = QStringLiteral("/api/Legal/CreateQuestionAndAnswerForCase");

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using namespace kelvora;
+
 class TestHtmlTextUtils : public QObject {
     Q_OBJECT
 private Q_SLOTS:

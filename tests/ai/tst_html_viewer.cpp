@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray pngBytes(const QColor &color) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray envelope(const QByteArray &data) {

@@ -18,6 +18,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray envelope(const QByteArray &data) {

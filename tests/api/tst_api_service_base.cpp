@@ -15,6 +15,8 @@
 #include <atomic>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 RawResponse response(int status, const QByteArray &body) {

@@ -55,6 +55,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kelvora;
+
 using namespace LookChecks;
 
 namespace {

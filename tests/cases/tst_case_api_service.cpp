@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 using Operation = std::function<void(CaseApiService &)>;

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <functional>
 
+using namespace kelvora;
+
 namespace {
 
 Json json(const char *text) {

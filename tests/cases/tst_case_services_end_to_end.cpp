@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace kelvora;
+
 // The case, dashboard and topic-search services against the reference server: what they send
 // is accepted, and what it answers reads back into the same records.
 class TestCaseServicesEndToEnd : public QObject {

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 class TestJsonRead : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -27,6 +27,8 @@
 #include <QtTest>
 #include <chrono>
 
+using namespace kelvora;
+
 namespace {
 
 QJsonObject bodyOf(const RecordedRequest &request) {

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 ProjectModel titledCase() {

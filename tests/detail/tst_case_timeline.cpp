@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 QDateTime at(int day, int hour = 10) {

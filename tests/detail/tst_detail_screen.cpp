@@ -32,6 +32,8 @@
 #include <QMouseEvent>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QString detailPath = QStringLiteral("/api/case/7/detail");

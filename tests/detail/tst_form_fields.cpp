@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 ProjectModel existingCase() {

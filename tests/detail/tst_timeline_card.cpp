@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 using Target = TimelineCardLayout::Target;

@@ -36,6 +36,8 @@
 #include <memory>
 #include <type_traits>
 
+using namespace kelvora;
+
 namespace {
 
 // Numbers the sample data does not know: their users start without names and with a welcome

@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 const QString phone = QStringLiteral("09121110001");

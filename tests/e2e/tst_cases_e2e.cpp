@@ -27,6 +27,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 const QString phone = QStringLiteral("09121110000");

@@ -29,6 +29,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 // A person managing a case's documents against the reference server: two uploads with titles
 // (a PDF from the file system, an image from the pictures), both in the grid and in the
 // case's count, one opened and one shared, then both deleted together.

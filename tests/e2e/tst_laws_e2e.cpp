@@ -32,6 +32,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 const QString phone = QStringLiteral("09121114444");

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // A phone number the sample data does not know: its user starts without names.

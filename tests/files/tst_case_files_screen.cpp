@@ -28,6 +28,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr qint64 caseId = 5;

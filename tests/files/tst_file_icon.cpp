@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace kelvora;
+
 Q_DECLARE_METATYPE(FileKind)
 
 class TestFileIcon : public QObject {

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace kelvora;
+
 // Opening a file with its default application on a desktop whose launcher starts and returns
 // at once: a file type no application is set for must be reported as not opened.
 class TestFileOpener : public QObject {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace kelvora;
+
 namespace {
 
 template <typename T> T *visibleTopLevel() {

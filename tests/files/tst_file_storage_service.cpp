@@ -15,6 +15,8 @@
 #include <limits>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray envelope(const QByteArray &data) {

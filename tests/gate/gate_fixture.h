@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 // A loopback server that serves the configuration document at /config.json (primary source)
 // and /config2.json (fallback) and the REST API at its root; fresh stores per test.
 class GateFixture {

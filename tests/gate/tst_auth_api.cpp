@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 UserInfoModel storedUser(const QString &token) {

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QByteArray fullProfile =

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QByteArray fullProfile =

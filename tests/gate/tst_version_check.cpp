@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 // A source that records whether it was asked and answers with fixed texts.

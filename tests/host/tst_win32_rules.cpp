@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace kelvora;
+
 using Numeric = std::array<std::uint16_t, 4>;
 Q_DECLARE_METATYPE(Numeric)
 

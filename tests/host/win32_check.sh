@@ -36,7 +36,8 @@ if [ "$mode" = compile ]; then
     # Qt's window class loads the icon group by that name only: no other group may exist.
     groups=$(grep -c -F '14 /* RT_GROUP_ICON */' "$out/kelvora_resolved.rc")
     [ "$groups" -eq 1 ] || fail "resources hold $groups icon groups, expected only IDI_ICON1"
-    flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror -static -I $src/host -I $src/app"
+    # The core's Win32 sources are compiled into the driver, not imported from its library.
+    flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror -static -DKELVORA_CORE_LIBRARY -I $src/host -I $src/app"
     # shellcheck disable=SC2086
     $cxx $flags \
         "$src/host/win32/com_apartment.cpp" "$src/host/win32/title_bar_theme.cpp" \

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 int failures = 0;

@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 LibraryArticle article(qint64 id, const QString &number, const QString &title = {},

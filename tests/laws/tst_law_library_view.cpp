@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray envelope(const QByteArray &data) {

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 // The library's readers and text rules.
 class TestLibraryRecords : public QObject {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QtTest>
 
+using namespace kelvora;
+
 // The fillets at the seam of the method tabs: which side, which colour, and when to repaint.
 class TestMethodTabJunction : public QObject {
     Q_OBJECT

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray ok(const QByteArray &data) {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QDateTime local(int y, int m, int d) {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr int caseCount = 3000;

@@ -14,6 +14,8 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
+using namespace kelvora;
+
 namespace {
 
 ProjectModel project(const QString &title, const QString &status = QStringLiteral("New")) {

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 ProjectModel project(qint64 id, const QString &title, const QString &client = {}) {

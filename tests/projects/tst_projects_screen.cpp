@@ -27,6 +27,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 struct CaseSpec {

@@ -38,6 +38,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 const QString phone = QStringLiteral("09354440011");

@@ -69,6 +69,8 @@
 #include <optional>
 #include <stdexcept>
 
+using namespace kelvora;
+
 // Every screen that sends requests is closed at every one of its waits: the loopback server
 // holds the screen's requests one at a time; while one is held the screen is closed, deleted,
 // or the session ends through a 401 to another request (the shell then returns to sign-in);

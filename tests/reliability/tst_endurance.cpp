@@ -27,6 +27,8 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace kelvora;
+
 namespace {
 
 const QString phone = QStringLiteral("09127776655");

@@ -56,6 +56,8 @@
 #include <memory>
 #include <optional>
 
+using namespace kelvora;
+
 namespace {
 
 constexpr int defaultDeadlineMs = 20000;

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QString bothFailed = QStringLiteral("دریافت فایل کانفیگ از هر دو منبع ناموفق بود");

@@ -31,6 +31,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace kelvora;
+
 namespace {
 
 // Longest stretch the event loop may stand still while an answer is shown: long enough to be

@@ -21,6 +21,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 template <typename Screen> Screen *waitForScreen(QWidget *window, int timeoutMs = 10000) {

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QString sourceDir() {

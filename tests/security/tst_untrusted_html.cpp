@@ -13,6 +13,8 @@
 #include <QNetworkReply>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 // Every way an HTML page can reach a server, all pointed at the loopback server.

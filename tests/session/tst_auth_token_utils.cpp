@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);

@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <stdexcept>
 
+using namespace kelvora;
+
 namespace {
 
 const QString deviceIdKey = QStringLiteral("kelvora.device_id");

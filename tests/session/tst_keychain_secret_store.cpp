@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+using namespace kelvora;
+
 // Runs with no reachable credential store: the session bus address points nowhere, as on a
 // machine without a desktop session.
 class TestKeychainSecretStore : public QObject {

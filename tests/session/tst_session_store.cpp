@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 const QString userDataKey = QStringLiteral("user_data");

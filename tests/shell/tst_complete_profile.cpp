@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 class TestCompleteProfile : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 UserInfoModel storedUser(const QString &first, const QString &last) {

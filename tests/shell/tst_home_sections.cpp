@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+using namespace kelvora;
+
 // When the shell builds its sections: the shown one before the first frame, the others soon
 // after it (or at once when asked for), each exactly once.
 class TestHomeSections : public QObject {

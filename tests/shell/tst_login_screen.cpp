@@ -26,6 +26,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+using namespace kelvora;
+
 namespace {
 
 // Each slot of the program, by the name an empty one is reported under, and how to empty it.

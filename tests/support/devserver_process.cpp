@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+using namespace kelvora;
+
 DevServerProcess::~DevServerProcess() {
     stop();
 }

@@ -1,5 +1,7 @@
 #include "support/fake_clipboard.h"
 
+using namespace kelvora;
+
 bool FakeClipboard::setText(const QString &text) {
     if (fails)
         return false;

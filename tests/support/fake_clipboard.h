@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 
+using namespace kelvora;
+
 // Records every text it is given; with `fails` set it refuses them instead.
 class FakeClipboard : public Clipboard {
 public:

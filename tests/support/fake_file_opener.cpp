@@ -1,5 +1,7 @@
 #include "support/fake_file_opener.h"
 
+using namespace kelvora;
+
 bool FakeFileOpener::open(const QString &path) {
     if (fails)
         return false;

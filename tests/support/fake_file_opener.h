@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+using namespace kelvora;
+
 // Records what was opened and shared; `fails` makes every call refuse.
 class FakeFileOpener : public FileOpener {
 public:

@@ -1,5 +1,7 @@
 #include "support/fake_file_picker.h"
 
+using namespace kelvora;
+
 QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickImage(FileSource source) {
     imageSources.append(source);
     co_return _next();

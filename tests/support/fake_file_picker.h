@@ -8,6 +8,8 @@
 #include <optional>
 #include <variant>
 
+using namespace kelvora;
+
 // Answers picks from a queue: a file, none (cancelled), or an error to raise. It records what
 // was asked for; an empty queue answers none.
 class FakeFilePicker : public FilePicker {

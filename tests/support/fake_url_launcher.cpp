@@ -1,5 +1,7 @@
 #include "support/fake_url_launcher.h"
 
+using namespace kelvora;
+
 bool FakeUrlLauncher::launch(const QUrl &url) {
     launched.append(url);
     return result && isAllowed(url);

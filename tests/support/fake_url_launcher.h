@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <memory>
 
+using namespace kelvora;
+
 // Records every address it is asked to open; answers with `result` (refusing what the
 // desktop launcher would refuse, so tests see the same rule).
 class FakeUrlLauncher : public UrlLauncher {

@@ -25,6 +25,8 @@
 #include <QWidget>
 #include <cmath>
 
+using namespace kelvora;
+
 namespace LookChecks {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/app_style.h"
 
+using namespace kelvora;
+
 namespace ProgramLook {
 
 void apply() {

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+using namespace kelvora;
+
 TempStores::TempStores() {
     PreferenceStore &store = PreferenceStore::instance();
     _previousPreferencePath = store.filePath();

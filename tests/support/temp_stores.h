@@ -5,7 +5,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace kelvora {
 class SecretStore;
+} // namespace kelvora
+
+using namespace kelvora;
 
 // Points the preference store at a fresh file in a temporary folder and installs an empty
 // in-memory secret store; both are put back as they were when the fixture goes away.

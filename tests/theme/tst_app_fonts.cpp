@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 Q_DECLARE_METATYPE(IconVariant)
 
 class TestAppFonts : public QObject {

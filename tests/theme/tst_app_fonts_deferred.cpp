@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 class PaintingWindow : public QWidget {

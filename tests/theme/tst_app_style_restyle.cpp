@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 // A theme change swaps the application's style sheet: every open widget takes the new colours,
 // and what widgets set for themselves (their own sheet, their own palette, text, focus) stays.
 class TestAppStyleRestyle : public QObject {

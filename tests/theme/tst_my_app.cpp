@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 // One window started the way the host starts it, shared by the tests in order: the first test
 // sees the very first frame of a process whose stored choice is dark.
 class TestMyApp : public QObject {

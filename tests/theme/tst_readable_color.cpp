@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 class TestReadableColor : public QObject {
     Q_OBJECT
 private Q_SLOTS:

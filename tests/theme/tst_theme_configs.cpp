@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 using Role = QColor ColorScheme::*;
 }

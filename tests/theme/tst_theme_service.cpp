@@ -4,6 +4,8 @@
 #include <QCoroTask>
 #include <QtTest>
 
+using namespace kelvora;
+
 Q_DECLARE_METATYPE(ThemeMode)
 
 class TestThemeService : public QObject {

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 QByteArray ok(const QByteArray &data) {

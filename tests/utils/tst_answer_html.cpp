@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+using namespace kelvora;
+
 namespace {
 
 struct Shape {

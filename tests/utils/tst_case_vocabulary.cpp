@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 using Style = CaseEntryTypeInfo::IconStyle;
 
 class TestCaseVocabulary : public QObject {

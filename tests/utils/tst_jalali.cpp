@@ -5,6 +5,8 @@
 #include <climits>
 #include <ctime>
 
+using namespace kelvora;
+
 Q_DECLARE_METATYPE(JalaliDate)
 
 namespace {
@@ -24,10 +26,13 @@ JalaliDate nextDay(const JalaliDate &date) {
 
 } // namespace
 
-// Found by QCOMPARE through argument-dependent lookup, for readable failures.
+// Found by QCOMPARE through argument-dependent lookup (in the date's namespace), for readable
+// failures.
+namespace kelvora {
 char *toString(const JalaliDate &date) {
     return qstrdup(date.toString().toUtf8().constData());
 }
+} // namespace kelvora
 
 class TestJalali : public QObject {
     Q_OBJECT

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace kelvora;
+
 // The day-only conversion must give exactly the day of the local-midnight conversion, and an
 // invalid day where that one gives an invalid value.
 class TestJalaliGregorianDate : public QObject {

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace kelvora;
+
 // Numbers as the interface shows them, and the labels built from numbers the server sends.
 class TestPersianDigits : public QObject {
     Q_OBJECT

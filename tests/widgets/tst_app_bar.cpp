@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // A page whose content is a header over an empty body.

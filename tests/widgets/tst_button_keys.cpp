@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace kelvora;
+
 class TestButtonKeys : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // A window that notes whether it has painted, for ordering checks.

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+using namespace kelvora;
+
 namespace {
 
 // A frame with everything the card lists draw: a layered soft shadow below, a rounded surface

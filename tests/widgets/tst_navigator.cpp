@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+using namespace kelvora;
+
 namespace {
 
 // What a push resolved with, filled in when the awaiting coroutine resumes.

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+using namespace kelvora;
+
 namespace {
 
 using Outcome = std::shared_ptr<std::optional<QVariant>>;

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 namespace {
 
 // A refresh that stays running until the test lets it finish.

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 class TestStateView : public QObject {
     Q_OBJECT
 private slots:

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace kelvora;
+
 class TestToasts : public QObject {
     Q_OBJECT
 private Q_SLOTS:

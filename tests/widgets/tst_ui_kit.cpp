@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 
+using namespace kelvora;
+
 namespace {
 
 // Content of a fixed natural size that does not ask to grow.

@@ -9,6 +9,8 @@
 #include <QStringDecoder>
 #include <QUrlQuery>
 
+namespace kelvora {
+
 namespace {
 
 const QString reloadKey = QStringLiteral("_config_reload");
@@ -189,3 +191,5 @@ QCoro::Task<bool> RemoteAppConfig::_tryLoadFromSource(QString source) {
         co_return _fail(QStringLiteral("دریافت فایل کانفیگ ناموفق بود"), errorText(error));
     }
 }
+
+} // namespace kelvora

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <optional>
 
+namespace kelvora {
+
 // The process-wide remote configuration: the server base URL, the required version, the
 // maintenance flag, messages for the user and the support number, downloaded at start from
 // the primary source or, when that fails, from the fallback source.
-class RemoteAppConfig {
+class KELVORA_CORE_EXPORT RemoteAppConfig {
 public:
     static RemoteAppConfig &instance();
 
@@ -54,3 +58,5 @@ private:
 
     int _reloadCounter = 0;
 };
+
+} // namespace kelvora

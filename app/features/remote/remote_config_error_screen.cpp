@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // One bullet of the list of possible causes.
@@ -153,3 +155,5 @@ void RemoteConfigErrorScreen::_callSupport() {
     // Like every support action, a failure to open the dialler shows nothing.
     UrlLauncher::instance().launch(QUrl(QStringLiteral("tel:") + number));
 }
+
+} // namespace kelvora

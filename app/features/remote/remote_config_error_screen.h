@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "features/remote/startup_card_page.h"
 
 #include <QCoroTask>
@@ -7,9 +9,11 @@
 #include <functional>
 #include <optional>
 
+namespace kelvora {
+
 // Shown when the configuration (or the session check) could not reach the services: why it
 // may have happened, the technical details on request, retry, and a call to support.
-class RemoteConfigErrorScreen : public StartupCardPage {
+class KELVORA_APP_EXPORT RemoteConfigErrorScreen : public StartupCardPage {
     Q_OBJECT
 public:
     RemoteConfigErrorScreen(std::function<void()> onRetry, QString errorMessage,
@@ -25,3 +29,5 @@ private:
     std::function<void()> _onRetry;
     std::optional<QString> _details;
 };
+
+} // namespace kelvora

@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // The support action's colours: a filled button in the tertiary container role.
@@ -139,3 +141,5 @@ QAbstractButton *StartupCardPage::cardButton(const QString &label, ButtonKind ki
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QScrollArea>
 
 #include <functional>
@@ -7,9 +9,11 @@
 class QAbstractButton;
 class QVBoxLayout;
 
+namespace kelvora {
+
 // A full-window page holding one message card: centred, at most `maximumCardWidth` wide, and
 // scrolled when the window is too short for it. The error and update screens build on it.
-class StartupCardPage : public QScrollArea {
+class KELVORA_APP_EXPORT StartupCardPage : public QScrollArea {
     Q_OBJECT
 public:
     explicit StartupCardPage(QWidget *parent = nullptr);
@@ -41,3 +45,5 @@ private:
     QWidget *_card;
     QVBoxLayout *_cardLayout;
 };
+
+} // namespace kelvora

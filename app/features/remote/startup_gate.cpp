@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // A centred spinner in the primary colour, nothing else.
@@ -179,3 +181,5 @@ void StartupGate::_setScreen(QWidget *screen) {
     layout()->addWidget(screen);
     screen->show();
 }
+
+} // namespace kelvora

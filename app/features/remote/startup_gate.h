@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "features/remote/startup_outcome.h"
 #include "features/remote/version_check_service.h"
 
@@ -8,10 +10,12 @@
 #include <QWidget>
 #include <optional>
 
+namespace kelvora {
+
 // The first screen of the program: a spinner while the start-up sequence runs, then exactly
 // one of the configuration-error, maintenance, update-required, sign-in, profile-completion
 // or shell screens (the last three with the start announcement over them when there is one).
-class StartupGate : public QWidget {
+class KELVORA_APP_EXPORT StartupGate : public QWidget {
     Q_OBJECT
 public:
     explicit StartupGate(QWidget *parent = nullptr);
@@ -40,3 +44,5 @@ private:
     bool _running = false;
     QPointer<QWidget> _current;
 };
+
+} // namespace kelvora

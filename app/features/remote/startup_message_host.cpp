@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 StartupMessageHost::StartupMessageHost(QString message, QWidget *child, QWidget *parent)
     : QWidget(parent), _message(std::move(message)), _child(child) {
     setObjectName(QStringLiteral("startup-message-host"));
@@ -76,3 +78,5 @@ QCoro::Task<> StartupMessageHost::_announce() {
     dialog->addActionButton(ok, true);
     co_await Dialog::show(this, dialog);
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
+namespace kelvora {
+
 // Shows its screen unchanged and, once after its first frame, the configuration's start
 // announcement in a dialog over it.
-class StartupMessageHost : public QWidget {
+class KELVORA_APP_EXPORT StartupMessageHost : public QWidget {
     Q_OBJECT
 public:
     StartupMessageHost(QString message, QWidget *child, QWidget *parent = nullptr);
@@ -23,3 +27,5 @@ private:
     QWidget *_child;
     bool _announced = false;
 };
+
+} // namespace kelvora

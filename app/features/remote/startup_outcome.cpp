@@ -2,6 +2,8 @@
 
 #include "features/remote/remote_app_config.h"
 
+namespace kelvora {
+
 StartupOutcome StartupOutcome::ready(VersionCheckResult versionCheck, bool isLoggedIn,
                                      bool requiresProfileCompletion) {
     StartupOutcome outcome;
@@ -26,3 +28,5 @@ StartupOutcome StartupOutcome::underConstruction(VersionCheckResult versionCheck
     outcome.isUnderConstruction = true;
     return outcome;
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "features/remote/version_check_result.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // Where the start-up sequence ended; the gate decides from it which screen to show.
-struct StartupOutcome {
+struct KELVORA_CORE_EXPORT StartupOutcome {
     std::optional<VersionCheckResult> versionCheck;
     bool isLoggedIn = false;
     bool requiresProfileCompletion = false;
@@ -22,3 +26,5 @@ struct StartupOutcome {
                                              std::optional<QString> details = std::nullopt);
     static StartupOutcome underConstruction(VersionCheckResult versionCheck);
 };
+
+} // namespace kelvora

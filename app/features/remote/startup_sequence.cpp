@@ -7,6 +7,8 @@
 #include "utils/auth_token_utils.h"
 #include "utils/diagnostics.h"
 
+namespace kelvora {
+
 namespace {
 
 bool isBlank(const QString &text) {
@@ -108,3 +110,5 @@ QCoro::Task<StartupOutcome> StartupSequence::_checkSession(VersionCheckResult ve
     co_return StartupOutcome::ready(versionCheck, true,
                                     isBlank(profile->firstName) || isBlank(profile->lastName));
 }
+
+} // namespace kelvora

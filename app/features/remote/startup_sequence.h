@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "features/remote/startup_outcome.h"
 #include "features/remote/version_check_service.h"
 #include "services/StorageServices/user_storage_service.h"
@@ -10,10 +12,12 @@
 #include <functional>
 #include <stdexcept>
 
+namespace kelvora {
+
 // The start-up sequence behind the gate: load the remote configuration, compare the installed
 // version with the required one, stop for maintenance, then check the stored session against
 // the server. Every failure ends in an outcome; only Abandoned is raised.
-class StartupSequence {
+class KELVORA_CORE_EXPORT StartupSequence {
 public:
     // Raised by run() when the one it runs for is gone between two steps: the rest of the
     // sequence, with its requests, is left out.
@@ -52,3 +56,5 @@ private:
     std::function<bool()> _wanted;
     UserStorageService _storage;
 };
+
+} // namespace kelvora

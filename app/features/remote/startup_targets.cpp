@@ -2,6 +2,8 @@
 
 #include "utils/diagnostics.h"
 
+namespace kelvora {
+
 StartupTargets::Factory StartupTargets::signIn;
 StartupTargets::Factory StartupTargets::completeProfile;
 StartupTargets::Factory StartupTargets::home;
@@ -13,3 +15,5 @@ QWidget *StartupTargets::build(const Factory &factory, const char *name) {
     }
     return factory();
 }
+
+} // namespace kelvora

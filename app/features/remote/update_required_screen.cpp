@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // A label and its value on one line.
@@ -111,3 +113,5 @@ void UpdateRequiredScreen::_openUpdateLink() {
     if (!opened && isVisible())
         ToastHost::of(this)->showToast(openFailedMessage());
 }
+
+} // namespace kelvora

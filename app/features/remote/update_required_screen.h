@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "features/remote/startup_card_page.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // Blocks the program while the installed version is older than the server accepts; the only
 // way on is the store page of this build.
-class UpdateRequiredScreen : public StartupCardPage {
+class KELVORA_APP_EXPORT UpdateRequiredScreen : public StartupCardPage {
     Q_OBJECT
 public:
     UpdateRequiredScreen(QString installedVersion, QString requiredVersion,
@@ -22,3 +26,5 @@ protected:
 private:
     void _openUpdateLink();
 };
+
+} // namespace kelvora

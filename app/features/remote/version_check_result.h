@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // Outcome of comparing the installed version with the minimum the server still accepts.
-struct VersionCheckResult {
+struct KELVORA_CORE_EXPORT VersionCheckResult {
     bool updateRequired = false;
     // Both texts as compared; "" when no comparison was made.
     QString installedVersion;
@@ -12,3 +16,5 @@ struct VersionCheckResult {
     // The configuration's message, shown on the update screen.
     std::optional<QString> message;
 };
+
+} // namespace kelvora

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <memory>
 
+namespace kelvora {
+
 namespace {
 
 // Collects the answer of the installed-version source so that waiting for it can be bounded
@@ -139,5 +141,7 @@ QCoro::Task<QString> VersionCheckService::_readInstalledVersion(bool includeBuil
         throw InstalledVersionUnavailable();
     co_return text;
 }
+
+} // namespace kelvora
 
 #include "version_check_service.moc"

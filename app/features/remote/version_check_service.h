@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "features/remote/installed_version_unavailable.h"
 #include "features/remote/version_check_result.h"
 
@@ -10,14 +12,16 @@
 #include <functional>
 #include <optional>
 
+namespace kelvora {
+
 // What the installed-package information source reports.
-struct InstalledPackageInfo {
+struct KELVORA_CORE_EXPORT InstalledPackageInfo {
     QString version;
     QString buildNumber;
 };
 
 // Compares the installed version with the required minimum.
-class VersionCheckService {
+class KELVORA_CORE_EXPORT VersionCheckService {
 public:
     // Asynchronous so that a slow platform source cannot block the window; any exception it
     // raises counts as "unavailable".
@@ -46,3 +50,5 @@ private:
     InstalledVersionSource _source;
     std::chrono::milliseconds _readTimeout;
 };
+
+} // namespace kelvora

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 #include <utility>
+
+namespace kelvora {
 
 // The envelope record of the sign-in calls: success with its payload, or an error message.
 template <typename T> struct ApiResult {
@@ -31,3 +35,5 @@ template <typename T> struct ApiResult {
 
     static QString defaultMessage() { return QStringLiteral("خطایی رخ داده است"); }
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/user/user_info_model.h"
 
+namespace kelvora {
+
 UserInfoModel UserInfoModel::fromJson(const Json &json) {
     UserInfoModel user;
     user.token = JsonRead::text(json, "token");
@@ -21,3 +23,5 @@ Json UserInfoModel::toJson() const {
     json["isDarkMode"] = isDarkMode;
     return json;
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 
+namespace kelvora {
+
 // The signed-in user as kept in the preference store (keys in this order).
-struct UserInfoModel {
+struct KELVORA_CORE_EXPORT UserInfoModel {
     QString token;
     QString firstName;
     QString lastName;
@@ -20,3 +24,5 @@ struct UserInfoModel {
     Json toJson() const;
     bool operator==(const UserInfoModel &) const = default;
 };
+
+} // namespace kelvora

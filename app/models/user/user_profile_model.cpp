@@ -1,5 +1,7 @@
 #include "models/user/user_profile_model.h"
 
+namespace kelvora {
+
 UserProfileModel UserProfileModel::fromJson(const Json &json) {
     JsonRead::integer(json, "id", 0);
     UserProfileModel profile;
@@ -10,3 +12,5 @@ UserProfileModel UserProfileModel::fromJson(const Json &json) {
     JsonRead::text(json, "role");
     return profile;
 }
+
+} // namespace kelvora

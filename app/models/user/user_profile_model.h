@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 
+namespace kelvora {
+
 // The signed-in user's profile as the server keeps it. "id" and "role" are checked for their
 // kinds but not kept: the client has no use for them.
-struct UserProfileModel {
+struct KELVORA_CORE_EXPORT UserProfileModel {
     QString firstName;
     QString lastName;
     QString phoneNumber;
@@ -16,3 +20,5 @@ struct UserProfileModel {
     static UserProfileModel fromJson(const Json &json);
     bool operator==(const UserProfileModel &) const = default;
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "models/user/verify_otp_request.h"
 
+namespace kelvora {
+
 Json VerifyOtpRequest::toJson() const {
     Json json = Json::object();
     json["phoneNumber"] = phoneNumber.toStdString();
@@ -9,3 +11,5 @@ Json VerifyOtpRequest::toJson() const {
         json["clientPlatform"] = clientPlatform->toStdString();
     return json;
 }
+
+} // namespace kelvora

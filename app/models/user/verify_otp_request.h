@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/json_read.h"
 
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // The code check sent to the server.
-struct VerifyOtpRequest {
+struct KELVORA_CORE_EXPORT VerifyOtpRequest {
     QString phoneNumber;
     QString otpCode;
     QString deviceId;
@@ -18,3 +22,5 @@ struct VerifyOtpRequest {
 
     Json toJson() const;
 };
+
+} // namespace kelvora

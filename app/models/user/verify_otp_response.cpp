@@ -1,5 +1,7 @@
 #include "models/user/verify_otp_response.h"
 
+namespace kelvora {
+
 VerifyOtpResponse VerifyOtpResponse::fromJson(const Json &json) {
     VerifyOtpResponse response;
     const Json *success = JsonRead::member(json, "success");
@@ -10,3 +12,5 @@ VerifyOtpResponse VerifyOtpResponse::fromJson(const Json &json) {
     response.message = JsonRead::textForm(json, "message");
     return response;
 }
+
+} // namespace kelvora

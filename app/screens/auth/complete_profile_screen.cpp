@@ -24,6 +24,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int pageMaxWidth = 640;
@@ -263,3 +265,5 @@ QCoro::Task<> CompleteProfileScreen::_save() {
     if (self)
         _setSaving(false);
 }
+
+} // namespace kelvora

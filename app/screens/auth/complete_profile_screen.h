@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "services/StorageServices/user_storage_service.h"
 #include "services/api/user_api_service.h"
 #include "widgets/general/page.h"
@@ -8,14 +10,17 @@
 #include <QString>
 #include <optional>
 
-class PrimaryButton;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 
+namespace kelvora {
+
+class PrimaryButton;
+
 // Asks a signed-in user without a first or last name for both, in Persian letters, saves them
 // on the server and in the stored user, and then makes the signed-in shell the only page.
-class CompleteProfileScreen : public Page {
+class KELVORA_APP_EXPORT CompleteProfileScreen : public Page {
     Q_OBJECT
 public:
     explicit CompleteProfileScreen(QWidget *parent = nullptr);
@@ -48,3 +53,5 @@ private:
     bool _isSaving = false;
     bool _isLoadingProfile = true;
 };
+
+} // namespace kelvora

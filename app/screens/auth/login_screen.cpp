@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int pageMaxWidth = 520;
@@ -624,3 +626,5 @@ void LoginScreen::_onCodeEdited(const QString &text) {
     if (text.size() == codeLength && !_isLoading)
         _verifyOtp();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "services/StorageServices/user_storage_service.h"
 #include "services/api/auth_api.h"
 #include "services/api/user_api_service.h"
@@ -11,7 +13,6 @@
 #include <QString>
 #include <chrono>
 
-class PrimaryButton;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -19,11 +20,15 @@ class QScrollArea;
 class QTimer;
 class QWidget;
 
+namespace kelvora {
+
+class PrimaryButton;
+
 // Sign-in with an Iranian mobile number and a five-digit code sent by SMS, in two steps on
 // one page: the number (the code is requested), then the code (checked by the server, which
 // returns the bearer token). On success the screen replaces itself with the profile
 // completion screen when a name is missing, else with the signed-in shell.
-class LoginScreen : public Page {
+class KELVORA_APP_EXPORT LoginScreen : public Page {
     Q_OBJECT
 public:
     explicit LoginScreen(QWidget *parent = nullptr);
@@ -97,3 +102,5 @@ private:
     QScrollArea *_scroll = nullptr;
     QWidget *_scrollContent = nullptr; // handed to the scroll area when first shown
 };
+
+} // namespace kelvora

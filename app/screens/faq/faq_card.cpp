@@ -12,6 +12,8 @@
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int headerPadding = 14;
@@ -168,3 +170,5 @@ void FaqCard::_applyTheme() {
     _answer->setPalette(palette);
     update();
 }
+
+} // namespace kelvora

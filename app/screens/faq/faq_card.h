@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QWidget>
 
 class QAbstractButton;
 class QLabel;
 
+namespace kelvora {
+
 // One question: a flat card (corners 18, hairline outline) whose header row holds the number
 // in a small circle, the question and a chevron; pressing the header opens or closes the
 // answer under it.
-class FaqCard : public QWidget {
+class KELVORA_APP_EXPORT FaqCard : public QWidget {
     Q_OBJECT
 public:
     FaqCard(int number, const QString &question, const QString &answer, QWidget *parent = nullptr);
@@ -34,3 +38,5 @@ private:
     QString _answerText;
     bool _expanded = false;
 };
+
+} // namespace kelvora

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int contentMaxWidth = 900;
@@ -103,3 +105,5 @@ void FaqScreen::_fillList() {
         _listLayout->addWidget(new FaqCard(int(i + 1), _faqs[i].question, _faqs[i].answer));
     _listLayout->addStretch(1);
 }
+
+} // namespace kelvora

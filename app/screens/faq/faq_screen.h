@@ -1,17 +1,22 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/faq_model.h"
 #include "widgets/general/page.h"
 
 #include <QCoroTask>
 #include <QList>
 
-class StateView;
 class QVBoxLayout;
+
+namespace kelvora {
+
+class StateView;
 
 // The frequently asked questions as numbered cards, each opening on its own to show the
 // answer. Any failure of the fetch shows one retry button; its error is not shown.
-class FaqScreen : public Page {
+class KELVORA_APP_EXPORT FaqScreen : public Page {
     Q_OBJECT
 public:
     enum class State { loading, failed, empty, list };
@@ -36,3 +41,5 @@ private:
     State _state = State::loading;
     int _loadGeneration = 0; // the newest fetch wins
 };
+
+} // namespace kelvora

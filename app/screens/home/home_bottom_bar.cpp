@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace kelvora {
+
 namespace {
 
 struct BarSection {
@@ -112,3 +114,5 @@ void HomeBottomBar::paintEvent(QPaintEvent *) {
     rule.setAlphaF(0.5);
     painter.fillRect(QRectF(0, 0, width(), 1), rule);
 }
+
+} // namespace kelvora

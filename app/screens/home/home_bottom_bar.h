@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QList>
 #include <QWidget>
 
 class QAbstractButton;
 
+namespace kelvora {
+
 // The shell's bottom navigation bar on narrow windows: four fixed items, painted, with the
 // selected one in the primary colour. It only shows: a tap emits sectionSelected.
-class HomeBottomBar : public QWidget {
+class KELVORA_APP_EXPORT HomeBottomBar : public QWidget {
     Q_OBJECT
 public:
     explicit HomeBottomBar(QWidget *parent = nullptr);
@@ -30,3 +34,5 @@ private:
     QList<QAbstractButton *> _items;
     int _selectedIndex = 0;
 };
+
+} // namespace kelvora

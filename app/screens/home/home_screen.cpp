@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+namespace kelvora {
+
 HomeKey homeKey;
 
 namespace {
@@ -273,3 +275,5 @@ void HomeScreen::_handleSessionChange(bool expired) {
             panel->close();
     navigator()->pushAndRemoveAll(new LoginScreen);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/page.h"
 
 #include <QPointer>
@@ -7,16 +9,19 @@
 #include <array>
 #include <functional>
 
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kelvora {
+
 class DesktopSidebar;
 class HomeBottomBar;
 class HomeScreen;
 class Navigator;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The global key every shell is created with: it gives the one live shell, or null when no
 // shell is shown (so a leftover callback that reaches for it does nothing).
-class HomeKey {
+class KELVORA_APP_EXPORT HomeKey {
 public:
     HomeScreen *currentState() const { return _state.data(); }
     explicit operator bool() const { return !_state.isNull(); }
@@ -26,13 +31,13 @@ private:
     QPointer<HomeScreen> _state;
 };
 
-extern HomeKey homeKey;
+extern KELVORA_APP_EXPORT HomeKey homeKey;
 
 // The signed-in shell: four sections (dashboard, cases, legal search, profile), switched with
 // a bottom bar on narrow windows and a side bar from 768 wide (expanded from 1200). On wide
 // windows the pages a section opens go on a nested navigator inside the content area, beside
 // the side bar. When the session expires the sign-in screen becomes the only page.
-class HomeScreen : public Page {
+class KELVORA_APP_EXPORT HomeScreen : public Page {
     Q_OBJECT
 public:
     enum Section { dashboard = 0, cases = 1, legalSearch = 2, profile = 3 };
@@ -96,3 +101,5 @@ private:
     bool _backgroundBuildStarted = false;
     std::array<QPointer<QWidget>, sectionCount> _sections;
 };
+
+} // namespace kelvora

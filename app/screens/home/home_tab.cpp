@@ -34,6 +34,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 const QString sparkleIcon = QStringLiteral("auto_awesome");
@@ -649,3 +651,5 @@ bool HomeTab::eventFilter(QObject *watched, QEvent *event) {
         _rebuild();
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace kelvora

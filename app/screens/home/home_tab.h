@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/dashboard_model.h"
 #include "services/api/home_api_service.h"
 #include "services/api/legal_search_api_service.h"
@@ -12,11 +14,13 @@
 class QHBoxLayout;
 class QScrollArea;
 
+namespace kelvora {
+
 // The shell's first section: the product line, the number of cases and of earlier legal
 // searches, the create button and the three most recent cases. Narrow below 768 wide, wide
 // from 768; the layout follows the window without a reload. Reloads on every
 // ProjectRefreshNotifier signal; failures show in place, without a toast.
-class HomeTab : public QWidget {
+class KELVORA_APP_EXPORT HomeTab : public QWidget {
     Q_OBJECT
 public:
     explicit HomeTab(QWidget *parent = nullptr);
@@ -77,3 +81,5 @@ private:
     QScrollArea *_scroll;
     QPointer<QWidget> _watchedWindow;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+namespace kelvora {
+
 ContentHeightListView::ContentHeightListView(QWidget *parent) : QListView(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,3 +64,5 @@ void ContentHeightListView::resizeEvent(QResizeEvent *event) {
 void ContentHeightListView::wheelEvent(QWheelEvent *event) {
     event->ignore(); // the page around it scrolls
 }
+
+} // namespace kelvora

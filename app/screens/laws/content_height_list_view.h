@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QListView>
+
+namespace kelvora {
 
 // A list view as tall as all its rows, for lists that sit inside a scrolled page: it has no
 // scroll bar of its own and paints only the rows the page shows.
-class ContentHeightListView : public QListView {
+class KELVORA_APP_EXPORT ContentHeightListView : public QListView {
     Q_OBJECT
 public:
     explicit ContentHeightListView(QWidget *parent = nullptr);
@@ -23,3 +27,5 @@ private:
     void _fit();
     int _lastWidth = -1;
 };
+
+} // namespace kelvora

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 LawCard::LawCard(Style style, QWidget *parent)
     : QWidget(parent), _style(style), _column(new QVBoxLayout(this)) {
     _column->setSpacing(12);
@@ -46,3 +48,5 @@ void LawCard::paintEvent(QPaintEvent *) {
     painter.setBrush(tint);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
+
+} // namespace kelvora

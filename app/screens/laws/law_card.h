@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
 
+namespace kelvora {
+
 // A rounded card of the law screens holding a column: the surface colour with the soft card
 // shadow, or (tinted) the primary colour's faint wash with a thin border, as note cards are.
-class LawCard : public QWidget {
+class KELVORA_APP_EXPORT LawCard : public QWidget {
     Q_OBJECT
 public:
     enum class Style { surface, tinted, plain };
@@ -28,3 +32,5 @@ private:
     Style _style;
     QVBoxLayout *_column;
 };
+
+} // namespace kelvora

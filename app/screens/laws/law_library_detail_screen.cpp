@@ -30,6 +30,8 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 const QString numberedListIcon = QStringLiteral("format_list_numbered");
@@ -389,3 +391,5 @@ QWidget *LawLibraryDetailScreen::_buildTextCard(const LibraryArticleText &text, 
     }
     return card;
 }
+
+} // namespace kelvora

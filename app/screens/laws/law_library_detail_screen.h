@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/library_article_detail.h"
 #include "services/api/law_library_api_service.h"
 #include "widgets/general/page.h"
@@ -15,11 +17,13 @@ class QStackedWidget;
 class QLabel;
 class QVBoxLayout;
 
+namespace kelvora {
+
 // One article of law: its law, its text, its notes, and buttons to the articles before and
 // after it. Loads by the id it currently shows, so an answer for an article the user has
 // already moved past is dropped. Copies the article as plain text and jumps to any other
 // article of the same law through the article picker.
-class LawLibraryDetailScreen : public Page {
+class KELVORA_APP_EXPORT LawLibraryDetailScreen : public Page {
     Q_OBJECT
 public:
     LawLibraryDetailScreen(qint64 id, std::shared_ptr<LawLibraryApiService> service,
@@ -78,3 +82,5 @@ private:
     QWidget *_articlePage = nullptr;
     QPushButton *_jumpButton = nullptr;
 };
+
+} // namespace kelvora

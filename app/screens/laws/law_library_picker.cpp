@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace kelvora {
+
 namespace {
 
 constexpr qreal heightFraction = 0.8;
@@ -282,3 +284,5 @@ QCoro::Task<std::optional<LibraryArticle>> pickLibraryArticle(QWidget *context,
         co_return std::nullopt;
     co_return articles[*index];
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/library_article.h"
 #include "screens/laws/law_library_picker_filter.h"
 
@@ -11,13 +13,15 @@
 
 class QWidget;
 
+namespace kelvora {
+
 // The searchable list picker of the law library: a modal sheet from the bottom of the window
 // (at most 640 wide, 80 % of its height) with a title, a search field and the entries that
 // match what is typed, best first. Yields the index of the tapped entry, or none when the
 // sheet is dismissed.
-QCoro::Task<std::optional<int>> showLawLibraryPickerRows(QWidget *context, QString hint,
-                                                         QList<LawLibraryPickerFilter::Row> rows,
-                                                         QString title);
+KELVORA_APP_EXPORT QCoro::Task<std::optional<int>>
+showLawLibraryPickerRows(QWidget *context, QString hint, QList<LawLibraryPickerFilter::Row> rows,
+                         QString title);
 
 // The same over items of any type: `label` gives each entry's first line, `secondLine` its
 // second (none or empty: no second line). Yields the chosen item.
@@ -39,8 +43,11 @@ showLawLibraryPicker(QWidget *context, QString hint, QList<T> items,
 
 // The entry of an article in the picker: its label and its second line (its title when it
 // says more than the label, then its source label, joined by " · ").
-LawLibraryPickerFilter::Row libraryArticlePickerRow(const LibraryArticle &article);
+KELVORA_APP_EXPORT LawLibraryPickerFilter::Row
+libraryArticlePickerRow(const LibraryArticle &article);
 
 // The article flavour of the picker, titled "انتخاب ماده".
-QCoro::Task<std::optional<LibraryArticle>> pickLibraryArticle(QWidget *context,
-                                                              QList<LibraryArticle> articles);
+KELVORA_APP_EXPORT QCoro::Task<std::optional<LibraryArticle>>
+pickLibraryArticle(QWidget *context, QList<LibraryArticle> articles);
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 LawLibraryPickerFilter::LawLibraryPickerFilter(const QList<Row> &rows) {
     _haystacks.reserve(rows.size());
     _rankKeys.reserve(rows.size());
@@ -54,3 +56,5 @@ QList<int> LawLibraryPickerFilter::filter(const QString &query) const {
     result.append(ranked[2]);
     return result;
 }
+
+} // namespace kelvora

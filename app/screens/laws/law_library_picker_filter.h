@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+namespace kelvora {
+
 // Which entries of the library's list picker match a query, and in what order. The entries'
 // normal forms are computed once, so a keystroke costs only the comparisons.
-class LawLibraryPickerFilter {
+class KELVORA_APP_EXPORT LawLibraryPickerFilter {
 public:
     struct Row {
         QString label;
@@ -32,3 +36,5 @@ private:
     QStringList _haystacks; // normalised "label second-line"
     QStringList _rankKeys;
 };
+
+} // namespace kelvora

@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+namespace kelvora {
+
 namespace {
 
 QFont captionFont() {
@@ -101,3 +103,5 @@ void LawLibrarySelector::paintEvent(QPaintEvent *) {
     MaterialIcons::paint(painter, visual(arrow), MaterialIcons::expandMore, IconVariant::round,
                          colors.onSurfaceVariant, layoutDirection());
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
+
+namespace kelvora {
 
 // A choice field of the library browser: its caption above its value (at most two lines) and
 // a down-arrow. It looks disabled while it has no action and highlighted while it holds a
 // choice.
-class LawLibrarySelector : public QAbstractButton {
+class KELVORA_APP_EXPORT LawLibrarySelector : public QAbstractButton {
     Q_OBJECT
 public:
     LawLibrarySelector(const QString &caption, QWidget *parent = nullptr);
@@ -33,3 +37,5 @@ private:
     QString _caption;
     bool _hasChoice = false;
 };
+
+} // namespace kelvora

@@ -34,6 +34,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+namespace kelvora {
+
 namespace {
 
 const QString lawsFailedText = QStringLiteral("دریافت فهرست قوانین انجام نشد");
@@ -555,3 +557,5 @@ void LawLibraryView::_render() {
     _moreButton->setEnabled(!_searching);
     Q_EMIT stateChanged();
 }
+
+} // namespace kelvora

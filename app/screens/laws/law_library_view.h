@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/library_article.h"
 #include "models/library_law.h"
 #include "models/library_text_search_result.h"
@@ -10,11 +12,6 @@
 #include <memory>
 #include <optional>
 
-class ContentHeightListView;
-class LawCard;
-class LawLibrarySelector;
-class LawMethodTabs;
-class PrimaryButton;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -25,12 +22,20 @@ class QStandardItemModel;
 class QTimer;
 class QVBoxLayout;
 
+namespace kelvora {
+
+class ContentHeightListView;
+class LawCard;
+class LawLibrarySelector;
+class LawMethodTabs;
+class PrimaryButton;
+
 // The law library browser: find one article by choosing a law and then one of its articles,
 // or by typing part of an article's text and picking a hit of the server's text search. Below
 // 600 wide the two methods are tabs of one card; from 600 they are stacked; from 900 they
 // stand side by side. Overlapping text searches are settled by a generation counter, and a
 // late answer for a law the user has since replaced is dropped.
-class LawLibraryView : public QWidget {
+class KELVORA_APP_EXPORT LawLibraryView : public QWidget {
     Q_OBJECT
 public:
     enum class Method { text, select };
@@ -147,3 +152,5 @@ private:
     ContentHeightListView *_resultList;
     QPushButton *_moreButton;
 };
+
+} // namespace kelvora

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QTextOption>
 
+namespace kelvora {
+
 namespace {
 
 // One tab: its label centred in at most two lines; the row paints the backgrounds.
@@ -133,3 +135,5 @@ void LawMethodTabs::paintEvent(QPaintEvent *) {
     junction.paint(painter, row);
     _painted = junction;
 }
+
+} // namespace kelvora

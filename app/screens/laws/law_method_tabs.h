@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "screens/laws/method_tab_junction_painter.h"
 
 #include <QWidget>
 
 class QAbstractButton;
 
+namespace kelvora {
+
 // The row of the two search methods of the narrow library layout: "by law name" and "by
 // article text". The active tab takes the panel's colour and a bold label and is announced as
 // selected; the junction fillets join it to the panel below.
-class LawMethodTabs : public QWidget {
+class KELVORA_APP_EXPORT LawMethodTabs : public QWidget {
     Q_OBJECT
 public:
     enum Method { select = 0, text = 1 };
@@ -39,3 +43,5 @@ private:
     QAbstractButton *_tabs[2];
     MethodTabJunctionPainter _painted;
 };
+
+} // namespace kelvora

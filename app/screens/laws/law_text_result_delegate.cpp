@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+namespace kelvora {
+
 namespace {
 
 QFont titleFont() {
@@ -131,3 +133,5 @@ void LawTextResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     painter->restore();
 }
+
+} // namespace kelvora

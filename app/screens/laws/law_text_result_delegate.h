@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/library_text_match.h"
 
 #include <QStyledItemDelegate>
 
+namespace kelvora {
+
 // One hit of the library's text search, painted: an article icon, the article's label and
 // law as title, up to five lines below it (note hit, source label, excerpt) cut with an
 // ellipsis, and a forward chevron.
-class LawTextResultDelegate : public QStyledItemDelegate {
+class KELVORA_APP_EXPORT LawTextResultDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     enum Roles { TitleRole = Qt::UserRole + 1, BodyRole };
@@ -32,3 +36,5 @@ public:
     static constexpr int iconSize = 22;
     static constexpr int chevronSize = 20;
 };
+
+} // namespace kelvora

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace kelvora {
+
 namespace LawWidgets {
 
 QLabel *text(const QString &text, const QFont &font, QWidget *parent, SchemeColor color) {
@@ -60,3 +62,5 @@ QPushButton *retryButton(const QString &failure, QWidget *parent) {
 }
 
 } // namespace LawWidgets
+
+} // namespace kelvora

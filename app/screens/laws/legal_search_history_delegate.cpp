@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+namespace kelvora {
+
 namespace {
 constexpr qreal padding = 14;
 constexpr qreal iconSize = 22;
@@ -54,3 +56,5 @@ void LegalSearchHistoryDelegate::paint(QPainter *painter, const QStyleOptionView
                       QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
     painter->restore();
 }
+
+} // namespace kelvora

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QStyledItemDelegate>
+
+namespace kelvora {
 
 // One earlier topic search, painted as a card: a history icon, the query on one line cut
 // with an ellipsis, and a forward chevron, or a small turning arc on the item being opened.
-class LegalSearchHistoryDelegate : public QStyledItemDelegate {
+class KELVORA_APP_EXPORT LegalSearchHistoryDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     enum Roles { OpeningRole = Qt::UserRole + 1 }; // true on the item being opened
@@ -24,3 +28,5 @@ public:
 private:
     int _angle = 0;
 };
+
+} // namespace kelvora

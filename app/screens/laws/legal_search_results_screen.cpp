@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // The heading of an article's card: law title and second line, with an expand arrow; it is
@@ -173,3 +175,5 @@ QWidget *LegalSearchResultsScreen::_articleCard(const LegalSearchArticle &articl
     });
     return card;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/legal_search_result.h"
 #include "widgets/general/page.h"
 
@@ -7,10 +9,12 @@
 
 class QLabel;
 
+namespace kelvora {
+
 // The articles a topic search suggested, new or reopened from the history: the query, a
 // notice to check each article before relying on it, the count lines, and one collapsed card
 // per article that opens to the article's text.
-class LegalSearchResultsScreen : public Page {
+class KELVORA_APP_EXPORT LegalSearchResultsScreen : public Page {
     Q_OBJECT
 public:
     LegalSearchResultsScreen(QString query, LegalSearchResult result, QWidget *parent = nullptr);
@@ -29,3 +33,5 @@ private:
     QString _query;
     LegalSearchResult _result;
 };
+
+} // namespace kelvora

@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 const QString topicHint = QStringLiteral(
@@ -473,3 +475,5 @@ void LegalSearchScreen::_render() {
     _historyMore->setVisible(!_historyLoading && _history.size() < _historyCount);
     Q_EMIT stateChanged();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/legal_search_history_item.h"
 #include "services/api/law_library_api_service.h"
 #include "services/api/legal_search_api_service.h"
@@ -9,11 +11,6 @@
 #include <memory>
 #include <optional>
 
-class ContentHeightListView;
-class LawLibraryView;
-class LegalSearchHistoryDelegate;
-class PrimaryButton;
-class ProgressSpinner;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,11 +19,19 @@ class QStackedWidget;
 class QStandardItemModel;
 class QTimer;
 
+namespace kelvora {
+
+class ContentHeightListView;
+class LawLibraryView;
+class LegalSearchHistoryDelegate;
+class PrimaryButton;
+class ProgressSpinner;
+
 // The legal search section of the shell: a two-segment switcher between the law library
 // browser (direct search) and the topic search, in which the user describes a situation and
 // receives the articles the server finds relevant, with the list of earlier searches. Both
 // panels stay built, with their state and scroll positions, while the other is shown.
-class LegalSearchScreen : public QWidget {
+class KELVORA_APP_EXPORT LegalSearchScreen : public QWidget {
     Q_OBJECT
 public:
     explicit LegalSearchScreen(QWidget *parent = nullptr);
@@ -109,3 +114,5 @@ private:
     QPushButton *_historyMore;
     QTimer *_openingTimer;
 };
+
+} // namespace kelvora

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace kelvora {
+
 bool MethodTabJunctionPainter::_activeOnLeft() const {
     return _activeOnStart == (_direction == Qt::LeftToRight);
 }
@@ -54,3 +56,5 @@ bool MethodTabJunctionPainter::shouldRepaint(const MethodTabJunctionPainter &old
     return old._activeOnStart != _activeOnStart || old._inactiveColor != _inactiveColor ||
            old._panelColor != _panelColor || old._direction != _direction;
 }
+
+} // namespace kelvora

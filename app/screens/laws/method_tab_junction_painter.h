@@ -1,16 +1,20 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QRectF>
 
 class QPainter;
+
+namespace kelvora {
 
 // The two small concave fillets at the seam between the method tabs that make the active tab
 // look joined to the panel below: one at the top in the inactive tab's colour, rounding the
 // active tab's inner top corner, and one at the bottom in the panel's colour, curving the
 // inactive tab's inner bottom corner into the panel. Drawn for an active tab on the start
 // side or the end side, in left-to-right terms and mirrored for a right-to-left row.
-class MethodTabJunctionPainter {
+class KELVORA_APP_EXPORT MethodTabJunctionPainter {
 public:
     MethodTabJunctionPainter(bool activeOnStart, QColor inactiveColor, QColor panelColor,
                              Qt::LayoutDirection direction = Qt::RightToLeft)
@@ -37,3 +41,5 @@ private:
     QColor _panelColor;
     Qt::LayoutDirection _direction;
 };
+
+} // namespace kelvora

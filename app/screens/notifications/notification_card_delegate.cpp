@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace kelvora {
+
 namespace {
 
 QFont titleFont() {
@@ -138,3 +140,5 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
                       index.data(NotificationListModel::DateRole).toString());
     painter->restore();
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QStyledItemDelegate>
 
 class QListView;
 
+namespace kelvora {
+
 // Paints one notification as a card: a bell tile at the start, then the title (bold), the
 // message and the date in small text. Unseen cards are tinted with a primary border; seen ones
 // have the plain surface and a faint border. Cards are `cardGap` apart.
-class NotificationCardDelegate : public QStyledItemDelegate {
+class KELVORA_APP_EXPORT NotificationCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit NotificationCardDelegate(QListView *view);
@@ -33,3 +37,5 @@ private:
 
     QListView *_view;
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "screens/notifications/notification_list_model.h"
 
+namespace kelvora {
+
 void NotificationListModel::reset(QList<NotificationModel> notifications) {
     beginResetModel();
     _notifications = std::move(notifications);
@@ -33,3 +35,5 @@ QVariant NotificationListModel::data(const QModelIndex &index, int role) const {
         return {};
     }
 }
+
+} // namespace kelvora

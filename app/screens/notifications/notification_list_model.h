@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/notification_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
 
+namespace kelvora {
+
 // The loaded notifications, in the order they were loaded, for the painted list.
-class NotificationListModel : public QAbstractListModel {
+class KELVORA_APP_EXPORT NotificationListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { TitleRole = Qt::UserRole + 1, MessageRole, DateRole, SeenRole, IdRole };
@@ -22,3 +26,5 @@ public:
 private:
     QList<NotificationModel> _notifications;
 };
+
+} // namespace kelvora

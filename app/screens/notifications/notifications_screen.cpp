@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int contentMaxWidth = 900;
@@ -159,3 +161,5 @@ QCoro::Task<QList<NotificationModel>> NotificationsScreen::_loadNotifications(Sc
     }
     co_return loaded;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/notification_model.h"
 #include "widgets/general/page.h"
 #include "widgets/general/screen_guard.h"
@@ -7,14 +9,18 @@
 #include <QCoroTask>
 #include <QList>
 
-class NotificationListModel;
 class QListView;
+
+namespace kelvora {
+
+class NotificationListModel;
+
 class StateView;
 
 // The user's notifications, newest as the server orders them. Loading reads every page, marks
 // the unseen ones seen and clears every bell's badge; the list then shows the notifications as
 // seen (or, when marking failed, with their own flags so unseen cards stay highlighted).
-class NotificationsScreen : public Page {
+class KELVORA_APP_EXPORT NotificationsScreen : public Page {
     Q_OBJECT
 public:
     enum class State { loading, failed, empty, list };
@@ -44,3 +50,5 @@ private:
     State _state = State::loading;
     int _loadGeneration = 0; // the newest load wins when a retry overlaps an older one
 };
+
+} // namespace kelvora

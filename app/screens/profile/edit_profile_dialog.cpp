@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 const QString saveLabel = QStringLiteral("ذخیره");
@@ -189,3 +191,5 @@ QCoro::Task<> EditProfileDialog::_save() {
     if (self && !isFinished())
         _setSaving(false);
 }
+
+} // namespace kelvora

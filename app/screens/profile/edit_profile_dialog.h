@@ -1,18 +1,23 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/user/user_profile_model.h"
 #include "widgets/general/dialog.h"
 
 #include <QCoroTask>
 
-class DialogActionButton;
-class ProgressSpinner;
 class QLabel;
 class QLineEdit;
 
+namespace kelvora {
+
+class DialogActionButton;
+class ProgressSpinner;
+
 // Edits the first and last name. Closes with true once the server has saved them (and the
 // stored user carries them), with false when cancelled; failures stay inside as toasts.
-class EditProfileDialog : public Dialog {
+class KELVORA_APP_EXPORT EditProfileDialog : public Dialog {
     Q_OBJECT
 public:
     explicit EditProfileDialog(const UserProfileModel &profile, QWidget *parent = nullptr);
@@ -42,3 +47,5 @@ private:
     ProgressSpinner *_saveSpinner;
     bool _saving = false;
 };
+
+} // namespace kelvora

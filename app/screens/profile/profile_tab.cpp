@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 using ProfileWidgets::ActionTile;
 
 namespace {
@@ -402,3 +404,5 @@ QCoro::Task<> ProfileTab::_logout() {
     if (Navigator *root = Navigator::root(this))
         root->pushAndRemoveAll(new LoginScreen);
 }
+
+} // namespace kelvora

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/user/user_profile_model.h"
 
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
 
-enum class ThemeMode;
 class QAbstractButton;
 class QLabel;
-class StateView;
 class QVBoxLayout;
+
+namespace kelvora {
+
+enum class ThemeMode;
+class StateView;
 
 // The profile section of the signed-in shell: the profile as the server returns it with its
 // edit dialog, the theme mode, the questions page, a support call and logging out. The
 // profile is fetched when the tab is created, and again only on retry or after an edit.
-class ProfileTab : public QWidget {
+class KELVORA_APP_EXPORT ProfileTab : public QWidget {
     Q_OBJECT
 public:
     enum class State { loading, unavailable, profile };
@@ -59,3 +64,5 @@ private:
     State _state = State::loading;
     int _loadGeneration = 0; // the newest fetch wins
 };
+
+} // namespace kelvora

@@ -14,6 +14,8 @@
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace ProfileWidgets {
 
 namespace {
@@ -273,3 +275,5 @@ QWidget *card(QWidget *content, qreal radius) {
 }
 
 } // namespace ProfileWidgets
+
+} // namespace kelvora

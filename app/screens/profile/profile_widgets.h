@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <functional>
+
+namespace kelvora {
 
 struct ColorScheme;
 
@@ -15,7 +19,7 @@ using ColorRole = std::function<QColor(const ColorScheme &)>;
 
 // A full-width tappable row: icon (21), a gap of 14, the title (14, bold) over the subtitle
 // (11, one line with ellipsis), and at the end a trailing text and a trailing icon.
-class ActionTile : public QAbstractButton {
+class KELVORA_APP_EXPORT ActionTile : public QAbstractButton {
     Q_OBJECT
 public:
     ActionTile(QString icon, QString title, QString subtitle, QWidget *parent = nullptr);
@@ -55,11 +59,14 @@ private:
 };
 
 // A 36 × 36 tinted tile with the icon, then the title (15, extra bold) over the subtitle (12).
-QWidget *sectionTitle(const QString &title, const QString &icon, const QString &subtitle);
+KELVORA_APP_EXPORT QWidget *sectionTitle(const QString &title, const QString &icon,
+                                         const QString &subtitle);
 // The rows in one rounded box (corners 16, hairline outline), separated by thin dividers
 // indented 56 at the start and 16 at the end; none after the last row.
-QWidget *settingsGroup(const QList<QWidget *> &rows);
+KELVORA_APP_EXPORT QWidget *settingsGroup(const QList<QWidget *> &rows);
 // A rounded surface card (`radius`) with a hairline outline and a soft shadow around `content`.
-QWidget *card(QWidget *content, qreal radius);
+KELVORA_APP_EXPORT QWidget *card(QWidget *content, qreal radius);
 
 } // namespace ProfileWidgets
+
+} // namespace kelvora

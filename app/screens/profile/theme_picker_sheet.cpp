@@ -14,6 +14,8 @@
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int rowHeight = 64;
@@ -139,3 +141,5 @@ ThemePickerSheet::ThemePickerSheet(ThemeMode current, QWidget *parent) : BottomS
 QAbstractButton *ThemePickerSheet::row(ThemeMode mode) const {
     return findChild<QAbstractButton *>(rowName(mode));
 }
+
+} // namespace kelvora

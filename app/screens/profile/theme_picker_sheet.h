@@ -1,13 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/bottom_sheet.h"
 
-enum class ThemeMode;
 class QAbstractButton;
+
+namespace kelvora {
+
+enum class ThemeMode;
 
 // The theme mode choice: three radio rows (system, light, dark) with the current one selected.
 // Choosing a row closes the sheet with that mode (as an int); dismissing it gives none.
-class ThemePickerSheet : public BottomSheet {
+class KELVORA_APP_EXPORT ThemePickerSheet : public BottomSheet {
     Q_OBJECT
 public:
     explicit ThemePickerSheet(ThemeMode current, QWidget *parent = nullptr);
@@ -15,3 +20,5 @@ public:
     // The row of a mode ("theme-mode-system", "-light", "-dark").
     QAbstractButton *row(ThemeMode mode) const;
 };
+
+} // namespace kelvora

@@ -40,6 +40,8 @@
 #include <QVBoxLayout>
 #include <typeinfo>
 
+namespace kelvora {
+
 namespace {
 
 int dialogCloseDelay = CaseFilesScreen::dialogCloseDelayMs;
@@ -771,3 +773,5 @@ QCoro::Task<> CaseFilesScreen::_deleteSelectedFiles() {
                 QStringLiteral(
                     " فایل حذف شد؛ حذف بعضی فایل‌ها انجام نشد."));
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/file_record_model.h"
 #include "models/file_source.h"
 #include "services/StorageServices/file_storage_service.h"
@@ -13,20 +15,23 @@
 #include <QStringList>
 #include <exception>
 
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+namespace kelvora {
+
 class CardSurface;
 class CaseFileGrid;
 class CaseFileListModel;
 class CustomAppBar;
-class QAbstractButton;
-class QLabel;
 class StateView;
-class QWidget;
 
 // The documents of one case as a grid of file tiles: upload from the camera, the pictures or
 // the file system with a title; open, share and delete one file; select several (long press or
 // Ctrl+click) to share or delete them together. Opened with the case's id and title; the
 // opener reloads the case when it closes.
-class CaseFilesScreen : public Page {
+class KELVORA_APP_EXPORT CaseFilesScreen : public Page {
     Q_OBJECT
 public:
     enum class State { loading, failed, loaded };
@@ -116,3 +121,5 @@ private:
     QAbstractButton *_shareButton;
     QAbstractButton *_deleteButton;
 };
+
+} // namespace kelvora

@@ -30,6 +30,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // The mark of a required field: the error colour, a shade darker on light pages where the
@@ -228,3 +230,5 @@ QCoro::Task<> CreateCaseScreen::_submit() {
     _setSubmitting(false);
     close(true);
 }
+
+} // namespace kelvora

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "services/api/case_api_service.h"
 #include "widgets/general/page.h"
 
 #include <QCoroTask>
 #include <QString>
 
+class QLabel;
+
+namespace kelvora {
+
 class CustomTextField;
 class PrimaryButton;
-class QLabel;
 
 // The form that creates a case from a title and an optional description. Once the server has
 // created it, the new case's detail screen opens on top; when the user leaves that, the form
 // closes with true.
-class CreateCaseScreen : public Page {
+class KELVORA_APP_EXPORT CreateCaseScreen : public Page {
     Q_OBJECT
 public:
     explicit CreateCaseScreen(QWidget *parent = nullptr);
@@ -45,3 +50,5 @@ private:
     QWidget *_overlay;
     bool _submitting = false;
 };
+
+} // namespace kelvora

@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kelvora {
+
 namespace {
 
 const QString sparkleIcon = QStringLiteral("auto_awesome");
@@ -741,3 +743,5 @@ QCoro::Task<> CreateQuestionScreen::_showMissingInformation(const LegalBriefResu
     dialog->addActionButton(ok, true);
     co_await Dialog::show(this, dialog);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/legal_brief_result.h"
 #include "models/question_model.h"
 #include "services/api/legal_api_service.h"
@@ -11,12 +13,15 @@
 #include <memory>
 #include <optional>
 
-class CustomAppBar;
-class PrimaryButton;
 class QLabel;
 class QPlainTextEdit;
-class SecondaryButton;
 class QWidget;
+
+namespace kelvora {
+
+class CustomAppBar;
+class PrimaryButton;
+class SecondaryButton;
 
 namespace create_question_detail {
 class Banner;
@@ -30,7 +35,7 @@ class WaitingOverlay;
 // are told to refresh and the page closes with the QuestionModel built from the answer; a
 // brief request the server cannot write yet shows what is missing and keeps the form as it
 // was, so the user can add to the same text.
-class CreateQuestionScreen : public Page {
+class KELVORA_APP_EXPORT CreateQuestionScreen : public Page {
     Q_OBJECT
 public:
     // What the opener gives. The title is not shown; it only counts when inputs change.
@@ -108,3 +113,5 @@ private:
     SecondaryButton *_cancelButton = nullptr;
     create_question_detail::WaitingOverlay *_overlay = nullptr;
 };
+
+} // namespace kelvora

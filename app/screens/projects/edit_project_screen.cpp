@@ -32,6 +32,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 // Opens the date picker when the read-only date field is clicked.
@@ -259,3 +261,5 @@ QCoro::Task<> EditProjectScreen::_saveChanges() {
     CustomSnackBar::showSuccess(this, QStringLiteral("تغییرات پرونده ثبت شد"));
     close(true);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 #include "services/api/case_api_service.h"
 #include "widgets/general/page.h"
@@ -9,14 +11,17 @@
 #include <functional>
 #include <optional>
 
-class CustomTextField;
 class QComboBox;
+
+namespace kelvora {
+
+class CustomTextField;
 
 // The form that changes a case's details: title, client, court, branch, judge, case number,
 // next session date and status. It closes with true after a successful save (having handed
 // the updated case to the callback and raised the case change signal), and with none when
 // cancelled.
-class EditProjectScreen : public Page {
+class KELVORA_APP_EXPORT EditProjectScreen : public Page {
     Q_OBJECT
 public:
     using UpdateCallback = std::function<void(const ProjectModel &project)>;
@@ -51,3 +56,5 @@ private:
     CustomTextField *_nextSessionDateController;
     QComboBox *_status;
 };
+
+} // namespace kelvora

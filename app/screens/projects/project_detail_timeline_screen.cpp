@@ -50,6 +50,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 ProjectDetailTimelineScreen::CaseFilesPageFactory &filesFactory() {
@@ -815,3 +817,5 @@ bool ProjectDetailTimelineScreen::eventFilter(QObject *watched, QEvent *event) {
     }
     return Page::eventFilter(watched, event);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 #include "models/timeline_item.h"
 #include "services/api/ai_answer_api_service.h"
@@ -16,13 +18,16 @@
 #include <optional>
 
 class QVBoxLayout;
+
+namespace kelvora {
+
 class TimelineListView;
 
 // The workspace of one case: its overview (summary card, suggested next step, actions, latest
 // event) and its timeline (newest first, ending with the case's creation), side by side from
 // 768 wide and as two tabs below that. It loads the case with its entries, records and edits
 // notes, and opens the screens the actions lead to.
-class ProjectDetailTimelineScreen : public Page {
+class KELVORA_APP_EXPORT ProjectDetailTimelineScreen : public Page {
     Q_OBJECT
 public:
     explicit ProjectDetailTimelineScreen(ProjectModel project, QWidget *parent = nullptr);
@@ -124,3 +129,5 @@ private:
     qint64 _swipeStartTime = 0;
     bool _swipeTracking = false;
 };
+
+} // namespace kelvora

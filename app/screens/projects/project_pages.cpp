@@ -4,6 +4,8 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 
+namespace kelvora {
+
 namespace {
 
 ProjectPages::ProjectPageFactory &detailFactory() {
@@ -74,3 +76,5 @@ QCoro::Task<bool> ProjectPages::createCase(QWidget *from) {
     const QVariant result = co_await navigator->push(page);
     co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 
 #include <QCoroTask>
@@ -7,13 +9,16 @@
 
 #include <functional>
 
-class Page;
 class QWidget;
+
+namespace kelvora {
+
+class Page;
 
 // The pages the case list and the dashboard open: a case's detail screen and the create-case
 // screen, whose factories the composition root fills. While one is empty, nothing opens and
 // the miss is logged as an error.
-class ProjectPages {
+class KELVORA_APP_EXPORT ProjectPages {
 public:
     ProjectPages() = delete;
 
@@ -37,3 +42,5 @@ public:
     static QString createCaseTitle() { return QStringLiteral("ایجاد پرونده جدید"); }
     static QString createdMessage() { return QStringLiteral("پرونده جدید ایجاد شد"); }
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 namespace {
 
 // White space as the search treats it: the Unicode spaces and line breaks, and the byte-order
@@ -85,3 +87,5 @@ ProjectSearch::Result ProjectSearch::search(const QList<int> &rows, const QStrin
     }
     return result;
 }
+
+} // namespace kelvora

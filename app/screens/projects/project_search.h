@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 
 #include <QList>
 #include <QString>
 
+namespace kelvora {
+
 // The case list's type-ahead search. The normalised searchable text of every loaded case is
 // computed once per load, so a keystroke only scans those texts: with ten thousand cases it
 // stays well inside one frame.
-class ProjectSearch {
+class KELVORA_APP_EXPORT ProjectSearch {
 public:
     // One suggestion: a row of the loaded list and its score (lower ranks first).
     struct Hit {
@@ -48,3 +52,5 @@ private:
     };
     QList<Entry> _entries;
 };
+
+} // namespace kelvora

@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 const QString filterIcon = QStringLiteral("filter_list");
@@ -499,3 +501,5 @@ void ProjectsScreen::_applyWidths() {
     const bool wide = window()->width() >= wideWindowFrom;
     _searchField->setMaximumWidth(wide ? searchMaxWidth : QWIDGETSIZE_MAX);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 #include "screens/projects/project_search.h"
 #include "screens/projects/widgets/project_search_popup.h"
@@ -9,19 +11,22 @@
 #include <QPointer>
 #include <QWidget>
 
-class CustomAppBar;
-class PrimaryButton;
-class ProjectCardGrid;
-class ProjectListModel;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 
+namespace kelvora {
+
+class CustomAppBar;
+class PrimaryButton;
+class ProjectCardGrid;
+class ProjectListModel;
+
 // The signed-in user's cases: a type-ahead search whose suggestions open a case, the status
 // filter (from 5 cases), the cards in one column below 900 and two from 900, pull-to-refresh,
 // and the button that creates a case. It reloads whenever ProjectRefreshNotifier signals.
-class ProjectsScreen : public QWidget {
+class KELVORA_APP_EXPORT ProjectsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit ProjectsScreen(QWidget *parent = nullptr);
@@ -109,3 +114,5 @@ private:
     QPointer<ProjectSearchPopup> _popup;
     PrimaryButton *_createButton;
 };
+
+} // namespace kelvora

@@ -27,6 +27,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 const QString sparkleIcon = QStringLiteral("auto_awesome");
@@ -277,3 +279,5 @@ void QuestionDetailScreen::_placeCopyButton() {
                              size.width(), size.height());
     _copyButton->raise();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/question_model.h"
 #include "services/api/ai_answer_api_service.h"
 #include "utils/answer_section.h"
@@ -10,16 +12,19 @@
 #include <QString>
 #include <optional>
 
-class PrimaryButton;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
+
+namespace kelvora {
+
+class PrimaryButton;
 
 // One question of a case with the AI's answer, or one brief request with the brief. The
 // answer the record carries is shown at once; without one, the stored AI answer is fetched
 // once by its id. A question's answer is shown in collapsible sections, a brief whole. The
 // floating copy button puts the answer on the clipboard as plain text.
-class QuestionDetailScreen : public Page {
+class KELVORA_APP_EXPORT QuestionDetailScreen : public Page {
     Q_OBJECT
 public:
     explicit QuestionDetailScreen(QuestionModel question, QWidget *parent = nullptr);
@@ -64,3 +69,5 @@ private:
     QWidget *_answerBody = nullptr;
     PrimaryButton *_copyButton = nullptr;
 };
+
+} // namespace kelvora

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace kelvora {
+
 namespace {
 
 // A web page answering with success where a file of another kind was asked for is the error
@@ -329,3 +331,5 @@ QCoro::Task<> FileStorageService::deleteFile(FileRecordModel record) {
     readApiData(
         response, [](const Json &) { return 0; }, deleteErrorMessage());
 }
+
+} // namespace kelvora

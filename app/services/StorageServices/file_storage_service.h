@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/file_record_model.h"
 #include "models/file_source.h"
 #include "models/picked_file.h"
@@ -12,11 +14,13 @@
 #include <chrono>
 #include <optional>
 
+namespace kelvora {
+
 class FilePickerError;
 
 // The server's file store for cases: listing, the upload permission, choosing a file on this
 // computer, the upload with a title, downloads and deletion.
-class FileStorageService : public ApiServiceBase {
+class KELVORA_CORE_EXPORT FileStorageService : public ApiServiceBase {
 public:
     // The case's files in the server's order.
     QCoro::Task<QList<FileRecordModel>> getCaseFiles(qint64 caseId);
@@ -77,3 +81,5 @@ public:
 private:
     QCoro::Task<QStringList> _getAllowedExtensions();
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+namespace kelvora {
+
 namespace {
 // Keys are stored verbatim in one group; QSettings treats "/" as a group separator, so keys
 // of the store never contain one.
@@ -85,3 +87,5 @@ QString PreferenceStore::dataDirectory() {
         return fromEnv;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
+
+} // namespace kelvora

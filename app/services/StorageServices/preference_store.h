@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
 
 class QSettings;
 
+namespace kelvora {
+
 // The key-value preference store (text and boolean values) of the platform, over QSettings in
 // an INI file. The file is in KELVORA_DATA_DIR when set, else in the user's configuration
 // folder. Tests point it at a temporary file with useFile().
-class PreferenceStore {
+class KELVORA_CORE_EXPORT PreferenceStore {
 public:
     static PreferenceStore &instance();
 
@@ -35,3 +39,5 @@ private:
     ~PreferenceStore();
     std::unique_ptr<QSettings> _settings;
 };
+
+} // namespace kelvora

@@ -6,6 +6,8 @@
 #include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 
+namespace kelvora {
+
 namespace {
 
 const QString userDataKey = QStringLiteral("user_data");
@@ -84,3 +86,5 @@ QCoro::Task<> UserStorageService::saveThemeMode(ThemeModeSetting mode) const {
     store.setBool(darkModeKey, mode == ThemeModeSetting::dark);
     co_return;
 }
+
+} // namespace kelvora

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/user/user_info_model.h"
 
 #include <QCoroTask>
 #include <optional>
+
+namespace kelvora {
 
 enum class ThemeModeSetting { system, light, dark };
 
 // The stored signed-in user, the theme choice and its dark-mode flag. Stateless: every
 // instance reads and writes the same preference store. The bearer token itself is kept in
 // the operating system's credential store, never in the preference file.
-class UserStorageService {
+class KELVORA_CORE_EXPORT UserStorageService {
 public:
     // The stored user, or none when nothing is stored or the record cannot be read (the
     // unreadable record is left in place).
@@ -20,3 +24,5 @@ public:
     QCoro::Task<bool> getDarkMode() const;
     QCoro::Task<> saveThemeMode(ThemeModeSetting mode) const;
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "services/api/ai_answer_api_service.h"
 
+namespace kelvora {
+
 QCoro::Task<std::optional<AiAnswerModel>> AiAnswerApiService::getAiAnswer(qint64 answerId) {
     const RawResponse response =
         co_await getResponse(QStringLiteral("/AiAnswer/") + QString::number(answerId));
@@ -9,3 +11,5 @@ QCoro::Task<std::optional<AiAnswerModel>> AiAnswerApiService::getAiAnswer(qint64
         response, [](const Json &data) { return AiAnswerModel::fromJson(data); },
         QStringLiteral("خطا در دریافت پاسخ"));
 }
+
+} // namespace kelvora

@@ -6,6 +6,8 @@
 #include "utils/diagnostics.h"
 #include "utils/server_address.h"
 
+namespace kelvora {
+
 namespace {
 
 std::optional<std::chrono::milliseconds> deadlineOverride;
@@ -169,3 +171,5 @@ Json ApiServiceBase::_envelopeData(const RawResponse &response,
     const auto data = object->find("data");
     return data == object->end() ? Json() : std::move(*data);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "services/StorageServices/user_storage_service.h"
 #include "services/api/http_transport.h"
 #include "services/api/raw_response.h"
@@ -18,8 +20,10 @@
 #include <type_traits>
 #include <utility>
 
+namespace kelvora {
+
 // A query value: one text, or a list of texts (the key is repeated once per item).
-struct QueryValue {
+struct KELVORA_CORE_EXPORT QueryValue {
     QueryValue(const QString &value) : values{value} {}
     QueryValue(const char *value) : values{QString::fromUtf8(value)} {}
     QueryValue(QStringList list) : values(std::move(list)) {}
@@ -30,18 +34,18 @@ struct QueryValue {
 using QueryParameters = QList<std::pair<QString, QueryValue>>;
 
 // Named options of the requests (designated initializers: {.includeAuth = false}).
-struct ApiGetOptions {
+struct KELVORA_CORE_EXPORT ApiGetOptions {
     QueryParameters queryParameters;
     bool includeAuth = true;
     std::optional<QString> accessToken;
 };
-struct ApiPostOptions {
+struct KELVORA_CORE_EXPORT ApiPostOptions {
     std::optional<QString> body; // a JSON text
     QueryParameters queryParameters;
     bool includeAuth = true;
     std::optional<int> timeoutSeconds = 20; // none: no deadline
 };
-struct ApiMultipartOptions {
+struct KELVORA_CORE_EXPORT ApiMultipartOptions {
     QueryParameters queryParameters;
     bool includeAuth = true;
     std::optional<int> timeoutSeconds; // none: no deadline (uploads can be long)
@@ -50,7 +54,7 @@ struct ApiMultipartOptions {
 // The base of every service: builds URIs on the configured server base URL, sends JSON
 // requests with the bearer token and a deadline, ends the session on a 401 answer to an
 // authenticated request, and reads the server's envelope {"isSuccess", "data", "message"}.
-class ApiServiceBase {
+class KELVORA_CORE_EXPORT ApiServiceBase {
 public:
     using GetOptions = ApiGetOptions;
     using PostOptions = ApiPostOptions;
@@ -129,3 +133,5 @@ private:
     // Static: it runs after the answer arrived, when the owner of the service may be gone.
     static QCoro::Task<> _handleAuthFailureIfNeeded(const RawResponse &response, bool includeAuth);
 };
+
+} // namespace kelvora

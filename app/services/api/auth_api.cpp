@@ -4,6 +4,8 @@
 #include "utils/api_errors.h"
 #include "utils/diagnostics.h"
 
+namespace kelvora {
+
 namespace {
 
 // The envelope of a 2xx answer; an empty body reads as an empty envelope, while a body that
@@ -86,3 +88,5 @@ QCoro::Task<ApiResult<VerifyOtpResponse>> AuthApi::verifyOtp(VerifyOtpRequest re
     }
     co_return Result::error(connectionErrorMessage());
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/general/api_result.h"
 #include "models/user/send_otp_response.h"
 #include "models/user/verify_otp_request.h"
@@ -10,10 +12,12 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace kelvora {
+
 // Sign-in traffic: asking for a one-time code by SMS and exchanging it for a bearer token.
 // Both calls turn every failure into an error result with a Persian message, so the sign-in
 // screen only shows the message; neither ever raises.
-class AuthApi : public ApiServiceBase {
+class KELVORA_CORE_EXPORT AuthApi : public ApiServiceBase {
 public:
     QCoro::Task<ApiResult<SendOtpResponse>> sendOtp(QString phoneNumber, QString deviceId);
     // On success the signed-in user is stored and the session-expired signal cleared.
@@ -25,3 +29,5 @@ public:
 private:
     UserStorageService _userStorage;
 };
+
+} // namespace kelvora

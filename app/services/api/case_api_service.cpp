@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+namespace kelvora {
+
 namespace {
 
 const QString projectsError = QStringLiteral("خطا در دریافت پرونده‌ها");
@@ -185,3 +187,5 @@ std::optional<QString> CaseApiService::_sessionDateForApi(const std::optional<QD
         text.chop(1);
     return text + QStringLiteral("+03:30");
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/case_detail_model.h"
 #include "models/create_case_result.h"
 #include "models/project_model.h"
@@ -11,10 +13,12 @@
 #include <QString>
 #include <optional>
 
+namespace kelvora {
+
 // Every request the client makes about cases and their entries ("/case", "/caseentry").
 // Stateless: each screen makes its own instance. Failures are raised as errors (StateError
 // with the server's message or the operation's default text, or a transport or format error).
-class CaseApiService : public ApiServiceBase {
+class KELVORA_CORE_EXPORT CaseApiService : public ApiServiceBase {
 public:
     // Size of one page of the case list.
     static constexpr int projectsPageSize = 2000;
@@ -45,3 +49,5 @@ public:
     // moved to Tehran time (fixed +03:30, no daylight saving) and marked "+03:30".
     static std::optional<QString> _sessionDateForApi(const std::optional<QDateTime> &date);
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "services/api/faq_api_service.h"
 
+namespace kelvora {
+
 namespace {
 
 const QString faqsError = QStringLiteral("خطا در دریافت سوالات متداول");
@@ -24,3 +26,5 @@ QCoro::Task<QList<FaqModel>> FaqApiService::getFaqs() {
         },
         faqsError);
 }
+
+} // namespace kelvora

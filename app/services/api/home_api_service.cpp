@@ -1,5 +1,7 @@
 #include "services/api/home_api_service.h"
 
+namespace kelvora {
+
 QCoro::Task<DashboardModel> HomeApiService::getDashboard() {
     const QString path = QStringLiteral("/home/dashboard");
     const RawResponse response = co_await getResponse(path);
@@ -7,3 +9,5 @@ QCoro::Task<DashboardModel> HomeApiService::getDashboard() {
         response, [](const Json &data) { return DashboardModel::fromJson(data); },
         QStringLiteral("خطا در دریافت داشبورد"));
 }
+
+} // namespace kelvora

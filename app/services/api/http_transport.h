@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "services/api/raw_response.h"
 
 #include <QByteArray>
@@ -15,6 +17,8 @@
 
 class QIODevice;
 
+namespace kelvora {
+
 // The HTTP exchange as the library describes it to the network module. The module (built
 // from network/, loaded on the first request) is the only code that links the network stack,
 // so this header holds nothing but plain records and one interface with inline members.
@@ -24,7 +28,7 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 // One part of a multipart/form-data body: its headers and its bytes, or a device that is read
 // while the body is sent (a file is never held in memory as a whole).
-struct HttpFormPart {
+struct KELVORA_CORE_EXPORT HttpFormPart {
     HttpHeaders headers;
     QByteArray body;
     std::shared_ptr<QIODevice> device; // when set, read instead of `body`; open for reading
@@ -37,7 +41,7 @@ enum class HttpRedirects {
     sameOrigin, // only to the scheme, host and port of the request (requests with a token)
 };
 
-struct HttpRequest {
+struct KELVORA_CORE_EXPORT HttpRequest {
     QUrl url;
     QByteArray method = "GET";
     HttpHeaders headers;
@@ -53,7 +57,7 @@ struct HttpRequest {
 };
 
 // How an exchange ended: an answer of any status, or a failure with its whole error text.
-struct HttpOutcome {
+struct KELVORA_CORE_EXPORT HttpOutcome {
     enum class Kind { answer, timeout, networkFailure, tooLarge };
     Kind kind = Kind::answer;
     QString failure;      // for timeout, networkFailure and tooLarge
@@ -66,7 +70,7 @@ struct HttpOutcome {
 // `errorBodyLimit` bytes, in the outcome. No byte for `stallTimeout` ends it as a timeout, and
 // so does a transfer still going at `deadline`. A success body announced or grown past
 // `maxBytes` ends it as too large (the bytes handed on so far are to be thrown away).
-struct HttpDownloadSink {
+struct KELVORA_CORE_EXPORT HttpDownloadSink {
     std::function<void(const QByteArray &chunk)> write;
     qint64 chunkBytes = 64 * 1024;
     qint64 errorBodyLimit = 64 * 1024;
@@ -77,7 +81,7 @@ struct HttpDownloadSink {
 
 // Implemented by the network module. Cookies are never kept or sent, authentication is never
 // answered from a cache, nothing is cached, and TLS errors are never ignored.
-class HttpTransport {
+class KELVORA_CORE_EXPORT HttpTransport {
 public:
     virtual ~HttpTransport() = default;
     // Sends the request and waits for the complete answer, the last byte of the body included.
@@ -91,3 +95,5 @@ public:
 // The module's one entry point: a new transport, owned by the caller.
 using HttpTransportFactory = HttpTransport *(*)();
 inline constexpr const char *httpTransportFactoryName = "kelvoraCreateHttpTransport";
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "utils/api_errors.h"
 
+namespace kelvora {
+
 namespace {
 
 template <typename T> QList<T> readArray(const Json &data) {
@@ -50,3 +52,5 @@ QCoro::Task<LibraryTextSearchResult> LawLibraryApiService::textSearch(QString qu
         response, [](const Json &data) { return LibraryTextSearchResult::fromJson(data); },
         QStringLiteral("جست‌وجو در متن مواد انجام نشد"));
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "services/api/legal_api_service.h"
 
+namespace kelvora {
+
 namespace {
 
 const QString questionError = QStringLiteral("خطا در ثبت سؤال");
@@ -37,3 +39,5 @@ QCoro::Task<LegalBriefResult> LegalApiService::createBriefForCase(qint64 caseId,
         [&](const Json &data) { return LegalBriefResult::fromJson(data, caseId, request); },
         briefError);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/legal_brief_result.h"
 #include "models/legal_question_answer_result.h"
 #include "services/api/api_service_base.h"
@@ -7,9 +9,11 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace kelvora {
+
 // The AI's work on a case ("/Legal"): answering a question and writing a brief, each within
 // one request that waits while the server searches the laws and writes. Stateless.
-class LegalApiService : public ApiServiceBase {
+class KELVORA_CORE_EXPORT LegalApiService : public ApiServiceBase {
 public:
     // The deadline of both requests: far longer than ordinary requests, because the answer
     // is written while the request waits.
@@ -30,3 +34,5 @@ public:
 private:
     int _timeoutSeconds;
 };
+
+} // namespace kelvora

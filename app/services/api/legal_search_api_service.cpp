@@ -1,5 +1,7 @@
 #include "services/api/legal_search_api_service.h"
 
+namespace kelvora {
+
 QCoro::Task<LegalSearchResult> LegalSearchApiService::search(QString query) {
     Json body = Json::object();
     body["query"] = query.toStdString();
@@ -30,3 +32,5 @@ QCoro::Task<LegalSearchResult> LegalSearchApiService::getHistoryResult(qint64 id
         response, [](const Json &data) { return LegalSearchResult::fromJson(data); },
         QStringLiteral("دریافت نتایج جست‌وجوی قبلی انجام نشد"));
 }
+
+} // namespace kelvora

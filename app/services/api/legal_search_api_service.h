@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/legal_search_history_page.h"
 #include "models/legal_search_result.h"
 #include "services/api/api_service_base.h"
@@ -7,9 +9,11 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace kelvora {
+
 // The topic search: articles of law relevant to a described situation, and the user's
 // earlier searches, which the server keeps. Catches nothing; the screen decides what to show.
-class LegalSearchApiService : public ApiServiceBase {
+class KELVORA_CORE_EXPORT LegalSearchApiService : public ApiServiceBase {
 public:
     // Deadline of one search: the server reads the whole library for it.
     static constexpr int searchTimeoutSeconds = 120;
@@ -21,3 +25,5 @@ public:
     // The stored result of the earlier search `id`.
     QCoro::Task<LegalSearchResult> getHistoryResult(qint64 id);
 };
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 
 #include <QLibrary>
 
+namespace kelvora {
+
 namespace {
 
 const QString moduleName = QStringLiteral("kelvora-network");
@@ -92,3 +94,5 @@ void NetworkAccess::clearConnectionCache() {
     if (HttpTransport *found = transport())
         found->clearConnectionCache();
 }
+
+} // namespace kelvora

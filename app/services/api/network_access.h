@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "services/api/http_transport.h"
 
 #include <QCoroTask>
 
+namespace kelvora {
+
 // The way every request leaves the program. The transport comes from the network module,
 // loaded on the first request (so the network libraries stay out of the start-up before the
 // first frame) and kept for the rest of the run, so no awaited exchange can outlive it.
-class NetworkAccess {
+class KELVORA_CORE_EXPORT NetworkAccess {
 public:
     // Sends `request` and waits for the complete answer. When its deadline passes the request
     // is aborted and TimeoutError is raised; a failure before any HTTP status arrives, or of
@@ -23,3 +27,5 @@ public:
     // Closes idle connections (tests that restart a server on the same port).
     static void clearConnectionCache();
 };
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #include "services/api/notification_api_service.h"
 
+namespace kelvora {
+
 namespace {
 
 const QString listError = QStringLiteral("خطا در دریافت اعلان‌ها");
@@ -62,3 +64,5 @@ QCoro::Task<> NotificationApiService::markAsSeen(QList<qint64> ids) {
     readApiData(
         response, [](const Json &) {}, markError);
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/notification_model.h"
 #include "services/api/api_service_base.h"
 
 #include <QCoroTask>
 #include <QList>
 
+namespace kelvora {
+
 // The notification endpoints ("/Notification/..."). Stateless; failures are raised as errors.
-class NotificationApiService : public ApiServiceBase {
+class KELVORA_CORE_EXPORT NotificationApiService : public ApiServiceBase {
 public:
     // Size of one page of the list; a shorter page is the last one.
     static constexpr int pageSize = 100;
@@ -19,3 +23,5 @@ public:
     // Marks the given notifications seen in one request; sends nothing for an empty list.
     QCoro::Task<> markAsSeen(QList<qint64> ids);
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include "utils/api_errors.h"
 
+namespace kelvora {
+
 QCoro::Task<std::optional<UserProfileModel>>
 UserApiService::getUserProfile(std::optional<QString> accessToken) {
     // Named arguments: g++ 12 destroys braced temporaries of a co_await expression twice.
@@ -31,3 +33,5 @@ QCoro::Task<bool> UserApiService::updateUserProfile(QString firstName, QString l
         response, [](const Json &data) { return data.is_boolean() && data.get<bool>(); },
         QStringLiteral("خطا در به‌روزرسانی پروفایل"));
 }
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+namespace kelvora {
+
 AdaptiveButtonLabel::AdaptiveButtonLabel(const QString &text, QWidget *parent)
     : QWidget(parent), _text(text), _font(font()) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -87,3 +89,5 @@ void AdaptiveButtonLabel::paintEvent(QPaintEvent *) {
     const QColor color = _color.isValid() ? _color : palette().color(QPalette::ButtonText);
     paintFitted(painter, contentsRect(), _text, _font, color, _alignment, layoutDirection());
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -7,9 +9,11 @@
 
 class QPainter;
 
+namespace kelvora {
+
 // A one-line text that never wraps and is never cut: when the space is too narrow the text
 // is shrunk as a whole until it fits.
-class AdaptiveButtonLabel : public QWidget {
+class KELVORA_APP_EXPORT AdaptiveButtonLabel : public QWidget {
     Q_OBJECT
 public:
     explicit AdaptiveButtonLabel(const QString &text = {}, QWidget *parent = nullptr);
@@ -45,3 +49,5 @@ private:
     QColor _color;
     Qt::Alignment _alignment = Qt::AlignCenter;
 };
+
+} // namespace kelvora

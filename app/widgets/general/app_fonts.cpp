@@ -13,6 +13,8 @@
 #include <array>
 #include <iterator>
 
+namespace kelvora {
+
 namespace {
 
 bool registerFont(const QString &resource) {
@@ -123,3 +125,5 @@ QFont AppFonts::iconFont(IconVariant variant, int pixelSize) {
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
+
+} // namespace kelvora

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QFont>
 #include <QString>
+
+namespace kelvora {
 
 enum class IconVariant;
 
 // The typefaces embedded in the library. Vazir Regular, Medium and Bold are registered at
 // start (every text style uses them); Vazir Light, Vazirmatn and the icon fonts are registered
 // the first time they are asked for, so start-up reads only what the first frame needs.
-class AppFonts {
+class KELVORA_APP_EXPORT AppFonts {
 public:
     // Registers the start-up faces once; later calls do nothing.
     static void registerStartupFonts();
@@ -31,3 +35,5 @@ public:
     static QString iconFamily(IconVariant variant);
     static QFont iconFont(IconVariant variant, int pixelSize);
 };
+
+} // namespace kelvora

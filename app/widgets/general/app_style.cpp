@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+namespace kelvora {
+
 namespace {
 
 QString css(const QColor &color) {
@@ -286,3 +288,5 @@ void AppStyle::polish(QWidget *widget) {
         drawComboArrow(comboArrowColor(CurrentTheme::get().colors, false));
     }
 }
+
+} // namespace kelvora

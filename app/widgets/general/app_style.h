@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 
 #include <QPalette>
 #include <QProxyStyle>
 
+namespace kelvora {
+
 // The one application style: Fusion under a palette and a small style sheet built from the
 // theme (rounded outlined text fields, filled and flat push buttons, thin scroll bars, menus,
 // combo boxes, tool tips). Every text field it polishes hides its hint while focused; every
 // button it polishes (check boxes and radio buttons aside) is pressed by Return as by Space.
-class AppStyle : public QProxyStyle {
+class KELVORA_APP_EXPORT AppStyle : public QProxyStyle {
     Q_OBJECT
 public:
     AppStyle();
@@ -34,3 +38,5 @@ public:
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
 };
+
+} // namespace kelvora

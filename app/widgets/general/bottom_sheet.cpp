@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+namespace kelvora {
+
 namespace {
 // A move shorter than this tells nothing about speed (events delivered in a burst).
 constexpr qint64 minimumVelocitySampleMs = 8;
@@ -181,3 +183,5 @@ void BottomSheet::mouseReleaseEvent(QMouseEvent *event) {
     else if (_dragOffset > 0)
         _animateDragBack();
 }
+
+} // namespace kelvora

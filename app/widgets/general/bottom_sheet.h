@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/overlay_panel.h"
 
 #include <QCoroTask>
@@ -8,11 +10,13 @@
 class QVariantAnimation;
 class QVBoxLayout;
 
+namespace kelvora {
+
 // A modal sheet rising from the bottom of the window over the barrier, with a drag handle.
 // It slides in and out; dragging it down past half its height (or flinging it down) dismisses
 // it with none, as do an outside tap and Escape. Its height follows its content up to a
 // fraction of the window's height.
-class BottomSheet : public OverlayPanel {
+class KELVORA_APP_EXPORT BottomSheet : public OverlayPanel {
     Q_OBJECT
 public:
     explicit BottomSheet(QWidget *parent = nullptr);
@@ -69,3 +73,5 @@ private:
     quint64 _lastMoveTime = 0;
     qreal _velocity = 0;
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace kelvora {
+
 CardSurface::CardSurface(QWidget *parent) : CardSurface(Look{}, parent) {}
 
 CardSurface::CardSurface(Look look, QWidget *parent) : QWidget(parent), _look(std::move(look)) {
@@ -32,3 +34,5 @@ void CardSurface::paintEvent(QPaintEvent *) {
     paintShape(painter, QRectF(rect()), _look.fill.of(colors),
                _look.outline ? _look.outline->of(colors) : QColor(), _look.radius);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/themed.h"
 
 #include <QWidget>
@@ -8,9 +10,11 @@ class QPainter;
 
 #include <optional>
 
+namespace kelvora {
+
 // The rounded surface behind a group of controls: a fill from the theme, an optional hairline
 // just inside its edge, repainted when the theme changes. Children are laid out on it as usual.
-class CardSurface : public QWidget {
+class KELVORA_APP_EXPORT CardSurface : public QWidget {
 public:
     struct Look {
         SchemeColor fill = &ColorScheme::surface;
@@ -32,3 +36,5 @@ protected:
 private:
     Look _look;
 };
+
+} // namespace kelvora

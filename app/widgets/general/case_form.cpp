@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 CaseForm::CaseForm(QString keyPrefix, QWidget *parent)
     : QWidget(parent), _keyPrefix(std::move(keyPrefix)) {}
 
@@ -60,3 +62,5 @@ QScrollArea *CaseForm::scrolled(int maxWidth, QWidget *parent) {
     scroll->widget()->setAutoFillBackground(false); // the scroll area turns it on
     return scroll;
 }
+
+} // namespace kelvora

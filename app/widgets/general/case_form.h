@@ -1,18 +1,23 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class CustomTextField;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace kelvora {
+
+class CustomTextField;
 
 // The body of the screens that create and edit a case: its text fields, keyed by one prefix
 // ("create-case-title"), each with its hint and first value; Return in a one-line field submits
 // the form. The screen lays the fields out (in cards, under rich labels) and gives the actions.
-class CaseForm : public QWidget {
+class KELVORA_APP_EXPORT CaseForm : public QWidget {
 public:
     explicit CaseForm(QString keyPrefix, QWidget *parent = nullptr);
 
@@ -40,3 +45,5 @@ private:
     QString _keyPrefix;
     std::function<void()> _submit;
 };
+
+} // namespace kelvora

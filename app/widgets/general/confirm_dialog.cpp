@@ -3,6 +3,8 @@
 #include "widgets/general/dialog.h"
 #include "widgets/general/dialog_action_button.h"
 
+namespace kelvora {
+
 QCoro::Task<std::optional<bool>> ConfirmDialog::show(QWidget *context, QString content,
                                                      QString title) {
     auto *dialog = new Dialog;
@@ -23,3 +25,5 @@ QCoro::Task<std::optional<bool>> ConfirmDialog::show(QWidget *context, QString c
         co_return std::nullopt;
     co_return result.toBool();
 }
+
+} // namespace kelvora

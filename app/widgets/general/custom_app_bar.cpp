@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+namespace kelvora {
+
 namespace {
 
 CustomAppBar::WidgetFactory &accountChipFactory() {
@@ -302,3 +304,5 @@ void CustomAppBar::paintEvent(QPaintEvent *) {
         painter.fillRect(rule, theme.colors.outlineVariant);
     }
 }
+
+} // namespace kelvora

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class Navigator;
 class QAbstractButton;
 class QHBoxLayout;
 class QSpacerItem;
+
+namespace kelvora {
+
+class Navigator;
 
 // The page header, 70 high on a transparent background. At the start: the back control (when
 // the page it is on has a page below it: arrow, gap, title in one tappable area closing the
 // page) or the title alone. At the end, when asked for: one card holding the account chip, a
 // vertical rule when both are shown, and the notification bell in a 48 × 48 box.
-class CustomAppBar : public QWidget {
+class KELVORA_APP_EXPORT CustomAppBar : public QWidget {
     Q_OBJECT
 public:
     explicit CustomAppBar(const QString &title = {}, QWidget *parent = nullptr);
@@ -93,3 +98,5 @@ private:
     QPointer<QWidget> _bell;
     QPointer<Navigator> _watchedNavigator;
 };
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+namespace kelvora {
+
 void CustomSnackBar::showError(QWidget *context, const QString &message) {
     if (context)
         ToastHost::of(context)->showToast(message, ToastKind::error);
@@ -36,3 +38,5 @@ void CustomSnackBar::showFailure(QWidget *context, const std::exception &error,
                                  const QString &fallback, StateMessages shown) {
     showError(context, failureText(error, fallback, shown));
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 
 #include <exception>
 
 class QWidget;
 
+namespace kelvora {
+
 // Error and success toasts through the toast host of a screen's window.
-class CustomSnackBar {
+class KELVORA_APP_EXPORT CustomSnackBar {
 public:
     static void showError(QWidget *context, const QString &message);
     static void showSuccess(QWidget *context, const QString &message);
@@ -27,3 +31,5 @@ public:
     static void showFailure(QWidget *context, const std::exception &error, const QString &fallback,
                             StateMessages shown = StateMessages::all);
 };
+
+} // namespace kelvora

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kelvora {
+
 namespace {
 // The floating label's backing strip over the outline, beyond the text on each side.
 constexpr int floatingLabelInset = 4;
@@ -387,3 +389,5 @@ void CustomTextField::paintEvent(QPaintEvent *) {
         painter.drawText(errorRect, textAlignment, _error);
     }
 }
+
+} // namespace kelvora

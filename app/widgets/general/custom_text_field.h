@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QLineEdit;
 class QPlainTextEdit;
+
+namespace kelvora {
 
 // A filled form field with a rounded outline and a floating label: the label sits inside the
 // empty field and floats onto the outline while the field is focused or holds text. Filled in
@@ -16,7 +20,7 @@ class QPlainTextEdit;
 // returnPressed() (the form's one action), and line breaks that arrive by paste or drop become
 // blanks. A field of more lines edits with a plain-text editor whose lines follow the direction
 // of their text (right for Persian and for an empty line).
-class CustomTextField : public QWidget {
+class KELVORA_APP_EXPORT CustomTextField : public QWidget {
     Q_OBJECT
 public:
     using Validator = std::function<QString(const QString &text)>; // empty: valid
@@ -103,3 +107,5 @@ private:
     int _maxLength = 0;
     bool _readOnly = false;
 };
+
+} // namespace kelvora

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 constexpr int titleToBodyGap = 16;
 constexpr int bodyToActionsGap = 24;
@@ -132,3 +134,5 @@ void Dialog::_applyTheme() {
     }
     update();
 }
+
+} // namespace kelvora

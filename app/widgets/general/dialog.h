@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/overlay_panel.h"
 
 #include <QCoroTask>
@@ -10,10 +12,12 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
+namespace kelvora {
+
 // A modal dialog card centred in the window over the barrier: an optional title, a body and a
 // row of actions at the end side. Shown with Dialog::show(context, dialog), which resolves
 // with the result of the action pressed, or none when dismissed (outside tap, Escape).
-class Dialog : public OverlayPanel {
+class KELVORA_APP_EXPORT Dialog : public OverlayPanel {
     Q_OBJECT
 public:
     explicit Dialog(QWidget *parent = nullptr);
@@ -57,3 +61,5 @@ private:
     qreal _radius = defaultRadius;
     QPointer<QAbstractButton> _defaultAction;
 };
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace kelvora {
+
 DialogActionButton::DialogActionButton(const QString &label, Kind kind, QWidget *parent)
     : QAbstractButton(parent), _kind(kind) {
     setText(label);
@@ -78,3 +80,5 @@ void DialogActionButton::leaveEvent(QEvent *event) {
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+} // namespace kelvora

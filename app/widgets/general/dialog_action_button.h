@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
+
+namespace kelvora {
 
 // An action of a dialog: a filled button in the primary colour or a text button in it, with
 // a one-line label that shrinks rather than being cut.
-class DialogActionButton : public QAbstractButton {
+class KELVORA_APP_EXPORT DialogActionButton : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { filled, text };
@@ -32,3 +36,5 @@ private:
     Kind _kind;
     bool _hovered = false;
 };
+
+} // namespace kelvora

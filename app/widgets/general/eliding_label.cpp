@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <cmath>
 
+namespace kelvora {
+
 namespace {
 
 QString oneLine(QString text) {
@@ -194,3 +196,5 @@ void ElidingLabel::_updateToolTip() {
         _toolTipOwned = false;
     }
 }
+
+} // namespace kelvora

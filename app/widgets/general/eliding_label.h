@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QLabel>
 #include <QStringList>
+
+namespace kelvora {
 
 // A plain-text label that never asks for more width than its layout gives it: the text wraps
 // (a word too long for a line breaks anywhere) over at most `maximumLines()` lines, and the last
 // line that fits ends in an ellipsis at the end of the reading direction. With one line the text
 // never wraps. While cut, the full text is the tooltip; text() always holds the full text.
-class ElidingLabel : public QLabel {
+class KELVORA_APP_EXPORT ElidingLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ElidingLabel(const QString &text = {}, QWidget *parent = nullptr);
@@ -47,3 +51,5 @@ private:
     mutable QFont _cachedFont;
     mutable int _cachedWidth = -1;
 };
+
+} // namespace kelvora

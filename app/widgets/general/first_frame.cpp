@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace kelvora {
+
 namespace {
 
 // Watches the whole application until the first paint event, then removes itself.
@@ -101,3 +103,5 @@ bool painted() {
 }
 
 } // namespace FirstFrame
+
+} // namespace kelvora

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
 #include <functional>
+
+namespace kelvora {
 
 // Start-up work the first frame does not need (loading the network stack, registering the
 // interface fonts) waits until that frame is painted, so the window appears as early as the
@@ -12,9 +16,12 @@ namespace FirstFrame {
 
 // Runs `work` once, as above; never when `context` is destroyed first. Once the first frame
 // has been painted, later calls run their work in the next event-loop turn.
-void afterFirstPaint(QObject *context, std::function<void()> work, int fallbackMs = 250);
+KELVORA_APP_EXPORT void afterFirstPaint(QObject *context, std::function<void()> work,
+                                        int fallbackMs = 250);
 
 // Whether a paint event has been seen since the first call of afterFirstPaint.
-bool painted();
+KELVORA_APP_EXPORT bool painted();
 
 } // namespace FirstFrame
+
+} // namespace kelvora

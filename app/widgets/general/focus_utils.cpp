@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+namespace kelvora {
+
 namespace FocusUtils {
 
 bool isTextInput(const QWidget *widget) {
@@ -65,3 +67,5 @@ bool cycleWithin(QWidget *root, bool next) {
 }
 
 } // namespace FocusUtils
+
+} // namespace kelvora

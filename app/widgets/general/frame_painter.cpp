@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace kelvora {
+
 namespace FramePainter {
 
 bool usesSlices(const QPainter &painter, const QRectF &card, const Frame &frame) {
@@ -85,3 +87,5 @@ void paint(QPainter &painter, const QRectF &card, const Frame &frame, const Draw
 }
 
 } // namespace FramePainter
+
+} // namespace kelvora

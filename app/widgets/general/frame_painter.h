@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QMargins>
 #include <QRectF>
 #include <QString>
@@ -7,6 +9,8 @@
 #include <functional>
 
 class QPainter;
+
+namespace kelvora {
 
 // Frames (a card's shadow, surface, border, a stripe along one side) painted from a nine-slice
 // sample: the frame is drawn once around a small square card, cut into corners, edges and middle,
@@ -16,7 +20,7 @@ class QPainter;
 // under the one budget that cache has for the whole program.
 namespace FramePainter {
 
-struct Frame {
+struct KELVORA_APP_EXPORT Frame {
     // Everything the drawing depends on besides the card's size (colours, radius, direction).
     QString key;
     // How far the drawing reaches beyond the card on each side (a shadow).
@@ -34,9 +38,12 @@ using Draw = std::function<void(QPainter &painter, const QRectF &card)>;
 // Paints the frame of `card` as `draw` would paint it there. A card off the pixel grid (unless
 // snapped), one too small for the slices or a painter that rotates or shears paints through
 // `draw` directly.
-void paint(QPainter &painter, const QRectF &card, const Frame &frame, const Draw &draw);
+KELVORA_APP_EXPORT void paint(QPainter &painter, const QRectF &card, const Frame &frame,
+                              const Draw &draw);
 
 // Whether `card` under this painter is drawn from the slices (false: directly).
-bool usesSlices(const QPainter &painter, const QRectF &card, const Frame &frame);
+KELVORA_APP_EXPORT bool usesSlices(const QPainter &painter, const QRectF &card, const Frame &frame);
 
 } // namespace FramePainter
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace kelvora {
+
 QList<QRectF> HeaderDashedDividerPainter::dashRects(const QSizeF &size) {
     QList<QRectF> dashes;
     const int count = int(std::floor((size.width() + gap) / pitch));
@@ -29,3 +31,5 @@ void HeaderDashedDividerPainter::paint(QPainter &painter, const QSizeF &size) {
         painter.drawRoundedRect(dash, cornerRadius, cornerRadius);
     painter.restore();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
@@ -7,8 +9,10 @@
 
 class QPainter;
 
+namespace kelvora {
+
 // A centred row of short rounded dashes used as a rule inside header cards.
-class HeaderDashedDividerPainter {
+class KELVORA_APP_EXPORT HeaderDashedDividerPainter {
 public:
     // The dashes for an area of `size`; none when not even one fits.
     static QList<QRectF> dashRects(const QSizeF &size);
@@ -21,3 +25,5 @@ public:
     static constexpr qreal cornerRadius = 1;
     static constexpr QRgb color = 0x809CB8D5;
 };
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace kelvora {
+
 HeaderGlassPainter::Circle HeaderGlassPainter::circle(const QSizeF &size) {
     const qreal w = size.width();
     const qreal h = size.height();
@@ -25,3 +27,5 @@ void HeaderGlassPainter::paint(QPainter &painter, const QSizeF &size) {
     painter.drawEllipse(disc.centre, disc.radius, disc.radius);
     painter.restore();
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QPointF>
 #include <QSizeF>
 
 class QPainter;
 
+namespace kelvora {
+
 // The faint highlight on header cards: a very light white disc far above the start corner,
 // seen through the card's rounded outline.
-class HeaderGlassPainter {
+class KELVORA_APP_EXPORT HeaderGlassPainter {
 public:
     struct Circle {
         QPointF centre;
@@ -25,3 +29,5 @@ public:
     static constexpr qreal reachX = 1.88;    // × width
     static constexpr qreal reachY = 2.028;   // × height
 };
+
+} // namespace kelvora

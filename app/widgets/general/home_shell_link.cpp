@@ -2,6 +2,8 @@
 
 #include "widgets/general/navigator.h"
 
+namespace kelvora {
+
 HomeShellLink &HomeShellLink::instance() {
     static HomeShellLink link;
     return link;
@@ -30,3 +32,5 @@ bool HomeShellLink::openProfile(QWidget *from) {
         show();
     return true;
 }
+
+} // namespace kelvora

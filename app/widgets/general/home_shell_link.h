@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+namespace kelvora {
+
 // The link from shared widgets (the header's account chip) to the signed-in shell, which
 // registers itself here while it lives; the kit itself knows nothing of the shell.
-class HomeShellLink : public QObject {
+class KELVORA_APP_EXPORT HomeShellLink : public QObject {
     Q_OBJECT
 public:
     static HomeShellLink &instance();
@@ -29,3 +33,5 @@ private:
     QPointer<QWidget> _shell;
     std::function<void()> _showProfileTab;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace kelvora {
+
 IconBadge::IconBadge(QString icon, int size, Look look, QWidget *parent)
     : QWidget(parent), _icon(std::move(icon)), _look(std::move(look)) {
     setFixedSize(size, size);
@@ -33,3 +35,5 @@ void IconBadge::paintEvent(QPaintEvent *) {
     MaterialIcons::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _icon,
                          _look.variant, _look.glyph.of(colors), layoutDirection());
 }
+
+} // namespace kelvora

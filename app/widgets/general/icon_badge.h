@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/material_icons.h"
 #include "widgets/general/themed.h"
 
@@ -8,9 +10,11 @@
 
 #include <optional>
 
+namespace kelvora {
+
 // A Material glyph on a round or rounded-square background of its own, `size` pixels square,
 // repainted when the theme changes. Screens give it the look; the painting is the same everywhere.
-class IconBadge : public QWidget {
+class KELVORA_APP_EXPORT IconBadge : public QWidget {
 public:
     struct Look {
         SchemeColor fill;
@@ -39,3 +43,5 @@ private:
     QString _icon;
     Look _look;
 };
+
+} // namespace kelvora

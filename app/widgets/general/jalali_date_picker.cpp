@@ -10,6 +10,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 QString persianNumber(int value) {
@@ -141,3 +143,5 @@ QCoro::Task<std::optional<QDateTime>> showJalaliDatePicker(QWidget *context, QDa
         co_return std::nullopt;
     co_return result.toDateTime();
 }
+
+} // namespace kelvora

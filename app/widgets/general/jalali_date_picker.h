@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/jalali_date_picker_state.h"
 #include "widgets/general/dialog.h"
 
@@ -10,10 +12,12 @@
 class QComboBox;
 class QGridLayout;
 
+namespace kelvora {
+
 // The modal Jalali date picker "انتخاب تاریخ": three drop-downs (year, month, day) between two
 // bounds, "انصراف" and "تأیید". The one widget file of the calendar, kept apart from
 // JalaliDateUtils so the calendar itself stays free of widgets.
-class JalaliDatePickerDialog : public Dialog {
+class KELVORA_APP_EXPORT JalaliDatePickerDialog : public Dialog {
     Q_OBJECT
 public:
     JalaliDatePickerDialog(const QDateTime &firstDate, const QDateTime &initialDate,
@@ -51,6 +55,9 @@ private:
 
 // Opens the picker over the window of `context`; gives the chosen date (local midnight, held
 // within [firstDate, lastDate]) or none when cancelled or dismissed.
-QCoro::Task<std::optional<QDateTime>> showJalaliDatePicker(QWidget *context, QDateTime firstDate,
-                                                           QDateTime initialDate,
-                                                           QDateTime lastDate);
+KELVORA_APP_EXPORT QCoro::Task<std::optional<QDateTime>> showJalaliDatePicker(QWidget *context,
+                                                                              QDateTime firstDate,
+                                                                              QDateTime initialDate,
+                                                                              QDateTime lastDate);
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRectF>
 
+namespace kelvora {
+
 namespace MaterialIcons {
 
 QStringList allNames() {
@@ -55,3 +57,5 @@ QIcon icon(const QString &name, IconVariant variant, const QColor &color, int si
 }
 
 } // namespace MaterialIcons
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -8,6 +10,8 @@
 
 class QPainter;
 class QRectF;
+
+namespace kelvora {
 
 // The three Material Icons typefaces embedded in the library.
 enum class IconVariant { filled, outlined, round };
@@ -53,19 +57,24 @@ inline const QString article = QStringLiteral("article");
 inline const QString menuBook = QStringLiteral("menu_book");
 
 // Every glyph named above, for checks over the whole set.
-QStringList allNames();
+KELVORA_APP_EXPORT QStringList allNames();
 
 // Glyphs that point along the reading direction (back, forward, chevrons, log-out): drawn
 // mirrored in a right-to-left layout so that "back" always points to the start side.
-bool mirrorsInRightToLeft(const QString &name);
+KELVORA_APP_EXPORT bool mirrorsInRightToLeft(const QString &name);
 
 // Draws the glyph centred in `rect`, sized to the rect's smaller side.
-void paint(QPainter &painter, const QRectF &rect, const QString &name,
-           IconVariant variant = IconVariant::filled, const QColor &color = Qt::black,
-           Qt::LayoutDirection direction = QGuiApplication::layoutDirection());
+KELVORA_APP_EXPORT void paint(QPainter &painter, const QRectF &rect, const QString &name,
+                              IconVariant variant = IconVariant::filled,
+                              const QColor &color = Qt::black,
+                              Qt::LayoutDirection direction = QGuiApplication::layoutDirection());
 
 // The glyph as a square image of `size` logical pixels at the screen's pixel ratio.
-QPixmap pixmap(const QString &name, IconVariant variant, const QColor &color, int size);
-QIcon icon(const QString &name, IconVariant variant, const QColor &color, int size);
+KELVORA_APP_EXPORT QPixmap pixmap(const QString &name, IconVariant variant, const QColor &color,
+                                  int size);
+KELVORA_APP_EXPORT QIcon icon(const QString &name, IconVariant variant, const QColor &color,
+                              int size);
 
 } // namespace MaterialIcons
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QStackedLayout>
 
+namespace kelvora {
+
 Navigator::Navigator(QWidget *parent) : QWidget(parent), _stack(new QStackedLayout(this)) {
     _stack->setContentsMargins(0, 0, 0, 0);
 }
@@ -201,3 +203,5 @@ bool Navigator::_back() {
     currentPage()->close();
     return true;
 }
+
+} // namespace kelvora

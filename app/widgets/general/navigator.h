@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/page.h"
 
 #include <QCoroTask>
@@ -9,12 +11,14 @@
 
 class QStackedLayout;
 
+namespace kelvora {
+
 // A stack of pages: the top one is shown, the others keep their state underneath. push()
 // resolves with the result the page closes with (invalid for none: the back action, Escape,
 // or the page removed by another call). The back action (Escape, Alt+Left, the Back key and
 // the mouse's back button) closes the top page when there is one below it; otherwise the key
 // goes on to the enclosing navigator, so a nested navigator closes its own pages first.
-class Navigator : public QWidget {
+class KELVORA_APP_EXPORT Navigator : public QWidget {
     Q_OBJECT
 public:
     explicit Navigator(QWidget *parent = nullptr);
@@ -69,3 +73,5 @@ private:
     QStackedLayout *_stack;
     QList<Page *> _pages; // bottom first
 };
+
+} // namespace kelvora

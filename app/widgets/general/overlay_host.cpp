@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace kelvora {
+
 OverlayHost::OverlayHost(QWidget *window) : QObject(window), _window(window) {
     setObjectName(QStringLiteral("overlay-host"));
     window->installEventFilter(this);
@@ -97,3 +99,5 @@ void OverlayHost::_restack() {
             w && w->property(alwaysOnTopProperty).toBool())
             w->raise();
 }
+
+} // namespace kelvora

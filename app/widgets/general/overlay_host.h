@@ -1,17 +1,22 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+class QWidget;
+
+namespace kelvora {
+
 class OverlayLayer;
 class OverlayPanel;
-class QWidget;
 
 // The dialogs and sheets open in one window, newest on top. Created on first use as a child
 // of the window; it keeps the barriers covering the window as it resizes and above widgets
 // added later.
-class OverlayHost : public QObject {
+class KELVORA_APP_EXPORT OverlayHost : public QObject {
     Q_OBJECT
 public:
     // The host of the window that `context` is in.
@@ -45,3 +50,5 @@ private:
     // more, and a QPointer<OverlayLayer> read then would cast it to one.
     QList<QPointer<QWidget>> _layers;
 };
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+namespace kelvora {
+
 OverlayLayer::OverlayLayer(QWidget *window, OverlayPanel *panel, QWidget *context)
     : QWidget(window), _panel(panel), _context(context), _focusBefore(QApplication::focusWidget()) {
     setObjectName(QStringLiteral("modal-barrier"));
@@ -98,3 +100,5 @@ bool OverlayLayer::focusNextPrevChild(bool next) {
         FocusUtils::cycleWithin(_panel, next);
     return true;
 }
+
+} // namespace kelvora

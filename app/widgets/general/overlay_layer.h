@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QPointer>
 #include <QWidget>
+
+namespace kelvora {
 
 class OverlayPanel;
 
 // The modal barrier of one dialog or sheet: it covers the whole window, shades it, swallows
 // every click, wheel and key meant for what lies below, keeps Tab inside the panel, and
 // dismisses the panel on an outside tap or Escape when the panel allows it.
-class OverlayLayer : public QWidget {
+class KELVORA_APP_EXPORT OverlayLayer : public QWidget {
     Q_OBJECT
 public:
     OverlayLayer(QWidget *window, OverlayPanel *panel, QWidget *context);
@@ -43,3 +47,5 @@ private:
     QPointer<QWidget> _focusBefore;
     bool _closing = false;
 };
+
+} // namespace kelvora

@@ -5,6 +5,8 @@
 
 #include <QMouseEvent>
 
+namespace kelvora {
+
 OverlayPanel::OverlayPanel(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -58,3 +60,5 @@ void OverlayPanel::mousePressEvent(QMouseEvent *event) {
     // barrier, which would take it for an outside tap.
     event->accept();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/pending_result.h"
 
 #include <QCoroTask>
@@ -9,11 +11,13 @@
 
 #include <functional>
 
+namespace kelvora {
+
 class OverlayLayer;
 
 // The part of a dialog or bottom sheet that the user sees, drawn inside the window above a
 // modal barrier. It ends with close(result); whoever awaited present() resumes with it.
-class OverlayPanel : public QWidget {
+class KELVORA_APP_EXPORT OverlayPanel : public QWidget {
     Q_OBJECT
 public:
     explicit OverlayPanel(QWidget *parent = nullptr);
@@ -65,3 +69,5 @@ private:
     bool _backDismissible = true;
     bool _finished = false;
 };
+
+} // namespace kelvora

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 Page::Page(QWidget *content, QWidget *parent) : QWidget(parent), _layout(new QVBoxLayout(this)) {
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
@@ -66,3 +68,5 @@ void Page::closeEvent(QCloseEvent *event) {
     event->ignore();
     close();
 }
+
+} // namespace kelvora

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/pending_result.h"
 
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
-class Navigator;
 class QVBoxLayout;
+
+namespace kelvora {
+
+class Navigator;
 
 // One screen on a Navigator. It shows its content filling the page (an empty page when there
 // is none) over the theme's page background, and ends with close(result): the navigator
 // removes it, whoever awaited the push resumes with the result, and the page is deleted.
-class Page : public QWidget {
+class KELVORA_APP_EXPORT Page : public QWidget {
     Q_OBJECT
 public:
     explicit Page(QWidget *content = nullptr, QWidget *parent = nullptr);
@@ -51,3 +56,5 @@ private:
     PendingResult _result;
     bool _finished = false;
 };
+
+} // namespace kelvora

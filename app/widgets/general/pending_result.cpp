@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+namespace kelvora {
+
 void PendingResult::complete(const QVariant &value) const {
     if (_state->value)
         return;
@@ -29,3 +31,5 @@ void PendingResult::Awaiter::await_suspend(std::coroutine_handle<> handle) const
 QVariant PendingResult::Awaiter::await_resume() const {
     return state->value.value_or(QVariant());
 }
+
+} // namespace kelvora

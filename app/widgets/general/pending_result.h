@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QVariant>
 
 #include <coroutine>
@@ -7,8 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace kelvora {
+
 // The shared state behind PendingResult copies.
-struct PendingResultState {
+struct KELVORA_APP_EXPORT PendingResultState {
     std::optional<QVariant> value;
     std::vector<std::coroutine_handle<>> waiters;
 };
@@ -17,7 +21,7 @@ struct PendingResultState {
 // Copies share one state, so an awaiting coroutine keeps its copy and resumes with the value
 // even when the object that delivered it is gone. Waiters resume from the event loop, never
 // inside complete(), so the closing code runs to its end before the opener continues.
-class PendingResult {
+class KELVORA_APP_EXPORT PendingResult {
 public:
     PendingResult() : _state(std::make_shared<PendingResultState>()) {}
 
@@ -38,3 +42,5 @@ public:
 private:
     std::shared_ptr<PendingResultState> _state;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+namespace kelvora {
+
 namespace {
 const char *const helperName = "placeholder-focus";
 } // namespace
@@ -76,3 +78,5 @@ bool PlaceholderFocus::eventFilter(QObject *watched, QEvent *event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 
 #include <QObject>
@@ -7,11 +9,13 @@
 
 class QWidget;
 
+namespace kelvora {
+
 // Keeps the placeholder (hint) colour of a text field (QLineEdit, QTextEdit, QPlainTextEdit)
 // in step with a FocusTextStyle: the hint shows while the field is not focused and turns fully
 // transparent while it is. The application style attaches the theme's hint style to every text
 // field; screens with a hint style of their own call attach() with it.
-class PlaceholderFocus : public QObject {
+class KELVORA_APP_EXPORT PlaceholderFocus : public QObject {
     Q_OBJECT
 public:
     // Follows the current theme's hint style, also across theme changes.
@@ -34,3 +38,5 @@ private:
     QWidget *_field;
     std::optional<FocusTextStyle> _style; // none: the current theme's hint style
 };
+
+} // namespace kelvora

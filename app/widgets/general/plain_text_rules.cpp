@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+namespace kelvora {
+
 namespace {
 
 void applyDirection(QPlainTextEdit *editor) {
@@ -104,3 +106,5 @@ void limitLength(QPlainTextEdit *editor, int maxLength) {
 }
 
 } // namespace PlainTextRules
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+namespace kelvora {
+
 PopupMenu::PopupMenu(QWidget *parent) : QMenu(parent) {
     setObjectName(QStringLiteral("popup-menu"));
     setFont(AppFonts::vazir(14));
@@ -61,3 +63,5 @@ QCoro::Task<QString> PopupMenu::chooseBelow(QWidget *anchor) {
     const int x = anchor->isRightToLeft() ? anchor->width() : 0;
     return choose(anchor->mapToGlobal(QPoint(x, anchor->height())));
 }
+
+} // namespace kelvora

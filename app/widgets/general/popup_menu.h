@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroTask>
 #include <QMenu>
 #include <QString>
 
+namespace kelvora {
+
 // One entry of a pop-up menu: its key (the action's objectName, and what choosing it gives),
 // label and optional icon glyph; a destructive entry shows in the error colour.
-struct PopupMenuItem {
+struct KELVORA_APP_EXPORT PopupMenuItem {
     QString key;
     QString label;
     QString icon;
@@ -15,7 +19,7 @@ struct PopupMenuItem {
 
 // A pop-up menu in the theme's colours that is awaited: choose() resolves with the key of the
 // entry picked, or an empty text when the menu closes without a choice.
-class PopupMenu : public QMenu {
+class KELVORA_APP_EXPORT PopupMenu : public QMenu {
     Q_OBJECT
 public:
     explicit PopupMenu(QWidget *parent = nullptr);
@@ -32,3 +36,5 @@ private:
     void _applyTheme();
     QList<PopupMenuItem> _items;
 };
+
+} // namespace kelvora

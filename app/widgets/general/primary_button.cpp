@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+namespace kelvora {
+
 PrimaryButton::PrimaryButton(const QString &label, const QString &icon, QWidget *parent)
     : QAbstractButton(parent), _icon(icon), _spinner(new ProgressSpinner(this)) {
     setText(label);
@@ -119,3 +121,5 @@ void PrimaryButton::leaveEvent(QEvent *event) {
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+} // namespace kelvora

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 
 #include <functional>
+
+namespace kelvora {
 
 class ProgressSpinner;
 
 // The main action of a form: full width, 50 high, corners rounded 12, in the primary colours.
 // It shows an optional icon glyph, a gap of 8 and the label (shrunk rather than cut). While
 // loading it is disabled and shows only a spinner; without an action it is disabled.
-class PrimaryButton : public QAbstractButton {
+class KELVORA_APP_EXPORT PrimaryButton : public QAbstractButton {
     Q_OBJECT
 public:
     PrimaryButton(const QString &label, const QString &icon = {}, QWidget *parent = nullptr);
@@ -52,3 +56,5 @@ private:
     bool _hovered = false;
     ProgressSpinner *_spinner;
 };
+
+} // namespace kelvora

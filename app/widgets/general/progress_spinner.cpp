@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+namespace kelvora {
+
 namespace {
 constexpr int frameIntervalMs = 16;
 constexpr int degreesPerFrame = 6;
@@ -59,3 +61,5 @@ void ProgressSpinner::showEvent(QShowEvent *) {
 void ProgressSpinner::hideEvent(QHideEvent *) {
     _timer->stop();
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QWidget>
 
 class QTimer;
 
+namespace kelvora {
+
 // An indeterminate circular progress indicator: a turning arc, painted while visible.
-class ProgressSpinner : public QWidget {
+class KELVORA_APP_EXPORT ProgressSpinner : public QWidget {
     Q_OBJECT
 public:
     explicit ProgressSpinner(QWidget *parent = nullptr);
@@ -31,3 +35,5 @@ private:
     qreal _strokeWidth = 3;
     int _angle = 0;
 };
+
+} // namespace kelvora

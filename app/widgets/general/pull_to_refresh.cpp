@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+namespace kelvora {
+
 namespace {
 
 // Every pull-to-refresh alive, so that F5 picks one body when several are on screen.
@@ -155,3 +157,5 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
@@ -7,13 +9,16 @@
 
 #include <functional>
 
-class ProgressSpinner;
 class QAbstractScrollArea;
+
+namespace kelvora {
+
+class ProgressSpinner;
 
 // Pull-to-refresh for a scrolled body: wheeling up past the top, dragging the body down from
 // the top, or pressing F5 while the body is on screen runs the refresh. A spinner shows at the
 // top while it runs, and no second refresh starts before the first has finished.
-class PullToRefresh : public QObject {
+class KELVORA_APP_EXPORT PullToRefresh : public QObject {
     Q_OBJECT
 public:
     using Refresh = std::function<QCoro::Task<>()>;
@@ -59,3 +64,5 @@ private:
     bool _pullFired = false;
     qreal _pullStartY = 0;
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 
+namespace kelvora {
+
 ResponsivePageWidth::ResponsivePageWidth(QWidget *content, int maxWidth, bool fillHeight,
                                          QWidget *parent)
     : QWidget(parent), _content(content), _maxWidth(maxWidth), _fillHeight(fillHeight) {
@@ -53,3 +55,5 @@ bool ResponsivePageWidth::event(QEvent *event) {
     }
     return QWidget::event(event);
 }
+
+} // namespace kelvora

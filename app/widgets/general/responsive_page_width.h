@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QPointer>
 #include <QWidget>
+
+namespace kelvora {
 
 // Keeps a page's content readable on wide windows: below 900 logical pixels of available
 // width the content takes the whole space; from 900 on it is at most `maxWidth` wide and
 // centred, and with `fillHeight` it takes the whole height, aligned to the top.
-class ResponsivePageWidth : public QWidget {
+class KELVORA_APP_EXPORT ResponsivePageWidth : public QWidget {
     Q_OBJECT
 public:
     ResponsivePageWidth(QWidget *content, int maxWidth, bool fillHeight = false,
@@ -33,3 +37,5 @@ private:
     int _maxWidth;
     bool _fillHeight;
 };
+
+} // namespace kelvora

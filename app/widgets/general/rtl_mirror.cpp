@@ -1,5 +1,7 @@
 #include "widgets/general/rtl_mirror.h"
 
+namespace kelvora {
+
 QRectF RtlMirror::operator()(const QRectF &rect) const {
     if (!_rightToLeft)
         return rect;
@@ -10,3 +12,5 @@ QRectF RtlMirror::operator()(const QRectF &rect) const {
 Qt::Alignment RtlMirror::start() const {
     return (_rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
+
+} // namespace kelvora

@@ -3,6 +3,8 @@
 #include "widgets/general/overlay_panel.h"
 #include "widgets/general/page.h"
 
+namespace kelvora {
+
 bool ScreenGuard::alive() const {
     for (const QObject *object = _screen.data(); object; object = object->parent()) {
         if (const auto *page = qobject_cast<const Page *>(object); page && page->isFinished())
@@ -13,3 +15,5 @@ bool ScreenGuard::alive() const {
     }
     return !_screen.isNull();
 }
+
+} // namespace kelvora

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QObject>
 #include <QPointer>
+
+namespace kelvora {
 
 // Tells a screen that awaits whether it is still there to carry on. Taken before the first
 // await; after every await the screen asks it before it touches itself, and a loop over
@@ -15,7 +19,7 @@
 // A screen is gone once it is deleted, and already once the page, dialog or sheet holding it
 // (the screen itself or one it sits in) has been closed: a closed one is deleted from the
 // event loop, and nothing it does between its closing and its deletion is seen or wanted.
-class ScreenGuard {
+class KELVORA_APP_EXPORT ScreenGuard {
 public:
     explicit ScreenGuard(QObject *screen) : _screen(screen) {}
 
@@ -25,3 +29,5 @@ public:
 private:
     QPointer<QObject> _screen;
 };
+
+} // namespace kelvora

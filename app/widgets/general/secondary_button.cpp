@@ -7,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+namespace kelvora {
+
 SecondaryButton::SecondaryButton(const QString &label, const QString &icon, QWidget *parent)
     : QAbstractButton(parent), _icon(icon) {
     setText(label);
@@ -78,3 +80,5 @@ void SecondaryButton::leaveEvent(QEvent *event) {
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+} // namespace kelvora

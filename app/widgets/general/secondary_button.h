@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 
 #include <functional>
 
+namespace kelvora {
+
 // The secondary action of a form: full width, 50 high, corners rounded 12, outlined in the
 // primary colour with primary icon and label (gap 8, label at 16 pixels).
-class SecondaryButton : public QAbstractButton {
+class KELVORA_APP_EXPORT SecondaryButton : public QAbstractButton {
     Q_OBJECT
 public:
     SecondaryButton(const QString &label, const QString &icon = {}, QWidget *parent = nullptr);
@@ -33,3 +37,5 @@ private:
     std::function<void()> _onPressed;
     bool _hovered = false;
 };
+
+} // namespace kelvora

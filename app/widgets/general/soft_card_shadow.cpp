@@ -11,6 +11,8 @@
 #include <cmath>
 #include <vector>
 
+namespace kelvora {
+
 namespace {
 
 // The blur radius of the design maps to a Gaussian of this standard deviation.
@@ -145,3 +147,5 @@ QGraphicsDropShadowEffect *CardShadow::createEffect() const {
     effect->setBlurRadius(blurRadius);
     return effect;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 
 #include <QColor>
@@ -9,8 +11,10 @@
 class QGraphicsDropShadowEffect;
 class QPainter;
 
+namespace kelvora {
+
 // One soft shadow under a card.
-struct CardShadow {
+struct KELVORA_APP_EXPORT CardShadow {
     QColor color;   // alpha included
     QPointF offset; // downwards
     qreal blurRadius = 0;
@@ -31,4 +35,6 @@ struct CardShadow {
 
 // The shadow every card of the client uses: the scheme's shadow colour (black when it has
 // none) at 30 % in the dark theme and 8 % in the light one, 2 down, blurred by 8.
-CardShadow softCardShadow(const Theme &theme);
+KELVORA_APP_EXPORT CardShadow softCardShadow(const Theme &theme);
+
+} // namespace kelvora

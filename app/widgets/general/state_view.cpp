@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 StateView::StateView(QWidget *parent) : QStackedWidget(parent) {}
 
 StateView::Message StateView::retryMessage(const QString &text, const QString &icon,
@@ -95,3 +97,5 @@ int StateView::addMessage(const QString &key, const Message &message) {
 int StateView::addContent(QWidget *content) {
     return addWidget(content);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/themed.h"
 
@@ -13,11 +15,13 @@
 
 class QAbstractButton;
 
+namespace kelvora {
+
 // What a screen shows in place of its content: a spinner while it loads, a message (with a
 // glyph and an action such as "try again") when loading failed or there is nothing to show.
 // The view stacks those pages with the content and shows one at a time; screens add the pages
 // in the order of their states and switch with setCurrentIndex().
-class StateView : public QStackedWidget {
+class KELVORA_APP_EXPORT StateView : public QStackedWidget {
 public:
     struct Message {
         // Empty: no line of text (the action says it all).
@@ -65,3 +69,5 @@ public:
     int addMessage(const QString &key, const Message &message);
     int addContent(QWidget *content);
 };
+
+} // namespace kelvora

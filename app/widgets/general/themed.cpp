@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+namespace kelvora {
+
 namespace Themed {
 
 void follow(QObject *owner, std::function<void()> apply) {
@@ -81,3 +83,5 @@ void setStyleSheet(QWidget *widget, std::function<QString(const Theme &)> sheet)
 }
 
 } // namespace Themed
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 #include "widgets/general/material_icons.h"
 
@@ -15,9 +17,11 @@ class QLabel;
 class QObject;
 class QWidget;
 
+namespace kelvora {
+
 // A colour taken from the current scheme each time it is needed: one of its roles
 // (`&ColorScheme::onSurface`) or a rule over it.
-class SchemeColor {
+class KELVORA_APP_EXPORT SchemeColor {
 public:
     // A role of the scheme (`&ColorScheme::primary`) or any function of it; implicit, as it
     // reads as the colour it names.
@@ -46,25 +50,28 @@ private:
 namespace Themed {
 
 // Runs `apply` now and after every theme change while `owner` lives.
-void follow(QObject *owner, std::function<void()> apply);
+KELVORA_APP_EXPORT void follow(QObject *owner, std::function<void()> apply);
 
 // The palette `role` of `widget` (WindowText for a label's text).
-void setColor(QWidget *widget, QPalette::ColorRole role, SchemeColor color);
+KELVORA_APP_EXPORT void setColor(QWidget *widget, QPalette::ColorRole role, SchemeColor color);
 inline void setTextColor(QWidget *widget, SchemeColor color) {
     setColor(widget, QPalette::WindowText, std::move(color));
 }
 
 // An icon glyph as the label's picture, `size` pixels square.
-void setIcon(QLabel *label, const QString &name, IconVariant variant, SchemeColor color, int size);
+KELVORA_APP_EXPORT void setIcon(QLabel *label, const QString &name, IconVariant variant,
+                                SchemeColor color, int size);
 // An icon glyph on a button.
-void setIcon(QAbstractButton *button, const QString &name, IconVariant variant, SchemeColor color,
-             int size);
+KELVORA_APP_EXPORT void setIcon(QAbstractButton *button, const QString &name, IconVariant variant,
+                                SchemeColor color, int size);
 
 // An icon glyph on an action (the leading icon of a text field).
-void setIcon(QAction *action, const QString &name, IconVariant variant, SchemeColor color,
-             int size);
+KELVORA_APP_EXPORT void setIcon(QAction *action, const QString &name, IconVariant variant,
+                                SchemeColor color, int size);
 
 // A style sheet of the widget's own, built from the theme.
-void setStyleSheet(QWidget *widget, std::function<QString(const Theme &)> sheet);
+KELVORA_APP_EXPORT void setStyleSheet(QWidget *widget, std::function<QString(const Theme &)> sheet);
 
 } // namespace Themed
+
+} // namespace kelvora

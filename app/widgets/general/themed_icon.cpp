@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace kelvora {
+
 ThemedIcon::ThemedIcon(QString name, ColorOf color, int size, QWidget *parent)
     : QWidget(parent), _name(std::move(name)), _color(std::move(color)) {
     setFixedSize(size, size);
@@ -16,3 +18,5 @@ void ThemedIcon::paintEvent(QPaintEvent *) {
     MaterialIcons::paint(painter, QRectF(rect()), _name, IconVariant::outlined,
                          _color(CurrentTheme::get().colors));
 }
+
+} // namespace kelvora

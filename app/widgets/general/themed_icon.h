@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+namespace kelvora {
+
 // An outlined icon glyph in a colour of the current theme, repainted when the theme changes.
-class ThemedIcon : public QWidget {
+class KELVORA_APP_EXPORT ThemedIcon : public QWidget {
 public:
     using ColorOf = std::function<QColor(const ColorScheme &)>;
 
@@ -20,3 +24,5 @@ private:
     QString _name;
     ColorOf _color;
 };
+
+} // namespace kelvora

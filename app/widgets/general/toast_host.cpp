@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace kelvora {
+
 namespace {
 QList<QPointer<QWidget>> &bottomActionAreas() {
     static QList<QPointer<QWidget>> areas;
@@ -149,3 +151,5 @@ void ToastHost::paintEvent(QPaintEvent *) {
                          Qt::TextWordWrap,
                      _current.message);
 }
+
+} // namespace kelvora

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QQueue>
 #include <QWidget>
 
 class QTimer;
 
+namespace kelvora {
+
 enum class ToastKind { plain, success, error };
 
 // The floating toasts of one window: one at a time near the bottom, above every page and
 // overlay; a toast asked for while another shows waits behind it. Clicks pass through it.
 // A toast keeps above the bottom action areas that are shown (a screen's action bar).
-class ToastHost : public QWidget {
+class KELVORA_APP_EXPORT ToastHost : public QWidget {
     Q_OBJECT
 public:
     // The host of the window `context` is in, created on first use.
@@ -80,3 +84,5 @@ private:
     QTimer *_timer;
     int _durationMs = defaultDurationMs;
 };
+
+} // namespace kelvora

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QStyle>
 
+namespace kelvora {
+
 WebActionWidth::WebActionWidth(QWidget *content, int maxWidth, Qt::Alignment alignment,
                                QWidget *parent)
     : QWidget(parent), _content(content), _maxWidth(maxWidth), _alignment(alignment) {
@@ -89,3 +91,5 @@ bool WebActionWidth::eventFilter(QObject *watched, QEvent *event) {
         _place();
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace kelvora

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QPointer>
 #include <QWidget>
+
+namespace kelvora {
 
 // Caps an action (a button row, a form) on wide windows. It looks at the window's width, not
 // its parent's: from 768 on the content is at most `maxWidth` wide, placed with the given
 // alignment, even inside a narrow side panel; below that it takes the whole width. Its height
 // is the content's own.
-class WebActionWidth : public QWidget {
+class KELVORA_APP_EXPORT WebActionWidth : public QWidget {
     Q_OBJECT
 public:
     WebActionWidth(QWidget *content, int maxWidth, Qt::Alignment alignment = Qt::AlignHCenter,
@@ -37,3 +41,5 @@ private:
     Qt::Alignment _alignment;
     QPointer<QWidget> _watchedWindow;
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace kelvora {
+
 void DashedLinePainter::paint(QPainter &painter, const QSizeF &size) const {
     painter.save();
     painter.setPen(QPen(_color, strokeWidth, Qt::SolidLine, Qt::FlatCap));
@@ -10,3 +12,5 @@ void DashedLinePainter::paint(QPainter &painter, const QSizeF &size) const {
         painter.drawLine(QPointF(x, y), QPointF(x, y + dashLength));
     painter.restore();
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QSizeF>
 
 class QPainter;
 
+namespace kelvora {
+
 // A vertical dashed line down the middle of an area: dashes 5 long with gaps of 4, 2 wide.
-class DashedLinePainter {
+class KELVORA_APP_EXPORT DashedLinePainter {
 public:
     explicit DashedLinePainter(QColor color) : _color(color) {}
 
@@ -20,3 +24,5 @@ public:
 private:
     QColor _color;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 QList<QRectF> ProjectCardDividerPainter::dashRects(const QSizeF &size) {
     QList<QRectF> dashes;
     if (size.width() <= 0)
@@ -24,3 +26,5 @@ void ProjectCardDividerPainter::paint(QPainter &painter, const QRectF &rect, con
         painter.drawRect(dash.translated(rect.topLeft()));
     painter.restore();
 }
+
+} // namespace kelvora

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kelvora {
+
 QFont ProjectStatusBadgePainter::font() {
     static const QFont font = AppFonts::vazir(fontPixelSize, QFont::Bold);
     return font;
@@ -65,3 +67,5 @@ QRectF ProjectStatusBadgePainter::paint(QPainter &painter, const QRectF &rect,
     painter.restore();
     return area;
 }
+
+} // namespace kelvora

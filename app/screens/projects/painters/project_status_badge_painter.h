@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QFont>
 #include <QRectF>
 #include <QSizeF>
@@ -7,9 +9,11 @@
 
 class QPainter;
 
+namespace kelvora {
+
 // The status pill of a case: the status label in the status colour on a fully rounded
 // background of that colour at 10 % opacity, one line, at most 104 wide (the label elided).
-class ProjectStatusBadgePainter {
+class KELVORA_APP_EXPORT ProjectStatusBadgePainter {
 public:
     static QFont font();
     static QSizeF size(const QString &status);
@@ -26,3 +30,5 @@ public:
     static constexpr int fontPixelSize = 12;
     static constexpr qreal backgroundOpacity = 0.10;
 };
+
+} // namespace kelvora

@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 QLabel *styledLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
@@ -196,3 +198,5 @@ void AddNoteSection::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(colors.outlineVariant, 0.5));
     painter.drawLine(QPointF(28, 0.25), QPointF(width() - 28, 0.25)); // hairline top border
 }
+
+} // namespace kelvora

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+namespace kelvora {
 
 class CustomTextField;
 class PrimaryButton;
@@ -11,7 +15,7 @@ class SecondaryButton;
 // The editor of the add-note sheet for one entry type: a header with the type's title, the
 // type chip, the text field bound to the pending note text, and save and cancel buttons. A
 // change of type builds a fresh editor over the same pending text.
-class AddNoteSection : public QWidget {
+class KELVORA_APP_EXPORT AddNoteSection : public QWidget {
     Q_OBJECT
 public:
     AddNoteSection(int selectedType, QString *pendingText, std::function<void()> onSave,
@@ -35,3 +39,5 @@ private:
     PrimaryButton *_save;
     SecondaryButton *_cancel;
 };
+
+} // namespace kelvora

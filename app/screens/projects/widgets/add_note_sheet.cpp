@@ -18,6 +18,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int gridColumns = 3;
@@ -184,3 +186,5 @@ QCoro::Task<bool> AddNoteSheet::open(QWidget *context, QString *pendingText, int
     const QVariant result = co_await BottomSheet::show(context, sheet);
     co_return result.typeId() == QMetaType::Bool &&result.toBool();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "widgets/general/bottom_sheet.h"
 
 #include <QCoroTask>
@@ -9,11 +11,13 @@
 #include "screens/projects/widgets/add_note_section.h"
 class QStackedLayout;
 
+namespace kelvora {
+
 // The sheet that records a note or another hand-recorded event: first a grid of the nine
 // entry types, then the editor for the chosen type. The pending text and the last chosen type
 // belong to the case screen, so unsaved text survives closing and reopening the sheet. It
 // closes with true after a save and with none on cancel or dismissal.
-class AddNoteSheet : public BottomSheet {
+class KELVORA_APP_EXPORT AddNoteSheet : public BottomSheet {
     Q_OBJECT
 public:
     using SaveAction = std::function<QCoro::Task<bool>()>;
@@ -53,3 +57,5 @@ private:
     QPointer<AddNoteSection> _editor;
     bool _saving = false;
 };
+
+} // namespace kelvora

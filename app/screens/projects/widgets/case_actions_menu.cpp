@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 QColor alpha(QColor color, qreal value) {
@@ -325,3 +327,5 @@ CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent) : QWidget(p
             new CaseActionRow(_shown[i], settings.onSelected, true, false, this), this, 0));
     }
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "configs/theme.h"
 #include "utils/case_action_option.h"
 
@@ -8,10 +10,12 @@
 #include <functional>
 #include <optional>
 
+namespace kelvora {
+
 // A list of case actions: separate cards (optionally two to a row) or one card with dividers.
 // A tapped row calls the handler with its key; without a handler it closes the enclosing sheet
 // or dialog with the key as the result.
-class CaseActionsMenu : public QWidget {
+class KELVORA_APP_EXPORT CaseActionsMenu : public QWidget {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString &key)>;
@@ -44,3 +48,5 @@ private:
     QList<CaseActionOption> _shown;
     int _gridRows = 0;
 };
+
+} // namespace kelvora

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 const QSet<QString> &CaseActionsSheet::allowedKeys() {
     static const QSet<QString> keys{QStringLiteral("question"), QStringLiteral("note"),
                                     QStringLiteral("brief")};
@@ -30,3 +32,5 @@ QCoro::Task<std::optional<QString>> CaseActionsSheet::show(QWidget *context) {
         co_return result.toString();
     co_return std::nullopt;
 }
+
+} // namespace kelvora

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QPainter>
 
+namespace kelvora {
+
 namespace {
 
 // One segment: raised and in the primary colour when selected, flat otherwise.
@@ -124,3 +126,5 @@ void CaseActivitySwitcher::paintEvent(QPaintEvent *) {
                                     : QColor(0xDF, 0xE7, 0xF2));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 6, 0, -10), 12, 12);
 }
+
+} // namespace kelvora

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QWidget>
 #include <functional>
 
 class QAbstractButton;
 
+namespace kelvora {
+
 // The two-tab control of the narrow case layout: "status and actions" and "case timeline"
 // with the number of entries. Tapping the tab that is not selected reports it (true for the
 // timeline); tapping the selected one does nothing.
-class CaseActivitySwitcher : public QWidget {
+class KELVORA_APP_EXPORT CaseActivitySwitcher : public QWidget {
     Q_OBJECT
 public:
     CaseActivitySwitcher(int entries, bool showingTimeline, std::function<void(bool)> onChanged,
@@ -29,3 +33,5 @@ private:
     QAbstractButton *_overview;
     QAbstractButton *_timeline;
 };
+
+} // namespace kelvora

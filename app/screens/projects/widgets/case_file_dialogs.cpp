@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace kelvora {
+
 namespace {
 
 DialogActionButton *textAction(const QString &label, const QString &name) {
@@ -175,3 +177,5 @@ QCoro::Task<> CaseFileDialogs::showStorageFull(QWidget *context) {
     });
     co_await Dialog::show(context, dialog);
 }
+
+} // namespace kelvora

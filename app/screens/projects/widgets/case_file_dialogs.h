@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QString>
@@ -7,8 +9,10 @@
 
 class QWidget;
 
+namespace kelvora {
+
 // The dialogs of the case files screen. Each is a Dialog over the window of `context`.
-class CaseFileDialogs {
+class KELVORA_APP_EXPORT CaseFileDialogs {
 public:
     // "عنوان فایل" with one text input; the typed text as it is, or none for "انصراف" or a
     // dismissal.
@@ -27,7 +31,7 @@ public:
 
 // A filled dialog action with an optional icon glyph before its label, in the primary
 // colours or, for a destructive choice, in the error colours.
-class FilledDialogAction : public QAbstractButton {
+class KELVORA_APP_EXPORT FilledDialogAction : public QAbstractButton {
     Q_OBJECT
 public:
     FilledDialogAction(const QString &label, const QString &icon, bool destructive,
@@ -45,3 +49,5 @@ private:
     QString _icon;
     bool _destructive;
 };
+
+} // namespace kelvora

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <cmath>
 
+namespace kelvora {
+
 CaseFileGrid::CaseFileGrid(QWidget *parent)
     : QAbstractItemView(parent), _longPress(new QTimer(this)) {
     setFrameShape(QFrame::NoFrame);
@@ -219,3 +221,5 @@ void CaseFileGrid::keyPressEvent(QKeyEvent *event) {
     }
     QAbstractItemView::keyPressEvent(event);
 }
+
+} // namespace kelvora

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractItemView>
 #include <QPersistentModelIndex>
 #include <QPoint>
 
 class QTimer;
 
+namespace kelvora {
+
 // The grid of case files: two columns, 12 between tiles both ways, tiles 1.08 times as wide
 // as they are high. It does not scroll by itself: it is as high as its rows, and the page
 // around it scrolls. A tap reports the tile and where it happened; a long press, or a click
 // with Ctrl, reports a selection toggle.
-class CaseFileGrid : public QAbstractItemView {
+class KELVORA_APP_EXPORT CaseFileGrid : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit CaseFileGrid(QWidget *parent = nullptr);
@@ -60,3 +64,5 @@ private:
     QPoint _pressPosition;
     bool _longPressFired = false;
 };
+
+} // namespace kelvora

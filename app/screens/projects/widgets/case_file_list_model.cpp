@@ -2,6 +2,8 @@
 
 #include "screens/projects/widgets/file_icon.h"
 
+namespace kelvora {
+
 int CaseFileListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(_files.size());
 }
@@ -37,3 +39,5 @@ void CaseFileListModel::setSelectedIds(const QStringList &ids) {
     if (!_files.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(_files.size()) - 1), {selectedRole});
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/file_record_model.h"
 
 #include <QAbstractListModel>
@@ -7,8 +9,10 @@
 #include <QSet>
 #include <QStringList>
 
+namespace kelvora {
+
 // The files of one case in the server's order, with which of them are selected.
-class CaseFileListModel : public QAbstractListModel {
+class KELVORA_APP_EXPORT CaseFileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { titleRole = Qt::UserRole + 1, selectedRole, kindRole, idRole };
@@ -27,3 +31,5 @@ private:
     QList<FileRecordModel> _files;
     QSet<QString> _selected;
 };
+
+} // namespace kelvora

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QWidgetAction>
 
+namespace kelvora {
+
 namespace {
 constexpr int iconSize = 22;
 constexpr int chevronSize = 18;
@@ -112,3 +114,5 @@ void CaseFileMenuEntry::leaveEvent(QEvent *event) {
     update();
     QWidget::leaveEvent(event);
 }
+
+} // namespace kelvora

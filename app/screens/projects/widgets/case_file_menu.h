@@ -1,14 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-class PopupMenu;
 class QAction;
 
+namespace kelvora {
+
+class PopupMenu;
+
 // One entry of the case files menus: icon, bold title, one-line subtitle, forward chevron.
-struct CaseFileMenuItem {
+struct KELVORA_APP_EXPORT CaseFileMenuItem {
     QString key;
     QString icon;
     QString title;
@@ -18,7 +23,7 @@ struct CaseFileMenuItem {
 
 // The upload and file menus: pop-up menus whose entries are 64 high and `minWidth` to
 // `maxWidth` wide. Choosing an entry gives its key through PopupMenu::choose.
-class CaseFileMenu {
+class KELVORA_APP_EXPORT CaseFileMenu {
 public:
     static PopupMenu *create(QWidget *parent, const QList<CaseFileMenuItem> &items, int minWidth,
                              int maxWidth);
@@ -27,7 +32,7 @@ public:
 };
 
 // The painted body of one entry; a click triggers its action.
-class CaseFileMenuEntry : public QWidget {
+class KELVORA_APP_EXPORT CaseFileMenuEntry : public QWidget {
     Q_OBJECT
 public:
     CaseFileMenuEntry(CaseFileMenuItem item, QAction *action, QWidget *parent = nullptr);
@@ -46,3 +51,5 @@ private:
     QAction *_action;
     bool _hovered = false;
 };
+
+} // namespace kelvora

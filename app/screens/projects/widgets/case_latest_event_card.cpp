@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 CaseLatestEventCard::CaseLatestEventCard(const QDateTime &date, QWidget *card, QWidget *parent)
     : QWidget(parent), _card(card) {
     setObjectName(QStringLiteral("case-latest-event"));
@@ -44,3 +46,5 @@ QString CaseLatestEventCard::headingText() const {
     document.setHtml(_heading->text());
     return document.toPlainText();
 }
+
+} // namespace kelvora

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QDateTime>
 #include <QWidget>
 
 class QLabel;
 
+namespace kelvora {
+
 // The newest timeline row under the heading "latest recorded action (date)".
-class CaseLatestEventCard : public QWidget {
+class KELVORA_APP_EXPORT CaseLatestEventCard : public QWidget {
     Q_OBJECT
 public:
     // Takes ownership of `card`.
@@ -19,3 +23,5 @@ private:
     QLabel *_heading;
     QWidget *_card;
 };
+
+} // namespace kelvora

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr qreal radius = 14;
@@ -377,3 +379,5 @@ void CaseOverviewHeader::paintEvent(QPaintEvent *) {
     painter.translate(card.topLeft());
     HeaderGlassPainter::paint(painter, card.size());
 }
+
+} // namespace kelvora

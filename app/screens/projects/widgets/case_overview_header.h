@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 
 #include <QWidget>
@@ -8,10 +10,12 @@
 class QAbstractButton;
 class QLabel;
 
+namespace kelvora {
+
 // The dark summary card of a case: its title with copy and edit controls (or one "register
 // information" button while nothing but the title is known), client and court, a dashed rule
 // and three facts: case number, judge and next session.
-class CaseOverviewHeader : public QWidget {
+class KELVORA_APP_EXPORT CaseOverviewHeader : public QWidget {
     Q_OBJECT
 public:
     CaseOverviewHeader(ProjectModel project, std::function<void()> onEdit,
@@ -46,3 +50,5 @@ private:
     QLabel *_court = nullptr;
     QList<QLabel *> _facts;
 };
+
+} // namespace kelvora

@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int bottomMargin = 20;
@@ -162,3 +164,5 @@ void CaseSuggestedAction::paintEvent(QPaintEvent *) {
     }
     painter.drawPath(path);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "utils/case_action_option.h"
 
 #include <QWidget>
@@ -7,9 +9,11 @@
 
 class QAbstractButton;
 
+namespace kelvora {
+
 // The prominent card proposing the next step on a case with few entries: a blue hero card for
 // the first question, a plain card for anything else (the first note).
-class CaseSuggestedAction : public QWidget {
+class KELVORA_APP_EXPORT CaseSuggestedAction : public QWidget {
     Q_OBJECT
 public:
     CaseSuggestedAction(CaseActionOption option, std::function<void()> onPressed,
@@ -29,3 +33,5 @@ private:
     CaseActionOption _option;
     QAbstractButton *_button;
 };
+
+} // namespace kelvora

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+namespace kelvora {
+
 namespace {} // namespace
 
 std::optional<QString> EditNoteSheet::_extractNoteTitle(const NoteModel &note) {
@@ -90,3 +92,5 @@ QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *con
         co_return **edit;
     co_return std::nullopt;
 }
+
+} // namespace kelvora

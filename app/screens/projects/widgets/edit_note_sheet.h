@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/note_model.h"
 
 #include <QCoroTask>
@@ -8,9 +10,11 @@
 
 class QWidget;
 
+namespace kelvora {
+
 // The sheet that edits a note's subject and text. It yields what the fields held when "save"
 // was pressed, or none when cancelled or dismissed.
-class EditNoteSheet {
+class KELVORA_APP_EXPORT EditNoteSheet {
 public:
     EditNoteSheet() = delete;
 
@@ -23,3 +27,5 @@ public:
     // The note's title trimmed, or none when absent or blank.
     static std::optional<QString> _extractNoteTitle(const NoteModel &note);
 };
+
+} // namespace kelvora

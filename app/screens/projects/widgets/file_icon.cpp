@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QStringList>
 
+namespace kelvora {
+
 FileKind FileIcon::kindFor(const QString &mimeType, const QString &fileName) {
     const QString type = mimeType.trimmed().toLower();
     const qsizetype dot = fileName.lastIndexOf(u'.');
@@ -106,3 +108,5 @@ void FileIcon::paint(QPainter &painter, const QRectF &square, FileKind kind) {
     MaterialIcons::paint(painter, glyphRect, iconName(kind), IconVariant::filled, glyphColor);
     painter.restore();
 }
+
+} // namespace kelvora

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
 
 class QPainter;
 
+namespace kelvora {
+
 // The kinds of case files the grid tells apart by icon and colour.
 enum class FileKind { pdf, word, spreadsheet, presentation, archive, image, other };
 
 // A case file's icon: a rounded square (corner radius a quarter of its size) tinted with the
 // kind's colour at 10 %, holding the kind's glyph at 0.52 of the size in that colour.
-class FileIcon {
+class KELVORA_APP_EXPORT FileIcon {
 public:
     // The first row of the kind table that matches the trimmed, lower-cased type or the
     // lower-cased extension after the name's last ".".
@@ -30,3 +34,5 @@ public:
     static constexpr QRgb blue = 0xFF2196F3;
     static constexpr QRgb blueGrey = 0xFF607D8B;
 };
+
+} // namespace kelvora

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+namespace kelvora {
+
 namespace {
 
 // Up to `maxLines` lines of `text` in `width`, the last one cut with an ellipsis.
@@ -100,3 +102,5 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
     painter->restore();
 }
+
+} // namespace kelvora

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QStyledItemDelegate>
+
+namespace kelvora {
 
 // Paints one case file as a card: the file icon centred, the title under it (bold, centred, at
 // most two lines with an ellipsis). A selected card has a tinted background, a primary border
 // 1.5 wide instead of a faint one 1 wide, and a check mark at its top.
-class FileTileDelegate : public QStyledItemDelegate {
+class KELVORA_APP_EXPORT FileTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -18,3 +22,5 @@ public:
     static constexpr int titlePixelSize = 13;
     static constexpr int checkSize = 20;
 };
+
+} // namespace kelvora

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kelvora {
+
 namespace {
 
 const QString personIcon = QStringLiteral("person");
@@ -468,3 +470,5 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
               colors.primary, direction);
     painter->restore();
 }
+
+} // namespace kelvora

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 
 #include <memory>
 
+namespace kelvora {
+
 class ProjectListModel;
 
 // Paints one case card of the case list: the title (two lines at most, bold) with the status
 // pill, the client and court rows, the dashed rule, and the footer with the last update and
 // the details button. A closed case is drawn muted. No widget exists per card.
-class ProjectCardDelegate : public QStyledItemDelegate {
+class KELVORA_APP_EXPORT ProjectCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ProjectCardDelegate(QObject *parent = nullptr);
@@ -59,3 +63,5 @@ private:
     mutable const ProjectListModel *_linesModel = nullptr;
     mutable quint64 _linesGeneration = 0;
 };
+
+} // namespace kelvora

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace kelvora {
+
 ProjectCardGrid::ProjectCardGrid(QWidget *parent)
     : QAbstractItemView(parent), _delegate(new ProjectCardDelegate(this)) {
     setItemDelegate(_delegate);
@@ -405,3 +407,5 @@ bool ProjectCardGrid::viewportEvent(QEvent *event) {
     }
     return QAbstractItemView::viewportEvent(event);
 }
+
+} // namespace kelvora

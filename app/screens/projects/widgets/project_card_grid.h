@@ -1,10 +1,14 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractItemView>
 #include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+
+namespace kelvora {
 
 class ProjectCardDelegate;
 class ProjectListModel;
@@ -12,7 +16,7 @@ class ProjectListModel;
 // The list of case cards: one column while the window is narrower than 900, two from 900,
 // each card as high as its texts need. Cards are painted by ProjectCardDelegate from the
 // model; only the cards in view are painted, so thousands of cases scroll smoothly.
-class ProjectCardGrid : public QAbstractItemView {
+class KELVORA_APP_EXPORT ProjectCardGrid : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ProjectCardGrid(QWidget *parent = nullptr);
@@ -92,3 +96,5 @@ private:
     int _contentHeight = 0;
     int _hoverRow = -1;
 };
+
+} // namespace kelvora

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+namespace kelvora {
+
 ProjectListModel::ProjectListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void ProjectListModel::reset(QList<ProjectModel> projects, QList<int> rows) {
@@ -81,3 +83,5 @@ ProjectListModel::CardTexts ProjectListModel::cardTextsFor(const ProjectModel &p
     texts.closed = project.status.trimmed().toLower() == QStringLiteral("closed");
     return texts;
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 
 #include <QAbstractListModel>
@@ -9,9 +11,11 @@
 
 class QFont;
 
+namespace kelvora {
+
 // The cards the case list shows: the loaded cases narrowed by the status filter, in the
 // server's order. The texts a card draws are derived once per reset, not on every paint.
-class ProjectListModel : public QAbstractListModel {
+class KELVORA_APP_EXPORT ProjectListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     // What a card shows besides the title, ready to draw.
@@ -65,3 +69,5 @@ private:
     quint64 _generation = 0;
     mutable QHash<QString, float> _detailAdvances;
 };
+
+} // namespace kelvora

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace kelvora {
+
 ProjectLoadingPlaceholder::ProjectLoadingPlaceholder(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("case-list-loading"));
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
@@ -24,3 +26,5 @@ void ProjectLoadingPlaceholder::paintEvent(QPaintEvent *) {
         painter.drawRoundedRect(block, 16, 16);
     }
 }
+
+} // namespace kelvora

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QWidget>
 
+namespace kelvora {
+
 // Six grey blocks standing in for the case cards while the list loads.
-class ProjectLoadingPlaceholder : public QWidget {
+class KELVORA_APP_EXPORT ProjectLoadingPlaceholder : public QWidget {
     Q_OBJECT
 public:
     explicit ProjectLoadingPlaceholder(QWidget *parent = nullptr);
@@ -19,3 +23,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace kelvora

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+namespace kelvora {
+
 namespace {
 
 enum Roles { SummaryRole = Qt::UserRole + 1, StatusRole };
@@ -149,3 +151,5 @@ void ProjectSearchPopup::paintEvent(QPaintEvent *event) {
     }
     QListView::paintEvent(event);
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/project_model.h"
 
 #include <QList>
@@ -7,10 +9,12 @@
 
 class QStandardItemModel;
 
+namespace kelvora {
+
 // The suggestions under the case search field: one 58-high row per case (search icon, title,
 // summary, status pill), at most 220 high and scrolling beyond. It never takes the focus, so
 // typing goes on in the field while it is open; the field moves its highlight.
-class ProjectSearchPopup : public QListView {
+class KELVORA_APP_EXPORT ProjectSearchPopup : public QListView {
     Q_OBJECT
 public:
     explicit ProjectSearchPopup(QWidget *parent = nullptr);
@@ -39,3 +43,5 @@ private:
     QStandardItemModel *_model;
     QList<ProjectModel> _projects;
 };
+
+} // namespace kelvora

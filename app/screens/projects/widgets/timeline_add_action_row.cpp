@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+namespace kelvora {
+
 namespace {
 
 const QString addLabel = QStringLiteral("ثبت اقدام بعدی");
@@ -112,3 +114,5 @@ void TimelineAddActionRow::paintEvent(QPaintEvent *) {
     MaterialIcons::paint(painter, icon, QStringLiteral("add_circle_outline"), IconVariant::outlined,
                          colors.primary, layoutDirection());
 }
+
+} // namespace kelvora

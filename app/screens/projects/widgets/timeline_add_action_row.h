@@ -1,15 +1,20 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QWidget>
 #include <functional>
 
 class QAbstractButton;
+
+namespace kelvora {
+
 class TimelineFilterButton;
 
 // The first row of every timeline list: the marker column with an add icon and a dashed line
 // running down to the first card's marker, the "record next action" button, and, on long
 // timelines, the filter at the row's far end.
-class TimelineAddActionRow : public QWidget {
+class KELVORA_APP_EXPORT TimelineAddActionRow : public QWidget {
     Q_OBJECT
 public:
     explicit TimelineAddActionRow(QWidget *parent = nullptr);
@@ -38,3 +43,5 @@ private:
     bool _showFilter = false;
     std::function<void()> _onAdd;
 };
+
+} // namespace kelvora

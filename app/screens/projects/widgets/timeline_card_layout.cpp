@@ -21,6 +21,8 @@
 #include <QTextLayout>
 #include <cmath>
 
+namespace kelvora {
+
 namespace {
 
 qreal gTextScale = 1.0;
@@ -524,3 +526,5 @@ void TimelineCardLayout::paint(QPainter &painter, bool hovered, Target hoveredTa
     }
     painter.restore();
 }
+
+} // namespace kelvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/timeline_item.h"
 
 #include <QColor>
@@ -12,12 +14,14 @@
 class QPainter;
 class QTextLayout;
 
+namespace kelvora {
+
 // How one timeline row is drawn: every rectangle and text line of a timeline card at a given
 // width, computed once and then painted or hit-tested as often as needed. The timeline list
 // keeps one per visible row instead of a widget tree, and TimelineItemCard wraps one for the
 // single card of the overview. Geometry is computed left to right and mirrored once when the
 // layout direction is right to left.
-class TimelineCardLayout {
+class KELVORA_APP_EXPORT TimelineCardLayout {
 public:
     struct Options {
         bool isLast = false;
@@ -123,3 +127,5 @@ private:
     std::vector<TextBlock> _blocks; // title, source line, description
     TextBlock _preview;
 };
+
+} // namespace kelvora

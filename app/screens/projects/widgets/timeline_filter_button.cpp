@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 
+namespace kelvora {
+
 namespace {
 const QString noFilterLabel = QStringLiteral("بدون فیلتر");
 constexpr int menuEntryHeight = 48;
@@ -94,3 +96,5 @@ void TimelineFilterButton::paintEvent(QPaintEvent *) {
     painter.drawText(label, Qt::AlignCenter,
                      QFontMetricsF(font).elidedText(currentLabel(), Qt::ElideRight, label.width()));
 }
+
+} // namespace kelvora

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QList>
 #include <functional>
 #include <optional>
 
+namespace kelvora {
+
 // The timeline's filter: a small framed button with a filter icon, the current choice ("no
 // filter" or the label of the filtered entry type) and a drop-down arrow. It opens a menu of
 // "no filter" and the entry types present, and reports the choice.
-class TimelineFilterButton : public QAbstractButton {
+class KELVORA_APP_EXPORT TimelineFilterButton : public QAbstractButton {
     Q_OBJECT
 public:
     using Handler = std::function<void(std::optional<int> filter)>;
@@ -38,3 +42,5 @@ private:
     std::optional<int> _current;
     Handler _onChosen;
 };
+
+} // namespace kelvora

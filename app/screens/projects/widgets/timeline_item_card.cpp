@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace kelvora {
+
 namespace {
 
 QLabel *plainLabel(const QString &text, const QFont &font, SchemeColor color, QWidget *parent) {
@@ -240,3 +242,5 @@ void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {
     sheet->setContent(outer);
     BottomSheet::show(context, sheet);
 }
+
+} // namespace kelvora

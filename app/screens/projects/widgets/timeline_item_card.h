@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/timeline_item.h"
 #include "screens/projects/widgets/timeline_card_layout.h"
 
@@ -7,10 +9,12 @@
 #include <functional>
 #include <memory>
 
+namespace kelvora {
+
 // One timeline row as a widget: the card of a note, a question or brief request, or the
 // case-creation row, optionally beside the marker column with its date and connector. The
 // timeline list paints the same layout itself; this widget serves the overview's single card.
-class TimelineItemCard : public QWidget {
+class KELVORA_APP_EXPORT TimelineItemCard : public QWidget {
     Q_OBJECT
 public:
     using EditHandler = std::function<void(const NoteModel &note)>;
@@ -60,3 +64,5 @@ private:
     mutable std::unique_ptr<TimelineCardLayout> _layout;
     TimelineCardLayout::Target _hovered = TimelineCardLayout::Target::none;
 };
+
+} // namespace kelvora

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+namespace kelvora {
+
 namespace {
 
 constexpr int topSpace = 8;
@@ -398,3 +400,5 @@ void TimelineListView::activate(int index, TimelineCardLayout::Target target) {
     verticalScrollBar()->setValue(rect.top());
     TimelineItemCard::dispatch(this, _rows[index], rowLayout(index), target, _onEditNote);
 }
+
+} // namespace kelvora

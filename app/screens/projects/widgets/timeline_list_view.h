@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kelvora_export.h"
+
 #include "models/timeline_item.h"
 #include "screens/projects/widgets/timeline_card_layout.h"
 
@@ -12,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace kelvora {
+
 class TimelineAddActionRow;
 
 // A scrolling timeline: the add-action row, then one painted card per row. Rows are laid out
@@ -22,7 +26,7 @@ class TimelineAddActionRow;
 // A scroll step must cost a fraction of a frame: each card is painted once into an image that
 // later frames copy, and while the list is idle the rows just below the view are laid out and
 // painted ahead of need.
-class TimelineListView : public QAbstractScrollArea {
+class KELVORA_APP_EXPORT TimelineListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     using EditHandler = std::function<void(const NoteModel &note)>;
@@ -100,3 +104,5 @@ private:
     int _hoveredRow = -1;
     TimelineCardLayout::Target _hoveredTarget = TimelineCardLayout::Target::none;
 };
+
+} // namespace kelvora
