@@ -981,7 +981,6 @@ QList<ScreenCase> screenCases() {
                                  "case-create-button");
                          }};
     listOpens.opensPages = true;
-    cases.append(listOpens);
     ScreenCase homeOpens{QStringLiteral("home tab, a case opened and a case created"), true,
                          [] { return new HomeTab; },
                          [openThenCreate](QWidget *screen) {
@@ -998,7 +997,9 @@ QList<ScreenCase> screenCases() {
                                  "home-create-button");
                          }};
     homeOpens.opensPages = true;
+    // In this order the three parts of the run take about as long as each other.
     cases.append(homeOpens);
+    cases.append(listOpens);
     cases.append(
         {QStringLiteral("case files, a file's menu: open, share and delete"), true,
          [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
@@ -1334,8 +1335,13 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
             delete ownPage.data();
         break;
     case Way::signOut:
-        // Another request of the session is refused: the shell goes back to sign-in.
+        // Another request of the session is refused: the shell goes back to sign-in. That
+        // request has the usual deadline: on a loaded machine (the sanitizer build) the
+        // refusal may take longer than the short one of a time-out run.
+        ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
         awaitTask(ApiServiceBase().getResponse(QStringLiteral("/session-probe")));
+        if (outcome == Outcome::timeout)
+            ApiServiceBase::setDeadlineOverrideForTesting(deadline);
         break;
     }
     // Requests sent before the screen went may reach the server a little later (more so
