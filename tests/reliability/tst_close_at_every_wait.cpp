@@ -18,11 +18,13 @@
 #include "screens/projects/create_question_screen.h"
 #include "screens/projects/edit_project_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
+#include "screens/projects/project_pages.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/question_detail_screen.h"
 #include "screens/projects/widgets/add_note_section.h"
 #include "screens/projects/widgets/add_note_sheet.h"
 #include "screens/projects/widgets/case_file_grid.h"
+#include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/timeline_card_layout.h"
 #include "screens/projects/widgets/timeline_filter_button.h"
 #include "screens/projects/widgets/timeline_list_view.h"
@@ -47,6 +49,7 @@
 #include "widgets/general/pending_result.h"
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/primary_button.h"
+#include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/header_account.h"
 #include "widgets/notification_bell.h"
@@ -56,6 +59,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -154,6 +158,7 @@ void serveEverything(ScriptableServer &server) {
           ok(R"({"totalCases":1,"lastCases":[{"id":7,"title":"اجاره","status":"New"}]})"));
     fixed(QStringLiteral("/LegalSearch/history"),
           ok(R"({"count":1,"items":[{"id":1,"queryText":"جستوجو"}]})"));
+    fixed(QStringLiteral("/LegalSearch/history/1"), ok(R"({"articles":[]})"));
     fixed(QStringLiteral("/LegalSearch"), ok(R"({"articles":[]})"));
     fixed(QStringLiteral("/LawLibrary/laws"),
           ok(R"([{"id":1,"title":"قانون مدنی","approvalDate":"1307"}])"));
@@ -211,6 +216,8 @@ struct ScreenCase {
     std::function<void(ScriptableServer &)> serve = {};
     // The screen reads the credential store: each of those reads is held in turn as well.
     bool readsSecrets = false;
+    // The screen pushes pages of its own: each is left open in turn while the screen goes.
+    bool opensPages = false;
 };
 
 // What the screen waits for when it is closed.
@@ -218,6 +225,7 @@ enum class Wait {
     request, // a request to the server, held by the server
     overlay, // a dialog, sheet or menu it opened, left unanswered
     secret,  // a read of the credential store, held by the store
+    page,    // a page it pushed over itself, left open
 };
 
 // The credential store of the run, holding read number `index` (counted from its
@@ -838,6 +846,210 @@ QList<ScreenCase> screenCases() {
     ScreenCase account{QStringLiteral("account chip"), true, [] { return new HeaderAccount; }, {}};
     account.readsSecrets = true;
     cases.append(account);
+    cases.append(
+        {QStringLiteral("question, a brief that needs more information"), true,
+         [] {
+             return new CreateQuestionScreen(
+                 {QStringLiteral("7"), QStringLiteral("اجاره"), true, QString()});
+         },
+         [](QWidget *screen) {
+             // The request, then the dialog that asks for more is left open.
+             auto *input = child<QPlainTextEdit>(screen, "create-question-input");
+             if (!input || !input->toPlainText().isEmpty())
+                 return;
+             input->setPlainText(topic);
+             child<QAbstractButton>(screen, "create-question-send")->click();
+         },
+         [](ScriptableServer &server) {
+             server.on(QStringLiteral("/Legal/CreateBriefForCase"), [](const RecordedRequest &) {
+                 return ScriptedResponse{200, ok(R"({"status":"needsMoreInformation",)"
+                                                 R"("missingInformation":["تاریخ ابلاغ"]})")};
+             });
+         }});
+    // The topic tab, where the earlier searches are listed; true once they are on view.
+    const auto historyShown = [](QWidget *screen) {
+        auto *search = static_cast<LegalSearchScreen *>(screen);
+        if (auto *tab = child<QAbstractButton>(screen, "legal-search-tab-1");
+            tab && !tab->isChecked())
+            tab->click();
+        auto *list = shown<QListView>(screen, "legal-search-history");
+        return !search->isHistoryLoading() && list && list->model() &&
+               list->model()->rowCount() > 0;
+    };
+    ScreenCase earlierSearch{QStringLiteral("legal search, an earlier search opened"), true,
+                             [] { return new LegalSearchScreen; },
+                             [historyShown](QWidget *screen) {
+                                 if (!historyShown(screen) || screen->property("asked").toBool())
+                                     return;
+                                 screen->setProperty("asked", true);
+                                 auto *list = shown<QListView>(screen, "legal-search-history");
+                                 QTest::mouseClick(
+                                     list->viewport(), Qt::LeftButton, {},
+                                     list->visualRect(list->model()->index(0, 0)).center());
+                             }};
+    earlierSearch.opensPages = true;
+    cases.append(earlierSearch);
+    cases.append({QStringLiteral("legal search, refreshed with F5"), true,
+                  [] { return new LegalSearchScreen; },
+                  [historyShown](QWidget *screen) {
+                      if (!historyShown(screen) || screen->property("asked").toBool())
+                          return;
+                      screen->setProperty("asked", true);
+                      QTest::keyClick(screen, Qt::Key_F5);
+                  }});
+    cases.append({QStringLiteral("case list, wheeled past the top to refresh"), true,
+                  [] { return new ProjectsScreen; },
+                  [](QWidget *screen) {
+                      auto *grid = shown<ProjectCardGrid>(screen, "case-list");
+                      if (static_cast<ProjectsScreen *>(screen)->isLoading() || !grid ||
+                          screen->property("asked").toBool())
+                          return;
+                      screen->setProperty("asked", true);
+                      const QPointF at(20, 20);
+                      QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(),
+                                        QPoint(0, PullToRefresh::wheelThreshold), Qt::NoButton,
+                                        Qt::NoModifier, Qt::NoScrollPhase, false);
+                      QApplication::sendEvent(grid->viewport(), &wheel);
+                  }});
+    cases.append({QStringLiteral("case list, empty, dragged down to refresh"), true,
+                  [] { return new ProjectsScreen; },
+                  [](QWidget *screen) {
+                      auto *states = shown<QAbstractScrollArea>(screen, "case-list-states");
+                      if (static_cast<ProjectsScreen *>(screen)->isLoading() || !states ||
+                          !shown<QWidget>(screen, "case-list-empty") ||
+                          screen->property("asked").toBool())
+                          return;
+                      screen->setProperty("asked", true);
+                      QWidget *viewport = states->viewport();
+                      QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(50, 20));
+                      QTest::mouseMove(viewport, QPoint(50, 20 + PullToRefresh::dragThreshold + 5));
+                      QTest::mouseRelease(viewport, Qt::LeftButton, {},
+                                          QPoint(50, 20 + PullToRefresh::dragThreshold + 5));
+                  },
+                  [](ScriptableServer &server) {
+                      server.on(QStringLiteral("/case/list"), [](const RecordedRequest &) {
+                          return ScriptedResponse{200, ok(R"({"items":[]})")};
+                      });
+                  }});
+    // The case's page is opened and closed once it has loaded, then the create-case page is
+    // opened and closes having created a case. `open` taps the first case.
+    const auto openThenCreate = [](QWidget *screen, const std::function<bool()> &open,
+                                   const char *createButton) {
+        Navigator *navigator = Navigator::of(screen);
+        if (!navigator)
+            return;
+        Page *top = navigator->currentPage();
+        if (auto *detail = qobject_cast<ProjectDetailTimelineScreen *>(top)) {
+            if (!detail->isLoading() && !screen->property("closedCase").toBool()) {
+                screen->setProperty("closedCase", true);
+                detail->close();
+            }
+            return;
+        }
+        if (auto *create = qobject_cast<CreateCaseScreen *>(top)) {
+            if (!screen->property("created").toBool()) {
+                screen->setProperty("created", true);
+                create->close(true);
+            }
+            return;
+        }
+        if (!screen->property("opened").toBool()) {
+            if (open())
+                screen->setProperty("opened", true);
+        } else if (screen->property("closedCase").toBool() &&
+                   !screen->property("creating").toBool()) {
+            if (auto *button = shown<QAbstractButton>(screen, createButton)) {
+                screen->setProperty("creating", true);
+                button->click();
+            }
+        }
+    };
+    ScreenCase listOpens{QStringLiteral("case list, a case opened and a case created"), true,
+                         [] { return new ProjectsScreen; },
+                         [openThenCreate](QWidget *screen) {
+                             if (static_cast<ProjectsScreen *>(screen)->isLoading())
+                                 return;
+                             openThenCreate(
+                                 screen,
+                                 [screen] {
+                                     auto *grid = shown<ProjectCardGrid>(screen, "case-list");
+                                     if (!grid || grid->model()->rowCount() == 0)
+                                         return false;
+                                     QTest::mouseClick(
+                                         grid->viewport(), Qt::LeftButton, {},
+                                         grid->visualRect(grid->model()->index(0, 0)).center());
+                                     return true;
+                                 },
+                                 "case-create-button");
+                         }};
+    listOpens.opensPages = true;
+    ScreenCase homeOpens{QStringLiteral("home tab, a case opened and a case created"), true,
+                         [] { return new HomeTab; },
+                         [openThenCreate](QWidget *screen) {
+                             openThenCreate(
+                                 screen,
+                                 [screen] {
+                                     auto *card =
+                                         shown<QAbstractButton>(screen, "home-recent-case-0");
+                                     if (!card)
+                                         return false;
+                                     card->click();
+                                     return true;
+                                 },
+                                 "home-create-button");
+                         }};
+    homeOpens.opensPages = true;
+    // In this order the three parts of the run take about as long as each other.
+    cases.append(homeOpens);
+    cases.append(listOpens);
+    cases.append(
+        {QStringLiteral("case files, a file's menu: open, share and delete"), true,
+         [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+         [](QWidget *screen) {
+             // The first file is opened, then shared, then deleted, each from its own menu
+             // once the one before has finished.
+             auto *files = static_cast<CaseFilesScreen *>(screen);
+             if (!files->property("watched").toBool()) {
+                 files->setProperty("watched", true);
+                 QObject::connect(files, &CaseFilesScreen::operationFinished, files, [files] {
+                     files->setProperty("finished", files->property("finished").toInt() + 1);
+                 });
+             }
+             if (files->state() != CaseFilesScreen::State::loaded)
+                 return;
+             if (Dialog *dialog = openDialog(screen, "file-delete-dialog")) {
+                 if (!dialog->property("answered").toBool()) {
+                     dialog->setProperty("answered", true);
+                     child<QAbstractButton>(dialog, "file-delete-dialog-confirm")->click();
+                 }
+                 return;
+             }
+             static const QStringList steps = {QStringLiteral("file-open"),
+                                               QStringLiteral("file-share"),
+                                               QStringLiteral("file-delete")};
+             const int step = files->property("step").toInt();
+             const int finished = files->property("finished").toInt();
+             if (step >= steps.size() || (step > 0 && finished <= files->property("at").toInt()))
+                 return;
+             for (QWidget *widget : QApplication::topLevelWidgets())
+                 if (auto *menu = qobject_cast<PopupMenu *>(widget);
+                     menu && menu->isVisible() &&
+                     menu->objectName() == QLatin1String("case-files-file-menu")) {
+                     if (auto *entry = menu->findChild<QWidget *>(steps[step] + "-entry")) {
+                         files->setProperty("step", step + 1);
+                         files->setProperty("at", finished);
+                         files->setProperty("menu", false);
+                         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+                     }
+                     return;
+                 }
+             if (!files->property("menu").toBool()) {
+                 files->setProperty("menu", true);
+                 CaseFileGrid *grid = files->grid();
+                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                   grid->tileRect(0).center());
+             }
+         }});
     return cases;
 }
 
@@ -931,11 +1143,17 @@ void TestCloseAtEveryWait::initTestCase() {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CaseFilesScreen::setDialogCloseDelayForTesting(0);
     useProgramSections(false);
+    // The pages the program opens for a case and for a new case.
+    ProjectPages::setProjectDetailFactory(
+        [](const ProjectModel &project) { return new ProjectDetailTimelineScreen(project); });
+    ProjectPages::setCreateCaseFactory([] { return new CreateCaseScreen; });
 }
 
 void TestCloseAtEveryWait::cleanupTestCase() {
     for (int index = 0; index < HomeScreen::sectionCount; ++index)
         HomeScreen::setSectionFactory(index, {});
+    ProjectPages::setProjectDetailFactory({});
+    ProjectPages::setCreateCaseFactory({});
 }
 
 void TestCloseAtEveryWait::everyScreenAtEveryWait_data() {
@@ -963,16 +1181,19 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait_data() {
 void TestCloseAtEveryWait::everyScreenAtEveryWait() {
     QFETCH(int, screen);
     const ScreenCase screenCase = screenCases().at(screen);
-    // More than any screen here sends (the shell with its sections sends 13).
-    constexpr int mostWaits = 16;
+    // More than any screen here sends (the home tab opening a case and creating one sends
+    // 18, its bell asking for the count again as pages come and go).
+    constexpr int mostWaits = 24;
     QStringList counted;
     int total = 0;
-    for (Wait wait : {Wait::request, Wait::overlay, Wait::secret}) {
-        if (wait == Wait::secret && !screenCase.readsSecrets)
+    for (Wait wait : {Wait::request, Wait::overlay, Wait::secret, Wait::page}) {
+        if ((wait == Wait::secret && !screenCase.readsSecrets) ||
+            (wait == Wait::page && !screenCase.opensPages))
             continue;
-        // A dialog or menu left open has no answer to wait for: it must go with the screen.
+        // A dialog, menu or page left open has no answer to wait for: it must go with the
+        // screen.
         const QList<Outcome> outcomes =
-            wait == Wait::overlay
+            wait == Wait::overlay || wait == Wait::page
                 ? QList<Outcome>{Outcome::success}
                 : QList<Outcome>{Outcome::success, Outcome::error, Outcome::timeout};
         int waits = 0;
@@ -997,7 +1218,8 @@ void TestCloseAtEveryWait::everyScreenAtEveryWait() {
         total += waits;
         counted.append(QString::number(waits) + (wait == Wait::request   ? " requests"
                                                  : wait == Wait::overlay ? " dialogs and menus"
-                                                                         : " credential reads"));
+                                                 : wait == Wait::secret  ? " credential reads"
+                                                                         : " pages"));
     }
     qInfo().noquote() << screenCase.name << "closed at each of its waits:" << counted.join(", ");
     // Every screen here waits at least once: no wait was skipped by mistake.
@@ -1022,6 +1244,16 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
     if (wait == Wait::secret)
         secrets.emplace(harness.stores.secrets(), index);
     const OverlayWatch overlays;
+    // The pages pushed over the screen while it is shown, in the order they appeared.
+    QList<QPointer<Page>> pushed;
+    QPointer<Page> shown;
+    const QMetaObject::Connection pushes =
+        QObject::connect(harness.navigator, &Navigator::pagePushed, harness.navigator,
+                         [&pushed, &shown](Page *page) {
+                             if (shown && page != shown)
+                                 pushed.append(page);
+                         });
+    const auto unwatchPushes = qScopeGuard([&pushes] { QObject::disconnect(pushes); });
     const auto waiting = [&] {
         switch (wait) {
         case Wait::request:
@@ -1030,6 +1262,10 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
             return overlays.seen().size() > index;
         case Wait::secret:
             return secrets->isHolding();
+        case Wait::page:
+            // Still on the stack above the screen.
+            return pushed.size() > index && pushed.at(index) &&
+                   harness.navigator->indexOf(pushed.at(index)) > harness.navigator->indexOf(shown);
         }
         return false;
     };
@@ -1039,7 +1275,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
     if (!page)
         page = new Page(widget);
     QPointer<QWidget> screen = widget;
-    QPointer<Page> shown = page;
+    shown = page;
     harness.navigator->push(page);
 
     QDeadlineTimer patience(1500);
@@ -1051,10 +1287,10 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
     const char *wayName = way == Way::close     ? "closed"
                           : way == Way::destroy ? "deleted"
                                                 : "signed out";
-    const char *outcomeName = wait == Wait::overlay         ? "left open"
-                              : outcome == Outcome::success ? "success"
-                              : outcome == Outcome::error   ? "error"
-                                                            : "time-out";
+    const char *outcomeName = wait == Wait::overlay || wait == Wait::page ? "left open"
+                              : outcome == Outcome::success               ? "success"
+                              : outcome == Outcome::error                 ? "error"
+                                                                          : "time-out";
     QString what;
     if (wait == Wait::request)
         what = QStringLiteral("request %1 (%2)").arg(index).arg(harness.server.heldRequest().path);
@@ -1064,6 +1300,11 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
                    .arg(overlays.seen().size() > index && overlays.seen().at(index)
                             ? overlays.seen().at(index)->objectName()
                             : QString());
+    else if (wait == Wait::page)
+        what = QStringLiteral("page %1 (%2)")
+                   .arg(index)
+                   .arg(pushed.size() > index && pushed.at(index) ? pushed.at(index)->objectName()
+                                                                  : QString());
     else
         what = QStringLiteral("credential read %1").arg(index);
     const QString at =
@@ -1096,8 +1337,13 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
             delete ownPage.data();
         break;
     case Way::signOut:
-        // Another request of the session is refused: the shell goes back to sign-in.
+        // Another request of the session is refused: the shell goes back to sign-in. That
+        // request has the usual deadline: on a loaded machine (the sanitizer build) the
+        // refusal may take longer than the short one of a time-out run.
+        ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
         awaitTask(ApiServiceBase().getResponse(QStringLiteral("/session-probe")));
+        if (outcome == Outcome::timeout)
+            ApiServiceBase::setDeadlineOverrideForTesting(deadline);
         break;
     }
     // Requests sent before the screen went may reach the server a little later (more so
@@ -1143,6 +1389,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
     const QStringList toasts = harness.toasts;
     const QList<Page *> pages = harness.navigator->pages();
     const qsizetype shares = harness.opener->shares.size();
+    const qsizetype opened = harness.opener->opened.size() + harness.opener->shownInFolder.size();
     switch (wait) {
     case Wait::request:
         switch (outcome) {
@@ -1159,6 +1406,7 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
         }
         break;
     case Wait::overlay:
+    case Wait::page:
         break; // it is gone with the screen
     case Wait::secret:
         if (outcome == Outcome::timeout)
@@ -1176,6 +1424,8 @@ bool TestCloseAtEveryWait::run(const ScreenCase &screenCase, Wait wait, int inde
                  qPrintable(at + ": a message was shown: " + harness.toasts.join(" | ")));
         QVERIFY2(harness.opener->shares.size() == shares,
                  qPrintable(at + ": files were shared after the screen was gone"));
+        QVERIFY2(harness.opener->opened.size() + harness.opener->shownInFolder.size() == opened,
+                 qPrintable(at + ": a file was opened after the screen was gone"));
         QVERIFY2(harness.navigator->pages() == pages,
                  qPrintable(at + ": the pages changed after the screen was gone"));
     }();

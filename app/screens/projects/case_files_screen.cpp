@@ -597,13 +597,13 @@ QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
     bool failed = false;
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
+        if (!self)
+            co_return; // the screen went meanwhile: nothing is opened for it
         if (!QFileInfo::exists(path))
             throw StateError(QStringLiteral("فایل محلی روی گوشی پیدا نشد"));
         if (SafeFileName::isExecutable(path)) {
             // Opening it would run it: the user may look at it in the file manager instead.
             qCDebug(lcApp) << "Case file not opened: its extension is executable";
-            if (!self)
-                co_return;
             const bool show = co_await CaseFileDialogs::warnExecutable(this, file.title);
             if (!self)
                 co_return;
@@ -631,6 +631,8 @@ QCoro::Task<> CaseFilesScreen::_shareFile(FileRecordModel file) {
     bool failed = false;
     try {
         const QString path = co_await _service.downloadCloud(_withCase(file));
+        if (!self)
+            co_return; // the screen went meanwhile: nothing is shared for it
         if (!QFileInfo::exists(path))
             throw StateError(
                 QStringLiteral("فایل برای اشتراک‌گذاری پیدا نشد"));
