@@ -255,12 +255,14 @@ void HomeScreen::_useNested(bool nested) {
         return;
     }
     // Only reached with nothing above the first page: the sections move back into the
-    // content area and the nested navigator goes away with its first page.
+    // content area and the nested navigator goes away with its first page. The navigator is
+    // let go of first: moving the sections resizes the shell, whose resize rebuilds it again
+    // before this returns, and that rebuild must find the change already made.
+    Navigator *old = _nestedNavigator;
+    _nestedNavigator = nullptr;
     _tabs->setParent(_contentSlot);
     _contentLayout->addWidget(_tabs);
     _tabs->show();
-    Navigator *old = _nestedNavigator;
-    _nestedNavigator = nullptr;
     _contentLayout->removeWidget(old);
     old->hide();
     old->deleteLater();
