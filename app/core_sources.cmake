@@ -73,6 +73,8 @@ set(KELVORA_CORE_SOURCES
     models/library_text_match.h
     models/library_text_search_result.cpp
     models/library_text_search_result.h
+    models/law_title_match.cpp
+    models/law_title_match.h
     models/library_text_utils.cpp
     models/library_text_utils.h
     models/note_model.cpp
