@@ -1050,6 +1050,125 @@ QList<ScreenCase> screenCases() {
                                    grid->tileRect(0).center());
              }
          }});
+
+    // The case page's actions that open pages of their own: each is chosen once the case is
+    // in, and the page it opens is left open (or answered) while the case page goes.
+    const auto pressOnce = [](QWidget *screen, const char *name) {
+        auto *button = shown<QAbstractButton>(screen, name);
+        if (!button || screen->property("pressed").toBool())
+            return false;
+        screen->setProperty("pressed", true);
+        button->click();
+        return true;
+    };
+    const auto fromSheet = [](const char *key) {
+        return [key](QWidget *screen) {
+            if (static_cast<ProjectDetailTimelineScreen *>(screen)->isLoading())
+                return;
+            if (!screen->property("asked").toBool()) {
+                if (auto *add = shown<QAbstractButton>(screen, "timeline-add-action-button")) {
+                    screen->setProperty("asked", true);
+                    add->click();
+                }
+                return;
+            }
+            if (auto *actions = openPanel<BottomSheet>(screen, "case-actions-sheet");
+                actions && !screen->property("chosen").toBool()) {
+                screen->setProperty("chosen", true);
+                child<QAbstractButton>(actions, (QByteArray("case-action-") + key).constData())
+                    ->click();
+            }
+        };
+    };
+    ScreenCase brief{QStringLiteral("case detail, a brief asked from its actions sheet"), true,
+                     caseSeven, fromSheet("brief")};
+    brief.opensPages = true;
+    cases.append(brief);
+    ScreenCase files{QStringLiteral("case detail, its files page"), true, caseSeven,
+                     [pressOnce](QWidget *screen) {
+                         if (!static_cast<ProjectDetailTimelineScreen *>(screen)->isLoading())
+                             pressOnce(screen, "case-action-files");
+                     }};
+    files.opensPages = true;
+    cases.append(files);
+    ScreenCase edit{QStringLiteral("case detail, its edit page"), true, caseSeven,
+                    [pressOnce](QWidget *screen) {
+                        // A case with no court details offers to register them instead.
+                        if (!static_cast<ProjectDetailTimelineScreen *>(screen)->isLoading() &&
+                            !pressOnce(screen, "case-overview-edit"))
+                            pressOnce(screen, "case-overview-register-info");
+                    }};
+    edit.opensPages = true;
+    cases.append(edit);
+    // A brief and a notice after it: the overview offers to review the brief, whose text is
+    // fetched before the brief form opens with it.
+    ScreenCase review{
+        QStringLiteral("case detail, the latest brief reviewed"), true, caseSeven,
+        [pressOnce](QWidget *screen) {
+            if (!static_cast<ProjectDetailTimelineScreen *>(screen)->isLoading())
+                pressOnce(screen, "case-action-review-brief");
+        },
+        [](ScriptableServer &server) {
+            const QByteArray detail =
+                ok(R"({"id":7,"title":"اجاره","status":"New","priority":"Normal",)"
+                   R"("createdAt":"2024-05-01T08:00:00","entries":[)"
+                   R"({"id":21,"caseId":7,"entryTypeId":8,"content":"","aiAnswerId":3,)"
+                   R"("createdAt":"2024-05-02T09:00:00","isDeleted":false},)"
+                   R"({"id":22,"caseId":7,"entryTypeId":6,"content":"ابلاغیه",)"
+                   R"("createdAt":"2024-05-05T09:00:00","isDeleted":false}]})");
+            server.on(QStringLiteral("/case/7/detail"), [detail](const RecordedRequest &) {
+                return ScriptedResponse{200, detail};
+            });
+            server.on(QStringLiteral("/AiAnswer/3"), [](const RecordedRequest &) {
+                return ScriptedResponse{
+                    200, ok(R"({"id":3,"question":"لایحه","answer":"<p>متن لایحه</p>"})")};
+            });
+        }};
+    review.opensPages = true;
+    cases.append(review);
+    // The upload above, refused by the server for a full storage: its dialog is the wait.
+    for (const ScreenCase &upload : QList<ScreenCase>(cases)) {
+        if (upload.name != QLatin1String("case files, upload"))
+            continue;
+        ScreenCase full = upload;
+        full.name = QStringLiteral("case files, an upload refused for a full storage");
+        full.serve = [](ScriptableServer &server) {
+            server.on(QStringLiteral("/file/upload-with-text"), [](const RecordedRequest &) {
+                return ScriptedResponse{
+                    400, R"({"isSuccess":false,"message":"فضای اختصاصی این حساب تکمیل شده است"})"};
+            });
+        };
+        cases.append(full);
+    }
+    // The session date's picker, answered with its confirm button, then the save.
+    cases.append({QStringLiteral("case edit, the session date picked"), true,
+                  [] {
+                      ProjectModel project;
+                      project.id = 7;
+                      project.title = QStringLiteral("اجاره");
+                      project.status = QStringLiteral("New");
+                      return new EditProjectScreen(project, [](const ProjectModel &) {});
+                  },
+                  [](QWidget *screen) {
+                      if (Dialog *picker = openDialog(screen, "jalali-date-picker")) {
+                          if (!screen->property("picked").toBool()) {
+                              screen->setProperty("picked", true);
+                              child<QAbstractButton>(picker, "jalali-date-confirm")->click();
+                          }
+                          return;
+                      }
+                      if (!screen->property("asked").toBool()) {
+                          auto *field = child<CustomTextField>(screen, "edit-project-next-session");
+                          if (!field || !field->isVisible())
+                              return;
+                          screen->setProperty("asked", true);
+                          QTest::mouseClick(field->editor(), Qt::LeftButton);
+                      } else if (screen->property("picked").toBool() &&
+                                 !screen->property("saved").toBool()) {
+                          screen->setProperty("saved", true);
+                          child<QAbstractButton>(screen, "edit-project-save")->click();
+                      }
+                  }});
     return cases;
 }
 
