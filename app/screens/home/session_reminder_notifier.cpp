@@ -32,7 +32,7 @@ SessionReminderNotifier::SessionReminderNotifier(ReminderTray *tray, QObject *pa
     connect(&_reminders, &SessionReminders::reminderDue, this, &SessionReminderNotifier::_show);
     connect(_tray, &ReminderTray::messageClicked, this, &SessionReminderNotifier::_openLast);
     connect(_tray, &ReminderTray::iconActivated, this, &SessionReminderNotifier::_openLast);
-    connect(&_lapse, &QTimer::timeout, this, &SessionReminderNotifier::_dropLapsed);
+    connect(&_lapse, &QTimer::timeout, this, &SessionReminderNotifier::dropLapsed);
 }
 
 SessionReminderNotifier *SessionReminderNotifier::instance() {
@@ -92,7 +92,7 @@ void SessionReminderNotifier::_openLast() {
         qCDebug(lcApp) << "Session reminder clicked with no signed-in shell shown";
 }
 
-void SessionReminderNotifier::_dropLapsed() {
+void SessionReminderNotifier::dropLapsed() {
     const QDateTime now = _reminders.now();
     _pending.removeIf([&now](const SessionReminder &reminder) { return reminder.session <= now; });
     if (_pending.isEmpty()) {

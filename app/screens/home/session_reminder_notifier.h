@@ -26,6 +26,9 @@ public:
     // The cases whose sessions are reminded (the loaded case list).
     void setProjects(QList<ProjectModel> projects) { _reminders.setProjects(std::move(projects)); }
     const QList<SessionReminder> &pending() const { return _pending; }
+    // Lets go of the reminders whose sessions have begun, and of the icon with the last one.
+    // A timer calls it at the earliest session; tests call it after moving their clock.
+    void dropLapsed();
 
     // The program's notifier, or null before the entry installs it.
     static SessionReminderNotifier *instance();
@@ -42,7 +45,6 @@ public:
 private:
     void _show(const SessionReminder &reminder);
     void _openLast();
-    void _dropLapsed();
     void _armLapse();
 
     ReminderTray *_tray;
