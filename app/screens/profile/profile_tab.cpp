@@ -422,7 +422,9 @@ QCoro::Task<> ProfileTab::_showReminderPicker() {
     const QVariant chosen = co_await BottomSheet::show(this, sheet);
     if (!self || !chosen.isValid())
         co_return;
-    ReminderSettingService::instance().setSetting(ReminderSetting(chosen.toInt()));
+    const auto setting = ReminderSetting(chosen.toInt());
+    if (setting != ReminderSettingService::instance().setting())
+        ReminderSettingService::instance().setSetting(setting);
     _updateReminderRow();
 }
 

@@ -13,7 +13,9 @@
 namespace kelvora {
 
 QString CalendarExport::suggestedName(const ProjectModel &project) {
-    const QString title = project.title.trimmed();
+    // A title may hold slashes ("اجاره/فسخ"): they are part of the name, not folders.
+    QString title = project.title.trimmed();
+    title.replace(u'/', u'_').replace(u'\\', u'_');
     const QString base =
         title.isEmpty() ? QStringLiteral("جلسه") : QStringLiteral("جلسه - ") + title;
     return SafeFileName::sanitize(base + QStringLiteral(".ics"));
