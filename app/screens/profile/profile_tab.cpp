@@ -316,7 +316,7 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
 
     // Reminders of court sessions.
     _profileLayout->addWidget(ProfileWidgets::sectionTitle(
-        QStringLiteral("یادآوری‌ها"), QStringLiteral("notifications_active"),
+        QStringLiteral("یادآوری‌ها"), QStringLiteral("alarm"),
         QStringLiteral(
             "پیش از جلسه‌های دادگاه روی دسکتاپ به شما یادآوری می‌شود")));
     auto *reminderRow = new ActionTile(QString(), QStringLiteral("یادآوری جلسات"), QString());
