@@ -42,8 +42,12 @@ void DesktopReminderTray::showIcon(const QString &toolTip) {
 }
 
 void DesktopReminderTray::hideIcon() {
-    if (_icon)
-        _icon->hide();
+    // No icon stays behind, not even a hidden one; it may be inside its own click signal.
+    if (!_icon)
+        return;
+    _icon->hide();
+    _icon->deleteLater();
+    _icon = nullptr;
 }
 
 void DesktopReminderTray::showMessage(const QString &title, const QString &body) {

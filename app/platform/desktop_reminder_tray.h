@@ -10,7 +10,8 @@ class QSystemTrayIcon;
 
 namespace kelvora {
 
-// The reminders' tray through QSystemTrayIcon. The icon is created when first shown.
+// The reminders' tray through QSystemTrayIcon. The icon is created when shown and deleted when
+// hidden.
 class KELVORA_APP_EXPORT DesktopReminderTray : public ReminderTray {
     Q_OBJECT
 public:

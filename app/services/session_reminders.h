@@ -65,9 +65,10 @@ public:
     // Keys of the shown reminders, as stored.
     static QSet<QString> shownKeys();
     static QString storeKey() { return QStringLiteral("session_reminders_shown"); }
-    // The longest the timer waits before looking again (a suspended computer or a changed
-    // system clock is noticed by then).
-    static constexpr qint64 longestWaitMs = 3600 * 1000;
+    // The longest the timer waits before looking again. The timer's clock stands still while
+    // the computer sleeps and does not follow a changed system clock, so a far due time is
+    // approached in steps: a reminder is at most this late after waking.
+    static constexpr qint64 longestWaitMs = 10 * 60 * 1000;
 
 Q_SIGNALS:
     void reminderDue(const kelvora::SessionReminder &reminder);
