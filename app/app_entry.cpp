@@ -3,6 +3,8 @@
 #include "features/remote/startup_gate.h"
 #include "my_app.h"
 #include "platform/desktop_file_picker.h"
+#include "platform/desktop_reminder_tray.h"
+#include "screens/home/session_reminder_notifier.h"
 #include "screens/register_screens.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
@@ -77,6 +79,11 @@ void main(QWidget *window, const QStringList &arguments) {
         layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    // Session reminders go to the system tray while the program runs; the loaded case list
+    // feeds them.
+    SessionReminderNotifier::setInstance(
+        new SessionReminderNotifier(new DesktopReminderTray, window));
+
     auto *app = new MyApp(window);
     app->setHome(new StartupGate);
     layout->addWidget(app);

@@ -116,6 +116,7 @@ set(KELVORA_CORE_SOURCES
     platform/memory_secret_store.h
     platform/module_library.cpp
     platform/module_library.h
+    platform/reminder_tray.h
     platform/secret_store.cpp
     platform/secret_store.h
     platform/sms_code_listener.cpp
@@ -169,8 +170,12 @@ set(KELVORA_CORE_SOURCES
     services/notification_state.h
     services/project_refresh_notifier.cpp
     services/project_refresh_notifier.h
+    services/reminder_setting_service.cpp
+    services/reminder_setting_service.h
     services/search_history_notifier.cpp
     services/search_history_notifier.h
+    services/session_reminders.cpp
+    services/session_reminders.h
     services/stored_user_notifier.cpp
     services/stored_user_notifier.h
 
@@ -198,6 +203,8 @@ set(KELVORA_CORE_SOURCES
     utils/document_resources.h
     utils/html_text_utils.cpp
     utils/html_text_utils.h
+    utils/icalendar_writer.cpp
+    utils/icalendar_writer.h
     utils/jalali_date.cpp
     utils/jalali_date.h
     utils/jalali_date_picker_state.cpp
@@ -214,4 +221,6 @@ set(KELVORA_CORE_SOURCES
     utils/safe_file_name.cpp
     utils/safe_file_name.h
     utils/server_address.cpp
-    utils/server_address.h)
+    utils/server_address.h
+    utils/session_schedule.cpp
+    utils/session_schedule.h)

@@ -25,6 +25,8 @@ set(KELVORA_UI_SOURCES
     platform/camera_module.h
     platform/desktop_file_picker.cpp
     platform/desktop_file_picker.h
+    platform/desktop_reminder_tray.cpp
+    platform/desktop_reminder_tray.h
 
     screens/auth/complete_profile_screen.cpp
     screens/auth/complete_profile_screen.h
@@ -45,6 +47,8 @@ set(KELVORA_UI_SOURCES
     screens/home/home_screen.h
     screens/home/home_tab.cpp
     screens/home/home_tab.h
+    screens/home/session_reminder_notifier.cpp
+    screens/home/session_reminder_notifier.h
 
     screens/laws/content_height_list_view.cpp
     screens/laws/content_height_list_view.h
@@ -84,6 +88,8 @@ set(KELVORA_UI_SOURCES
     screens/notifications/notifications_screen.cpp
     screens/notifications/notifications_screen.h
 
+    screens/profile/choice_picker_sheet.cpp
+    screens/profile/choice_picker_sheet.h
     screens/profile/edit_profile_dialog.cpp
     screens/profile/edit_profile_dialog.h
     screens/profile/profile_tab.cpp
@@ -93,6 +99,8 @@ set(KELVORA_UI_SOURCES
     screens/profile/theme_picker_sheet.cpp
     screens/profile/theme_picker_sheet.h
 
+    screens/projects/calendar_export.cpp
+    screens/projects/calendar_export.h
     screens/projects/case_files_screen.cpp
     screens/projects/case_files_screen.h
     screens/projects/create_case_screen.cpp

@@ -80,6 +80,30 @@ DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) 
     co_return PickedFile::fromPath(chosen.first());
 }
 
+QCoro::Task<std::optional<QString>>
+DesktopFilePicker::pickSaveLocation(QString suggestedName, QString label, QString extension) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(dialogParent(), QStringLiteral("ذخیرهٔ فایل"),
+                        QDir(documents).filePath(suggestedName), nameFilter(label, {extension}));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(extension);
+    dialog->open();
+    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    QString path = chosen.first();
+    // Some platform dialogs do not add the default suffix.
+    if (!path.endsWith(u'.' + extension, Qt::CaseInsensitive))
+        path += u'.' + extension;
+    co_return path;
+}
+
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {
     if (!hasCamera()) {
         QWidget *window = messageWindow();

@@ -17,7 +17,7 @@ public:
         co_return std::nullopt;
     }
 
-private:
+public:
     static FilePickerError unavailable() {
         return FilePickerError(QStringLiteral("no_picker"),
                                QStringLiteral("انتخاب فایل در این برنامه در دسترس نیست"));
@@ -34,6 +34,11 @@ std::shared_ptr<FilePicker> &installed() {
 FilePickerError::FilePickerError(const QString &code, const QString &message)
     : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()), _code(code),
       _message(message) {}
+
+QCoro::Task<std::optional<QString>> FilePicker::pickSaveLocation(QString, QString, QString) {
+    throw MissingFilePicker::unavailable();
+    co_return std::nullopt;
+}
 
 FilePicker &FilePicker::instance() {
     static MissingFilePicker missing;

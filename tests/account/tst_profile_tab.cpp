@@ -1,6 +1,7 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
+#include "screens/profile/choice_picker_sheet.h"
 #include "screens/profile/edit_profile_dialog.h"
 #include "screens/profile/profile_tab.h"
 #include "screens/profile/profile_widgets.h"
@@ -9,6 +10,8 @@
 #include "services/StorageServices/user_storage_service.h"
 #include "services/app_theme_service.h"
 #include "services/auth_session_service.h"
+#include "services/reminder_setting_service.h"
+#include "services/session_reminders.h"
 #include "support/await_task.h"
 #include "support/fake_url_launcher.h"
 #include "support/program_look.h"
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void editSavedByReturn();
     void editOverABrokenConnectionSaysSoInPersian();
     void themeChoiceWrittenOnce();
+    void sessionReminderChoiceIsKeptAndFollowed();
     void logoutOnlyOnConfirmation_data();
     void logoutOnlyOnConfirmation();
     void supportCall_data();
@@ -363,6 +367,58 @@ void TestProfileTab::themeChoiceWrittenOnce() {
     QVERIFY(!store.getString(QStringLiteral("theme_mode")).has_value());
     QVERIFY(!store.getBool(QStringLiteral("dark_mode")).has_value());
     QCOMPARE(changes.size(), 0);
+}
+
+void TestProfileTab::sessionReminderChoiceIsKeptAndFollowed() {
+    // Reminders are waiting for a session two days ahead.
+    SessionReminders reminders;
+    ProjectModel project;
+    project.id = 3;
+    project.nextSessionDate = QDateTime::currentDateTimeUtc().addDays(2);
+    reminders.setProjects({project});
+    QVERIFY(reminders.timerActive());
+
+    ProfileTab *tab = openTab();
+    QTRY_COMPARE(tab->state(), ProfileTab::State::profile);
+    auto *row =
+        requireChild<ProfileWidgets::ActionTile>(tab, QStringLiteral("profile-session-reminders"));
+    QCOMPARE(row->text(), QStringLiteral("یادآوری جلسات"));
+    QCOMPARE(row->trailingText(), QStringLiteral("هر دو"));
+    QCOMPARE(row->subtitle(), QStringLiteral("یک روز و دو ساعت پیش از هر جلسه"));
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    QPointer<ChoicePickerSheet> sheet =
+        requireChild<ChoicePickerSheet>(_window.get(), QStringLiteral("session-reminders-sheet"));
+    QVERIFY(sheet->row(QStringLiteral("session-reminders-both"))->isChecked());
+    QTest::mouseClick(sheet->row(QStringLiteral("session-reminders-off")), Qt::LeftButton);
+    QTRY_VERIFY(sheet.isNull());
+    QCOMPARE(PreferenceStore::instance().getString(QStringLiteral("session_reminders")),
+             std::optional<QString>(QStringLiteral("off")));
+    QCOMPARE(row->trailingText(), QStringLiteral("خاموش"));
+    QCOMPARE(row->subtitle(),
+             QStringLiteral("یادآوری جلسات نشان داده نمی‌شود"));
+    // The reminders follow at once: nothing waits any more.
+    QVERIFY(!reminders.timerActive());
+
+    // Dismissed: nothing changes. Then "two hours before" wakes the reminders again.
+    QTest::mouseClick(row, Qt::LeftButton);
+    sheet =
+        requireChild<ChoicePickerSheet>(_window.get(), QStringLiteral("session-reminders-sheet"));
+    QVERIFY(sheet->row(QStringLiteral("session-reminders-off"))->isChecked());
+    QTest::keyClick(sheet->row(QStringLiteral("session-reminders-off")), Qt::Key_Escape);
+    QTRY_VERIFY(sheet.isNull());
+    QCOMPARE(ReminderSettingService::instance().setting(), ReminderSetting::off);
+    QTest::mouseClick(row, Qt::LeftButton);
+    sheet =
+        requireChild<ChoicePickerSheet>(_window.get(), QStringLiteral("session-reminders-sheet"));
+    QTest::mouseClick(sheet->row(QStringLiteral("session-reminders-two_hours_before")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(sheet.isNull());
+    QCOMPARE(row->trailingText(), QStringLiteral("دو ساعت قبل"));
+    QCOMPARE(ReminderSettingService::instance().setting(), ReminderSetting::twoHoursBefore);
+    QVERIFY(reminders.timerActive());
+    QCOMPARE(reminders.nextDue(),
+             SessionSchedule::sessionInstant(project.nextSessionDate)->addSecs(-2 * 3600));
 }
 
 void TestProfileTab::logoutOnlyOnConfirmation_data() {

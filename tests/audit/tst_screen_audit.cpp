@@ -409,6 +409,14 @@ QList<TestScreenAudit::Screen> TestScreenAudit::screens() {
              t._settle();
              return t._topmost() != t._window.get();
          }},
+        {"session-reminders-sheet",
+         [click](TestScreenAudit &t) {
+             HomeScreen *home = t._openHome(HomeScreen::profile);
+             if (!home || !click(home, "profile-session-reminders"))
+                 return false;
+             t._settle();
+             return t._topmost() != t._window.get();
+         }},
         {"logout-confirmation",
          [click](TestScreenAudit &t) {
              HomeScreen *home = t._openHome(HomeScreen::profile);

@@ -567,6 +567,23 @@ QList<ScreenCase> screenCases() {
                       else
                           press("profile-logout", "askedLogout");
                   }});
+    cases.append({QStringLiteral("profile, session reminder choice"), true,
+                  [] { return new ProfileTab; },
+                  [](QWidget *screen) {
+                      // The reminder choice, answered with "off".
+                      if (auto *sheet = openPanel<BottomSheet>(screen, "session-reminders-sheet")) {
+                          if (!screen->property("chosen").toBool()) {
+                              screen->setProperty("chosen", true);
+                              child<QAbstractButton>(sheet, "session-reminders-off")->click();
+                          }
+                          return;
+                      }
+                      auto *row = shown<QAbstractButton>(screen, "profile-session-reminders");
+                      if (row && !screen->property("asked").toBool()) {
+                          screen->setProperty("asked", true);
+                          row->click();
+                      }
+                  }});
     cases.append({QStringLiteral("case files, upload"), true,
                   [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
                   [](QWidget *screen) {

@@ -12,6 +12,12 @@ QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(QStringList exte
     co_return _next();
 }
 
+QCoro::Task<std::optional<QString>> FakeFilePicker::pickSaveLocation(QString suggestedName, QString,
+                                                                     QString) {
+    saveRequests.append(suggestedName);
+    co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+}
+
 std::optional<PickedFile> FakeFilePicker::_next() {
     if (answers.isEmpty())
         return std::nullopt;

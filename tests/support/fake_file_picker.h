@@ -18,6 +18,9 @@ public:
 
     QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
+    // Answers from `saveAnswers` (none when empty) and records the suggested name.
+    QCoro::Task<std::optional<QString>> pickSaveLocation(QString suggestedName, QString label,
+                                                         QString extension) override;
 
     void answer(std::optional<PickedFile> file) { answers.append(Answer(std::move(file))); }
     void fail(const QString &code, const QString &message) {
@@ -27,6 +30,8 @@ public:
     QList<Answer> answers;
     QList<FileSource> imageSources;       // one per pickImage call
     QList<QStringList> extensionRequests; // one per pickFile call
+    QList<std::optional<QString>> saveAnswers;
+    QStringList saveRequests; // the suggested name of each pickSaveLocation call
     int calls() const { return int(imageSources.size() + extensionRequests.size()); }
 
     // Installs a fresh fake as the process-wide picker and returns it.

@@ -5,6 +5,7 @@
 #include "platform/url_launcher.h"
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
+#include "screens/profile/choice_picker_sheet.h"
 #include "screens/profile/edit_profile_dialog.h"
 #include "screens/profile/profile_widgets.h"
 #include "screens/profile/theme_picker_sheet.h"
@@ -12,6 +13,7 @@
 #include "services/api/user_api_service.h"
 #include "services/app_theme_service.h"
 #include "services/auth_session_service.h"
+#include "services/reminder_setting_service.h"
 #include "utils/diagnostics.h"
 #include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
@@ -138,6 +140,8 @@ ProfileTab::ProfileTab(QWidget *parent)
 
     connect(&AppThemeService::instance(), &AppThemeService::themeModeChanged, this,
             &ProfileTab::_updateThemeRow);
+    connect(&ReminderSettingService::instance(), &ReminderSettingService::settingChanged, this,
+            &ProfileTab::_updateReminderRow);
     _loadProfile();
 }
 
@@ -229,6 +233,7 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
         delete item;
     }
     _themeRow = nullptr;
+    _reminderRow = nullptr;
 
     // The profile card: initial, title, phone number, edit; then logging out.
     auto *cardBody = new QWidget;
@@ -309,6 +314,19 @@ void ProfileTab::_showProfile(const UserProfileModel &profile) {
     _profileLayout->addWidget(ProfileWidgets::settingsGroup({themeRow}));
     _profileLayout->addSpacing(12);
 
+    // Reminders of court sessions.
+    _profileLayout->addWidget(ProfileWidgets::sectionTitle(
+        QStringLiteral("یادآوری‌ها"), QStringLiteral("alarm"),
+        QStringLiteral(
+            "پیش از جلسه‌های دادگاه روی دسکتاپ به شما یادآوری می‌شود")));
+    auto *reminderRow = new ActionTile(QString(), QStringLiteral("یادآوری جلسات"), QString());
+    reminderRow->setObjectName(QStringLiteral("profile-session-reminders"));
+    connect(reminderRow, &QAbstractButton::clicked, this, [this] { _showReminderPicker(); });
+    _reminderRow = reminderRow;
+    _updateReminderRow();
+    _profileLayout->addWidget(ProfileWidgets::settingsGroup({reminderRow}));
+    _profileLayout->addSpacing(12);
+
     // Access and features.
     _profileLayout->addWidget(ProfileWidgets::sectionTitle(
         QStringLiteral("دسترسی‌ها و امکانات"), QStringLiteral("grid_view"),
@@ -335,6 +353,79 @@ void ProfileTab::_updateThemeRow() {
     row->setIcon(themeModeIcon(mode));
     row->setSubtitle(themeModeDescription(mode));
     row->setTrailingText(themeModeName(mode));
+}
+
+QString ProfileTab::reminderSettingName(ReminderSetting setting) {
+    switch (setting) {
+    case ReminderSetting::off:
+        return QStringLiteral("خاموش");
+    case ReminderSetting::dayBefore:
+        return QStringLiteral("یک روز قبل");
+    case ReminderSetting::twoHoursBefore:
+        return QStringLiteral("دو ساعت قبل");
+    case ReminderSetting::both:
+        break;
+    }
+    return QStringLiteral("هر دو");
+}
+
+QString ProfileTab::reminderSettingDescription(ReminderSetting setting) {
+    switch (setting) {
+    case ReminderSetting::off:
+        return QStringLiteral("یادآوری جلسات نشان داده نمی‌شود");
+    case ReminderSetting::dayBefore:
+        return QStringLiteral("یک روز پیش از هر جلسه");
+    case ReminderSetting::twoHoursBefore:
+        return QStringLiteral("دو ساعت پیش از هر جلسه");
+    case ReminderSetting::both:
+        break;
+    }
+    return QStringLiteral("یک روز و دو ساعت پیش از هر جلسه");
+}
+
+QString ProfileTab::reminderSettingIcon(ReminderSetting setting) {
+    switch (setting) {
+    case ReminderSetting::off:
+        return QStringLiteral("notifications_off");
+    case ReminderSetting::dayBefore:
+        return QStringLiteral("today");
+    case ReminderSetting::twoHoursBefore:
+        return QStringLiteral("schedule");
+    case ReminderSetting::both:
+        break;
+    }
+    return QStringLiteral("notifications_active");
+}
+
+void ProfileTab::_updateReminderRow() {
+    auto *row = qobject_cast<ActionTile *>(_reminderRow);
+    if (!row)
+        return;
+    const ReminderSetting setting = ReminderSettingService::instance().setting();
+    row->setIcon(reminderSettingIcon(setting));
+    row->setSubtitle(reminderSettingDescription(setting));
+    row->setTrailingText(reminderSettingName(setting));
+}
+
+QCoro::Task<> ProfileTab::_showReminderPicker() {
+    const ScreenGuard self(this);
+    // In the order of ReminderSetting, so a row's index is its setting.
+    QList<ChoicePickerSheet::Choice> choices;
+    for (ReminderSetting setting : {ReminderSetting::off, ReminderSetting::dayBefore,
+                                    ReminderSetting::twoHoursBefore, ReminderSetting::both})
+        choices.append(
+            {QStringLiteral("session-reminders-") + SessionSchedule::settingText(setting),
+             reminderSettingName(setting), reminderSettingDescription(setting),
+             reminderSettingIcon(setting)});
+    auto *sheet = new ChoicePickerSheet(choices, int(ReminderSettingService::instance().setting()));
+    sheet->setObjectName(QStringLiteral("session-reminders-sheet"));
+    const QVariant chosen = co_await BottomSheet::show(this, sheet);
+    if (!self || !chosen.isValid())
+        co_return;
+    const auto setting = ReminderSetting(chosen.toInt());
+    if (setting != ReminderSettingService::instance().setting())
+        ReminderSettingService::instance().setSetting(setting);
+    _updateReminderRow();
 }
 
 QCoro::Task<> ProfileTab::_openEditProfile() {

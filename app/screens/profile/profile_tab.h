@@ -15,11 +15,13 @@ class QVBoxLayout;
 namespace kelvora {
 
 enum class ThemeMode;
+enum class ReminderSetting;
 class StateView;
 
 // The profile section of the signed-in shell: the profile as the server returns it with its
-// edit dialog, the theme mode, the questions page, a support call and logging out. The
-// profile is fetched when the tab is created, and again only on retry or after an edit.
+// edit dialog, the theme mode, the session reminders, the questions page, a support call and
+// logging out. The profile is fetched when the tab is created, and again only on retry or after an
+// edit.
 class KELVORA_APP_EXPORT ProfileTab : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,10 @@ public:
     static QString themeModeName(ThemeMode mode);
     static QString themeModeDescription(ThemeMode mode);
     static QString themeModeIcon(ThemeMode mode);
+    // Texts and icon of a session reminder choice as the tab lists it.
+    static QString reminderSettingName(ReminderSetting setting);
+    static QString reminderSettingDescription(ReminderSetting setting);
+    static QString reminderSettingIcon(ReminderSetting setting);
 
 Q_SIGNALS:
     void stateChanged(ProfileTab::State state);
@@ -51,6 +57,8 @@ private:
     QCoro::Task<> _openEditProfile();
     QCoro::Task<> _showThemePicker(ThemeMode current);
     QCoro::Task<> _setThemeMode(ThemeMode mode);
+    void _updateReminderRow();
+    QCoro::Task<> _showReminderPicker();
     void _openFaq();
     void _callSupport();
     QCoro::Task<> _confirmLogout();
@@ -60,6 +68,7 @@ private:
     QVBoxLayout *_profileLayout;
     QWidget *_profileBody = nullptr;
     QAbstractButton *_themeRow = nullptr;
+    QAbstractButton *_reminderRow = nullptr;
     std::optional<UserProfileModel> _profile;
     State _state = State::loading;
     int _loadGeneration = 0; // the newest fetch wins

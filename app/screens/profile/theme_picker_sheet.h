@@ -2,7 +2,7 @@
 
 #include "kelvora_export.h"
 
-#include "widgets/general/bottom_sheet.h"
+#include "screens/profile/choice_picker_sheet.h"
 
 class QAbstractButton;
 
@@ -12,7 +12,7 @@ enum class ThemeMode;
 
 // The theme mode choice: three radio rows (system, light, dark) with the current one selected.
 // Choosing a row closes the sheet with that mode (as an int); dismissing it gives none.
-class KELVORA_APP_EXPORT ThemePickerSheet : public BottomSheet {
+class KELVORA_APP_EXPORT ThemePickerSheet : public ChoicePickerSheet {
     Q_OBJECT
 public:
     explicit ThemePickerSheet(ThemeMode current, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "screens/projects/widgets/case_overview_header.h"
 
 #include "platform/clipboard.h"
+#include "screens/projects/calendar_export.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/adaptive_button_label.h"
 #include "widgets/general/app_fonts.h"
@@ -255,6 +256,13 @@ CaseOverviewHeader::CaseOverviewHeader(ProjectModel project, std::function<void(
         whiteLabel(_project.title, AppFonts::vazir(18, QFont::ExtraBold), Qt::white, 2, this);
     title->setObjectName(QStringLiteral("case-overview-title"));
     first->addWidget(title, 1);
+    if (_project.nextSessionDate && _project.nextSessionDate->isValid()) {
+        auto *calendar = _infoIcon(MaterialIcons::event, CalendarExport::actionText(), [this] {
+            CalendarExport::saveSessions(this, {_project}, CalendarExport::suggestedName(_project));
+        });
+        calendar->setObjectName(QStringLiteral("case-overview-add-to-calendar"));
+        first->addWidget(calendar, 0, Qt::AlignTop);
+    }
     if (_hasInformation) {
         const QString text = copyText(_project);
         auto *copy = _infoIcon(MaterialIcons::contentCopy, QStringLiteral("کپی اطلاعات پرونده"),

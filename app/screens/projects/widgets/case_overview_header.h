@@ -13,8 +13,9 @@ class QLabel;
 namespace kelvora {
 
 // The dark summary card of a case: its title with copy and edit controls (or one "register
-// information" button while nothing but the title is known), client and court, a dashed rule
-// and three facts: case number, judge and next session.
+// information" button while nothing but the title is known) and, when a session is set, the
+// add-to-calendar control; client and court, a dashed rule and three facts: case number, judge
+// and next session.
 class KELVORA_APP_EXPORT CaseOverviewHeader : public QWidget {
     Q_OBJECT
 public:
