@@ -111,8 +111,6 @@ set(KELVORA_UI_SOURCES
     screens/projects/project_detail_timeline_screen.h
     screens/projects/project_pages.cpp
     screens/projects/project_pages.h
-    screens/projects/project_search.cpp
-    screens/projects/project_search.h
     screens/projects/projects_screen.cpp
     screens/projects/projects_screen.h
     screens/projects/question_detail_screen.cpp
