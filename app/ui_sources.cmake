@@ -5,6 +5,10 @@ set(KELVORA_UI_SOURCES
     app_entry.cpp
     app_entry.h
 
+    features/palette/command_palette.cpp
+    features/palette/command_palette.h
+    features/palette/palette_view.cpp
+    features/palette/palette_view.h
     features/remote/remote_config_error_screen.cpp
     features/remote/remote_config_error_screen.h
     features/remote/startup_card_page.cpp
