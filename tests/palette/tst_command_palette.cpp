@@ -201,6 +201,12 @@ void TestCommandPalette::upDownSkipHeadingsAndEnterChooses() {
     view.field()->setText(QStringLiteral("احمدی"));
     QCOMPARE(view.currentItem()->key(), QStringLiteral("case:5"));
     QCOMPARE(rowTexts(view.list()).first(), PaletteIndex::caseHeading);
+    // Nothing found: said so, nothing to choose.
+    view.field()->setText(QStringLiteral("zzz"));
+    QCOMPARE(rowTexts(view.list()), QStringList{PaletteView::nothingFoundText});
+    QVERIFY(!view.currentItem());
+    QTest::keyClick(view.field(), Qt::Key_Return);
+    QCOMPARE(chosen.size(), 1);
 }
 
 void TestCommandPalette::keyboardOnlyToAnArticlesText() {
@@ -258,10 +264,17 @@ void TestCommandPalette::escapeClosesAndRecentComeFirst() {
     // The card fits the narrow window, right to left like the program.
     QVERIFY(palette->geometry().width() <= 500 - 2 * CommandPalette::sideInset);
     QCOMPARE(palette->view()->field()->layoutDirection(), Qt::RightToLeft);
+    // The card is as tall as its rows need, no more.
+    const int fullHeight = palette->height();
+    QCOMPARE(fullHeight,
+             std::min(CommandPalette::maximumHeight,
+                      palette->view()->preferredHeight() + 2 * CommandPalette::padding));
     const QStringList rows = rowTexts(palette->view()->list());
     QCOMPARE(rows.first(), PaletteIndex::recentHeading);
     QCOMPARE(rows.at(1), QStringLiteral("ماده ۱۰ قانون کار"));
     QVERIFY(rows.contains(PaletteIndex::actionHeading));
+    typeText(palette->view()->field(), QStringLiteral("zzz"));
+    QTRY_VERIFY(palette->height() < fullHeight);
     // A second Ctrl+K while it is open does not stack a second palette.
     CommandPalette::open(window.currentPage());
     QCOMPARE(window.findChildren<CommandPalette *>().size(), 1);

@@ -159,6 +159,8 @@ CommandPalette::CommandPalette(std::shared_ptr<PaletteCaseSource> cases,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->addWidget(_view);
+    // The card grows and shrinks with the list, up to its largest size.
+    connect(_view, &PaletteView::listChanged, this, [this] { relayout(); });
     connect(_view, &PaletteView::chosen, this,
             [this](const PaletteItem &item) { close(QVariant::fromValue(item)); });
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, qOverload<>(&QWidget::update));
@@ -167,7 +169,8 @@ CommandPalette::CommandPalette(std::shared_ptr<PaletteCaseSource> cases,
 QRect CommandPalette::restingGeometry(const QSize &area) const {
     const int width = std::min(maximumWidth, area.width() - 2 * sideInset);
     const int top = std::clamp(area.height() / 8, sideInset, 96);
-    const int height = std::min(preferredHeight, area.height() - top - sideInset);
+    const int wanted = _view->preferredHeight() + 2 * padding;
+    const int height = std::min({maximumHeight, wanted, area.height() - top - sideInset});
     return QRect((area.width() - width) / 2, top, std::max(width, 0), std::max(height, 0));
 }
 

@@ -57,7 +57,7 @@ public:
     static constexpr int sideInset = 16;
     static constexpr int padding = 12;
     static constexpr qreal cornerRadius = 20;
-    static constexpr int preferredHeight = 480;
+    static constexpr int maximumHeight = 480;
 
     QRect restingGeometry(const QSize &area) const override;
 

@@ -23,7 +23,7 @@ namespace kelvora {
 
 namespace {
 
-enum Roles { HeadingRole = Qt::UserRole + 1, SubtitleRole, IconRole };
+enum Roles { HeadingRole = Qt::UserRole + 1, SubtitleRole, IconRole, EmptyRole };
 
 constexpr qreal sidePadding = 14;
 constexpr qreal iconSize = 20;
@@ -63,9 +63,10 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (index.data(HeadingRole).toBool()) {
-            const QFont font = AppFonts::vazir(12, QFont::Bold);
-            painter->setFont(font);
-            painter->setPen(colors.primary);
+            // A heading, or the line saying that nothing was found.
+            const bool empty = index.data(EmptyRole).toBool();
+            painter->setFont(AppFonts::vazir(empty ? 13 : 12, empty ? QFont::Normal : QFont::Bold));
+            painter->setPen(empty ? colors.onSurfaceVariant : colors.primary);
             const QRectF text(row.left() + sidePadding, row.top() + 6,
                               row.width() - 2 * sidePadding, row.height() - 6);
             painter->drawText(visual(text), align | Qt::TextSingleLine, index.data().toString());
@@ -170,6 +171,13 @@ PaletteView::PaletteView(std::shared_ptr<PaletteCaseSource> cases,
     _rerank();
     if (_laws && _laws->cachedLaws().isEmpty())
         _loadLaws();
+}
+
+int PaletteView::preferredHeight() const {
+    int rows = 0;
+    for (const PaletteItem *item : _rowItems)
+        rows += item ? rowHeight : headingHeight;
+    return _field->sizeHint().height() + layout()->spacing() + rows + 2 * _list->frameWidth() + 4;
 }
 
 const PaletteItem *PaletteView::currentItem() const {
@@ -283,6 +291,14 @@ void PaletteView::_rerank() {
                 keepRow = int(_rowItems.size());
             _rowItems.append(&item);
         }
+    }
+    if (_rowItems.isEmpty() && !query.trimmed().isEmpty()) {
+        auto *empty = new QStandardItem(nothingFoundText);
+        empty->setData(true, HeadingRole);
+        empty->setData(true, EmptyRole);
+        empty->setFlags(Qt::NoItemFlags);
+        _model->appendRow(empty);
+        _rowItems.append(nullptr);
     }
     const int current = keepRow >= 0 && _textQuery == query.trimmed() ? keepRow : firstItemRow;
     if (current >= 0)

@@ -43,6 +43,11 @@ public:
     const QStringList &shownTextQueries() const { return _shownTextQueries; }
     int textSearchCount() const { return _textSearchCount; }
 
+    // The height that shows the field and every row without scrolling.
+    int preferredHeight() const;
+    static inline const QString nothingFoundText =
+        QStringLiteral("نتیجه‌ای پیدا نشد");
+
     // Moves the highlight by `delta` items, skipping headings, stopping at the ends.
     void moveHighlight(int delta);
     // Chooses the highlighted item: remembers it and emits chosen().
