@@ -43,6 +43,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void articleByNumberAndLaw();
     void textOfTheArticles();
+    void goToASection();
 
 private:
     void shot(const QString &name);
@@ -166,6 +167,18 @@ void TestPaletteE2E::textOfTheArticles() {
     shot("text-hits");
     palette->close();
     QTRY_VERIFY(!CommandPalette::current());
+}
+
+void TestPaletteE2E::goToASection() {
+    CommandPalette *palette = openPalette();
+    QVERIFY(palette);
+    typeText(palette->view()->field(), QStringLiteral("پروفایل"));
+    QCOMPARE(palette->view()->currentItem()->actionId,
+             QStringLiteral("section-%1").arg(HomeScreen::profile));
+    QTest::keyClick(palette->view()->field(), Qt::Key_Return);
+    QTRY_VERIFY(!CommandPalette::current());
+    QTRY_COMPARE(_home->currentIndex(), int(HomeScreen::profile));
+    shot("profile");
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestPaletteE2E)

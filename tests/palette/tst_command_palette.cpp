@@ -4,8 +4,12 @@
 #include "features/palette/palette_recent.h"
 #include "features/palette/palette_view.h"
 #include "features/remote/remote_app_config.h"
+#include "screens/home/home_screen.h"
 #include "screens/laws/law_library_detail_screen.h"
+#include "screens/projects/create_question_screen.h"
+#include "screens/projects/project_detail_timeline_screen.h"
 #include "services/StorageServices/user_storage_service.h"
+#include "services/app_theme_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/find_child.h"
@@ -103,6 +107,7 @@ private Q_SLOTS:
     void upDownSkipHeadingsAndEnterChooses();
     void keyboardOnlyToAnArticlesText();
     void escapeClosesAndRecentComeFirst();
+    void actionsForTheCaseInViewAndTheTheme();
     void headerSearchIconOpensThePalette();
 
 private:
@@ -282,6 +287,69 @@ void TestCommandPalette::escapeClosesAndRecentComeFirst() {
     QTRY_VERIFY(!CommandPalette::current());
     QCOMPARE(qobject_cast<Page *>(window.currentPage()) != nullptr, true);
     QCOMPARE(window.depth(), 1);
+}
+
+void TestCommandPalette::actionsForTheCaseInViewAndTheTheme() {
+    Navigator window;
+    window.resize(900, 700);
+    window.push(new Page);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto ids = [](const QList<PaletteAction> &actions) {
+        QStringList list;
+        for (const PaletteAction &action : actions)
+            list.append(action.id);
+        return list;
+    };
+    // No case in view: no question or brief on offer; every section is.
+    QStringList offered = ids(CommandPalette::actionsFor(window.currentPage()));
+    QVERIFY(!offered.contains(QStringLiteral("ask-question")));
+    for (int section = 0; section < HomeScreen::sectionCount; ++section)
+        QVERIFY(offered.contains(QStringLiteral("section-%1").arg(section)));
+    // The shortcut table only once its hook is set.
+    QVERIFY(!offered.contains(QStringLiteral("shortcuts")));
+    int shortcutsShown = 0;
+    CommandPalette::setShowShortcutsHook([&shortcutsShown](QWidget *) { ++shortcutsShown; });
+    QVERIFY(ids(CommandPalette::actionsFor(&window)).contains(QStringLiteral("shortcuts")));
+
+    ProjectModel project = _cases->list.first();
+    window.push(new ProjectDetailTimelineScreen(project));
+    offered = ids(CommandPalette::actionsFor(window.currentPage()));
+    QCOMPARE(offered.mid(0, 2), (QStringList{"ask-question", "request-brief"}));
+
+    // "لایحه", Enter: the brief request form for this case.
+    CommandPalette::open(window.currentPage());
+    QTRY_VERIFY(CommandPalette::current() && CommandPalette::current()->isVisible());
+    typeText(CommandPalette::current()->view()->field(), QStringLiteral("لایحه"));
+    QCOMPARE(CommandPalette::current()->view()->currentItem()->actionId,
+             QStringLiteral("request-brief"));
+    QTest::keyClick(CommandPalette::current()->view()->field(), Qt::Key_Return);
+    CreateQuestionScreen *form = nullptr;
+    QTRY_VERIFY((form = qobject_cast<CreateQuestionScreen *>(window.currentPage())));
+    QVERIFY(form->isBriefMode());
+    QCOMPARE(form->inputs().caseId, QString::number(project.id));
+
+    // The theme action asks for the theme other than the one shown (the program's window
+    // applies the choice; here the choice itself is seen).
+    const bool dark = CurrentTheme::get().isDark();
+    const ThemeMode before = AppThemeService::instance().themeMode();
+    CommandPalette::open(window.currentPage());
+    QTRY_VERIFY(CommandPalette::current() && CommandPalette::current()->isVisible());
+    typeText(CommandPalette::current()->view()->field(), QStringLiteral("پوسته"));
+    QCOMPARE(CommandPalette::current()->view()->currentItem()->actionId,
+             QStringLiteral("toggle-theme"));
+    QTest::keyClick(CommandPalette::current()->view()->field(), Qt::Key_Return);
+    QTRY_COMPARE(AppThemeService::instance().themeMode(),
+                 dark ? ThemeMode::light : ThemeMode::dark);
+    awaitTask(AppThemeService::instance().setThemeMode(before));
+
+    // The shortcut table through its hook.
+    CommandPalette::open(window.currentPage());
+    QTRY_VERIFY(CommandPalette::current() && CommandPalette::current()->isVisible());
+    typeText(CommandPalette::current()->view()->field(), QStringLiteral("میان‌بر"));
+    QTest::keyClick(CommandPalette::current()->view()->field(), Qt::Key_Return);
+    QTRY_COMPARE(shortcutsShown, 1);
+    CommandPalette::setShowShortcutsHook(nullptr);
 }
 
 void TestCommandPalette::headerSearchIconOpensThePalette() {
