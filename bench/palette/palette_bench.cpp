@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace kelvora;
@@ -117,8 +118,15 @@ int main(int argc, char **argv) {
         {QStringLiteral("sign-out"), QStringLiteral("خروج از حساب"), {}}};
     QElapsedTimer openTimer;
     openTimer.start();
-    PaletteView view(makeCases(), makeLaws(), actions);
+    const std::shared_ptr<Cases> cases = makeCases();
+    const std::shared_ptr<Laws> laws = makeLaws();
+    std::optional<PaletteView> first(std::in_place, cases, laws, actions);
     const double openMs = double(openTimer.nsecsElapsed()) / 1e6;
+    first.reset();
+    // Opened again over the same loaded list: its index is reused.
+    openTimer.restart();
+    PaletteView view(cases, laws, actions);
+    const double reopenMs = double(openTimer.nsecsElapsed()) / 1e6;
     view.resize(616, 456);
     view.show();
     QCoreApplication::processEvents();
@@ -180,7 +188,9 @@ int main(int argc, char **argv) {
     std::printf("palette keystroke  median %6.3f ms  slowest keystroke %6.3f ms (%s)  worst run "
                 "%6.3f ms  (budget %g ms)\n",
                 median, slowest, qPrintable(slowestText), all.back(), budgetMs);
+    std::printf("palette open again over the same cases  %7.2f ms\n", reopenMs);
     BenchFigure::print("palette open, 10000 cases 2000 articles", openMs, "ms");
+    BenchFigure::print("palette open again, 10000 cases 2000 articles", reopenMs, "ms");
     BenchFigure::print("palette keystroke median, 10000 cases 2000 articles", median, "ms");
     BenchFigure::print("palette slowest keystroke, 10000 cases 2000 articles", slowest, "ms",
                        budgetMs);

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void articleQueryForms();
     void sectionsAndHeadings();
     void lawWithoutCachedArticles();
+    void caseIndexFollowsTheLoadedList();
     void emptyQueryShowsRecentThenActions();
     void recentChoicesAreKept();
 };
@@ -246,6 +247,26 @@ void TestPaletteRanking::lawWithoutCachedArticles() {
     QVERIFY(!result.lawWithoutArticles);
     // "مدنی" alone fits two laws equally ("قانون مدنی" exactly): the exact one is chosen.
     QCOMPARE(describe(index.rank(QStringLiteral("مدنی ۱")).first()), QStringLiteral("article:100"));
+}
+
+void TestPaletteRanking::caseIndexFollowsTheLoadedList() {
+    // The same loaded list is indexed once; a list changed since is indexed again.
+    QList<ProjectModel> list = cases();
+    PaletteIndex first;
+    first.setCases(list);
+    QCOMPARE(describe(first.rank(QStringLiteral("خلع")).first()), QStringLiteral("case:3"));
+    list[2].title = QStringLiteral("تخلیه ملک");
+    PaletteIndex second;
+    second.setCases(list);
+    QCOMPARE(describe(second.rank(QStringLiteral("تخلیه")).first()), QStringLiteral("case:3"));
+    QCOMPARE(describe(second.rank(QStringLiteral("خلع")).first()), QStringLiteral("nothing"));
+    // The index made earlier keeps answering for the list it was given.
+    QCOMPARE(describe(first.rank(QStringLiteral("خلع")).first()), QStringLiteral("case:3"));
+    list.removeLast();
+    PaletteIndex third;
+    third.setCases(list);
+    QCOMPARE(third.caseCount(), 3);
+    QCOMPARE(describe(third.rank(QStringLiteral("کریمی")).first()), QStringLiteral("nothing"));
 }
 
 void TestPaletteRanking::emptyQueryShowsRecentThenActions() {

@@ -141,10 +141,20 @@ std::optional<ArticleQuery> ArticleQuery::parse(const QString &query) {
 }
 
 void PaletteIndex::setCases(const QList<ProjectModel> &cases) {
-    _cases = cases;
-    _search.reset(_cases);
-    _allRows.resize(_cases.size());
-    std::iota(_allRows.begin(), _allRows.end(), 0);
+    static std::shared_ptr<const CaseIndex> last;
+    // A list changed since (reloaded, or one case edited) no longer shares the kept one's data.
+    if (last && last->cases.constData() == cases.constData() &&
+        last->cases.size() == cases.size()) {
+        _caseIndex = last;
+        return;
+    }
+    auto index = std::make_shared<CaseIndex>();
+    index->cases = cases;
+    index->search.reset(index->cases);
+    index->allRows.resize(index->cases.size());
+    std::iota(index->allRows.begin(), index->allRows.end(), 0);
+    _caseIndex = index;
+    last = std::move(index);
 }
 
 void PaletteIndex::setLaws(const QList<LibraryLaw> &laws) {
@@ -261,12 +271,15 @@ PaletteResult PaletteIndex::rank(const QString &query, const QList<PaletteItem> 
     if (std::optional<PaletteItem> article = _article(query, result))
         ranked.append({-1, {articleHeading, {*article}}});
 
-    const ProjectSearch::Result cases = _search.search(_allRows, normalized, caseLimit);
-    if (!cases.suggestions.isEmpty()) {
-        PaletteSection section{caseHeading, {}};
-        for (const ProjectSearch::Hit &hit : cases.suggestions)
-            section.items.append(caseItem(_cases.at(hit.row)));
-        ranked.append({cases.suggestions.first().score, section});
+    if (_caseIndex) {
+        const ProjectSearch::Result cases =
+            _caseIndex->search.search(_caseIndex->allRows, normalized, caseLimit);
+        if (!cases.suggestions.isEmpty()) {
+            PaletteSection section{caseHeading, {}};
+            for (const ProjectSearch::Hit &hit : cases.suggestions)
+                section.items.append(caseItem(_caseIndex->cases.at(hit.row)));
+            ranked.append({cases.suggestions.first().score, section});
+        }
     }
 
     struct ActionHit {

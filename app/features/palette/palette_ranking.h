@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace kelvora {
@@ -76,13 +77,15 @@ public:
     static inline const QString textHeading = QStringLiteral("در متن مواد");
     static inline const QString actionHeading = QStringLiteral("کارها");
 
+    // Indexing ten thousand cases takes a tenth of a second: the last list indexed is kept, and
+    // given the same loaded list again (the same shared data) it is reused.
     void setCases(const QList<ProjectModel> &cases);
     void setLaws(const QList<LibraryLaw> &laws);
     // Articles of any laws; those of one law replace what was kept for it.
     void addArticles(const QList<LibraryArticle> &articles);
     void setActions(const QList<PaletteAction> &actions);
 
-    int caseCount() const { return int(_cases.size()); }
+    int caseCount() const { return _caseIndex ? int(_caseIndex->cases.size()) : 0; }
     int articleCount() const;
     bool hasArticlesOf(qint64 lawId) const { return _articles.contains(lawId); }
 
@@ -99,9 +102,12 @@ public:
 private:
     std::optional<PaletteItem> _article(const QString &query, PaletteResult &result) const;
 
-    QList<ProjectModel> _cases;
-    QList<int> _allRows;
-    ProjectSearch _search;
+    struct CaseIndex {
+        QList<ProjectModel> cases;
+        QList<int> allRows;
+        ProjectSearch search;
+    };
+    std::shared_ptr<const CaseIndex> _caseIndex;
     QList<LibraryLaw> _laws;
     LawTitleIndex _lawIndex;
     QHash<qint64, QList<LibraryArticle>> _articles;
