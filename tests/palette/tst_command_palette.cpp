@@ -231,17 +231,24 @@ void TestCommandPalette::keyboardOnlyToAnArticlesText() {
     });
     Navigator window;
     window.resize(900, 700);
-    window.push(new Page);
+    // A page with a text field holding the focus: Ctrl+K opens the palette from there too, and
+    // leaves the field's text alone.
+    auto *note = new QLineEdit(QStringLiteral("یادداشت"));
+    note->setObjectName(QStringLiteral("note"));
+    window.push(new Page(note));
     CommandPalette::installShortcut(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
-    window.setFocus();
+    note->setFocus();
+    note->setCursorPosition(0);
+    QTRY_VERIFY(note->hasFocus());
 
-    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(note, Qt::Key_K, Qt::ControlModifier);
     QTRY_VERIFY(CommandPalette::current() && CommandPalette::current()->isVisible());
     QLineEdit *field = CommandPalette::current()->view()->field();
     QTRY_VERIFY(field->hasFocus());
+    QCOMPARE(note->text(), QStringLiteral("یادداشت"));
     typeText(QApplication::focusWidget(), QStringLiteral("ماده ۱۰ قانون مدنی"));
     QCOMPARE(CommandPalette::current()->view()->currentItem()->key(), QStringLiteral("article:20"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

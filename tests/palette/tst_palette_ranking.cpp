@@ -1,6 +1,8 @@
 #include "features/palette/palette_ranking.h"
 #include "features/palette/palette_recent.h"
 #include "services/StorageServices/preference_store.h"
+#include "services/StorageServices/user_storage_service.h"
+#include "support/await_task.h"
 #include "support/temp_stores.h"
 
 #include <QtTest>
@@ -309,6 +311,10 @@ void TestPaletteRanking::recentChoicesAreKept() {
     // A text hit is kept as the article it opened.
     QCOMPARE(recent[0].kind, PaletteItem::Kind::article);
     QVERIFY(recent[0].subtitle.isEmpty());
+    // Signing out takes them away: they name the user's cases.
+    awaitTask(UserStorageService().clearUser());
+    QVERIFY(PaletteRecent::load().isEmpty());
+    PaletteRecent::remember(PaletteIndex::caseItem(cases()[0]));
     // A damaged record is skipped, not fatal.
     PreferenceStore::instance().setString(PaletteRecent::storeKey, QStringLiteral("[\"{\",3]"));
     QVERIFY(PaletteRecent::load().isEmpty());
