@@ -202,6 +202,15 @@ void TestCommandPalette::upDownSkipHeadingsAndEnterChooses() {
     QTest::keyClick(view.field(), Qt::Key_Return);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen[0][0].value<PaletteItem>().actionId, QStringLiteral("b"));
+    // A click on a row chooses it; a click on the heading chooses nothing.
+    QListView *list = view.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QCOMPARE(chosen.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(1, 0)).center());
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(chosen[1][0].value<PaletteItem>().actionId, QStringLiteral("a"));
     // "چک": the case by its title, then down over the heading of nothing else.
     view.field()->setText(QStringLiteral("احمدی"));
     QCOMPARE(view.currentItem()->key(), QStringLiteral("case:5"));
@@ -211,7 +220,7 @@ void TestCommandPalette::upDownSkipHeadingsAndEnterChooses() {
     QCOMPARE(rowTexts(view.list()), QStringList{PaletteView::nothingFoundText});
     QVERIFY(!view.currentItem());
     QTest::keyClick(view.field(), Qt::Key_Return);
-    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.size(), 2);
 }
 
 void TestCommandPalette::keyboardOnlyToAnArticlesText() {
