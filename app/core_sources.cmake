@@ -20,6 +20,12 @@ set(KELVORA_CORE_SOURCES
     configs/windows_app_mode.cpp
     configs/windows_app_mode.h
 
+    features/palette/palette_ranking.cpp
+    features/palette/palette_ranking.h
+    features/palette/palette_recent.cpp
+    features/palette/palette_recent.h
+    features/palette/palette_sources.cpp
+    features/palette/palette_sources.h
     features/remote/installed_version_unavailable.h
     features/remote/remote_app_config.cpp
     features/remote/remote_app_config.h
@@ -216,6 +222,8 @@ set(KELVORA_CORE_SOURCES
     utils/off_thread.h
     utils/persian_digits.cpp
     utils/persian_digits.h
+    utils/project_search.cpp
+    utils/project_search.h
     utils/readable_color.cpp
     utils/readable_color.h
     utils/safe_file_name.cpp

@@ -5,6 +5,10 @@ set(KELVORA_UI_SOURCES
     app_entry.cpp
     app_entry.h
 
+    features/palette/command_palette.cpp
+    features/palette/command_palette.h
+    features/palette/palette_view.cpp
+    features/palette/palette_view.h
     features/remote/remote_config_error_screen.cpp
     features/remote/remote_config_error_screen.h
     features/remote/startup_card_page.cpp
@@ -119,8 +123,6 @@ set(KELVORA_UI_SOURCES
     screens/projects/project_detail_timeline_screen.h
     screens/projects/project_pages.cpp
     screens/projects/project_pages.h
-    screens/projects/project_search.cpp
-    screens/projects/project_search.h
     screens/projects/projects_screen.cpp
     screens/projects/projects_screen.h
     screens/projects/question_detail_screen.cpp

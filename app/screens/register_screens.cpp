@@ -1,5 +1,6 @@
 #include "screens/register_screens.h"
 
+#include "features/palette/command_palette.h"
 #include "features/remote/startup_targets.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
@@ -71,6 +72,7 @@ const Slot everySlot[] = {
     {"ask-question", ProjectDetailTimelineScreen::hasAiRequestPageFactory},
     {"account-chip", CustomAppBar::hasAccountChipFactory},
     {"notification-bell", CustomAppBar::hasNotificationBellFactory},
+    {"header-search", CustomAppBar::hasSearchButtonFactory},
 };
 static_assert(HomeScreen::sectionCount == 4, "every section has its slot above");
 
@@ -80,7 +82,12 @@ void registerScreens() {
     // The start-up gate hands over to sign-in, profile completion or the shell.
     StartupTargets::signIn = rootNavigatorWith<LoginScreen>;
     StartupTargets::completeProfile = rootNavigatorWith<CompleteProfileScreen>;
-    StartupTargets::home = rootNavigatorWith<HomeScreen>;
+    StartupTargets::home = [] {
+        QWidget *shell = rootNavigatorWith<HomeScreen>();
+        // Ctrl+K opens the command palette anywhere in the signed-in window.
+        CommandPalette::installShortcut(shell);
+        return shell;
+    };
 
     // The shell's four sections.
     HomeScreen::setSectionFactory(HomeScreen::dashboard, [] { return new HomeTab; });
@@ -107,6 +114,8 @@ void registerScreens() {
     CustomAppBar::setAccountChipFactory([](QWidget *parent) { return new HeaderAccount(parent); });
     CustomAppBar::setNotificationBellFactory(
         [](QWidget *parent) { return new NotificationBell(openNotifications, parent); });
+    // Every page header with a bell has the search icon beside it: it opens the command palette.
+    CustomAppBar::setSearchButtonFactory(CommandPalette::searchButton);
 }
 
 QStringList unregisteredScreens() {

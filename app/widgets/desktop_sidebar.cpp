@@ -44,6 +44,14 @@ const QList<SidebarSection> &sections() {
     return table;
 }
 
+} // namespace
+
+QString DesktopSidebar::sectionLabel(int index) {
+    return index >= 0 && index < sections().size() ? sections().at(index).label : QString();
+}
+
+namespace {
+
 QColor white(qreal opacity) {
     QColor color(Qt::white);
     color.setAlphaF(opacity);

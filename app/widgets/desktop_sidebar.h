@@ -35,6 +35,9 @@ public:
     QList<QAbstractButton *> items() const { return _items; }
     QAbstractButton *accountTile() const { return _accountTile; }
 
+    // The label of section `index` as its item shows it (empty past the last section).
+    static QString sectionLabel(int index);
+
     static constexpr int expandedWidth = 320;
     static constexpr int collapsedWidth = 92;
     static constexpr int profileIndex = 3;

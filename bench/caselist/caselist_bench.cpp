@@ -4,11 +4,11 @@
 // Run with QT_QPA_PLATFORM=offscreen; a release build gives the figures that count.
 #include "../common/figure_line.h"
 #include "models/project_model.h"
-#include "screens/projects/project_search.h"
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_list_model.h"
 #include "screens/projects/widgets/project_search_popup.h"
 #include "utils/json_read.h"
+#include "utils/project_search.h"
 #include "widgets/general/app_fonts.h"
 
 #include <QApplication>

@@ -397,6 +397,25 @@ QList<TestScreenAudit::Screen> TestScreenAudit::screens() {
              t._settle();
              return true;
          }},
+        {"command-palette",
+         [](TestScreenAudit &t) {
+             // From the header's search icon, with a query that finds a case and an action.
+             HomeScreen *home = t._openHome(HomeScreen::cases);
+             if (!home)
+                 return false;
+             // Every section's header has one; the shown section's is the one to press.
+             QAbstractButton *icon = nullptr;
+             for (auto *button : home->findChildren<QAbstractButton *>("header-search"))
+                 if (button->isVisible())
+                     icon = button;
+             if (!icon)
+                 return false;
+             QTest::mouseClick(icon, Qt::LeftButton);
+             t._settle();
+             typeText(QStringLiteral("اجاره"));
+             t._settle(1000);
+             return t._topmost() != t._window.get();
+         }},
         {"shell-profile",
          [](TestScreenAudit &t) {
              return t._openHome(HomeScreen::profile);

@@ -1,3 +1,5 @@
+#include "features/palette/palette_sources.h"
+#include "features/palette/palette_view.h"
 #include "features/remote/remote_app_config.h"
 #include "features/remote/startup_gate.h"
 #include "models/picked_file.h"
@@ -477,6 +479,17 @@ QList<ScreenCase> screenCases() {
          true,
          [] { return new LawLibraryDetailScreen(1, std::make_shared<LawLibraryApiService>()); },
          {}});
+    cases.append({QStringLiteral("command palette"), true,
+                  [] {
+                      // Nothing cached: the laws, then the named law's articles, then (after the
+                      // pause) the text search.
+                      return new PaletteView(nullptr, std::make_shared<LibraryPaletteLaws>(), {});
+                  },
+                  [](QWidget *screen) {
+                      auto *field = child<QLineEdit>(screen, "palette-field");
+                      if (field && field->text().isEmpty())
+                          field->setText(QStringLiteral("مدنی ۱"));
+                  }});
     cases.append({QStringLiteral("answer"),
                   true,
                   [] {

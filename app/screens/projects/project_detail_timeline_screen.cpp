@@ -415,6 +415,10 @@ QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
     }
 }
 
+void ProjectDetailTimelineScreen::openAiRequest(bool brief) {
+    _openAiRequestScreen({}, brief);
+}
+
 QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialText,
                                                                 bool startWithBrief) {
     const ScreenGuard self(this);

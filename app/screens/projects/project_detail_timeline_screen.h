@@ -64,6 +64,9 @@ public:
     int windowWidth() const;
     int loadCount() const { return _loadCount; }
 
+    // Opens the ask-question form for this case, as a question or as a brief request.
+    void openAiRequest(bool brief);
+
     void setTimelineFilter(std::optional<int> filter);
     void setShowingTimeline(bool timeline);
 

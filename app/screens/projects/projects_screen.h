@@ -3,9 +3,9 @@
 #include "kelvora_export.h"
 
 #include "models/project_model.h"
-#include "screens/projects/project_search.h"
 #include "screens/projects/widgets/project_search_popup.h"
 #include "services/api/case_api_service.h"
+#include "utils/project_search.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "services/StorageServices/user_storage_service.h"
 
+#include "features/palette/palette_recent.h"
 #include "platform/secret_store.h"
 #include "services/StorageServices/preference_store.h"
 #include "services/stored_user_notifier.h"
@@ -69,6 +70,8 @@ QCoro::Task<> UserStorageService::saveUser(UserInfoModel user) const {
 
 QCoro::Task<> UserStorageService::clearUser() const {
     PreferenceStore::instance().remove(userDataKey);
+    // The palette's recent choices name this user's cases: they go with the user.
+    PreferenceStore::instance().remove(PaletteRecent::storeKey);
     co_await SecretStore::instance().removeSecret(tokenSecretKey);
     StoredUserNotifier::instance().notifyChanged();
 }

@@ -23,6 +23,11 @@ CustomAppBar::WidgetFactory &accountChipFactory() {
     return factory;
 }
 
+CustomAppBar::WidgetFactory &searchFactory() {
+    static CustomAppBar::WidgetFactory factory;
+    return factory;
+}
+
 CustomAppBar::WidgetFactory &bellFactory() {
     static CustomAppBar::WidgetFactory factory;
     return factory;
@@ -162,6 +167,14 @@ void CustomAppBar::setNotificationBellFactory(WidgetFactory factory) {
     bellFactory() = std::move(factory);
 }
 
+void CustomAppBar::setSearchButtonFactory(WidgetFactory factory) {
+    searchFactory() = std::move(factory);
+}
+
+bool CustomAppBar::hasSearchButtonFactory() {
+    return bool(searchFactory());
+}
+
 bool CustomAppBar::hasAccountChipFactory() {
     return bool(accountChipFactory());
 }
@@ -233,6 +246,15 @@ void CustomAppBar::_rebuildActions() {
         row->addWidget(_rule, 0, Qt::AlignVCenter);
     }
     if (_showNotifications) {
+        auto *searchBox = new QWidget(_actionsCard);
+        searchBox->setObjectName(QStringLiteral("app-bar-search-box"));
+        searchBox->setFixedSize(bellBox, bellBox);
+        auto *searchLayout = new QHBoxLayout(searchBox);
+        searchLayout->setContentsMargins(0, 0, 0, 0);
+        _search = build(searchFactory(), "header-search", searchBox);
+        if (_search)
+            searchLayout->addWidget(_search);
+        row->addWidget(searchBox, 0, Qt::AlignVCenter);
         auto *box = new QWidget(_actionsCard);
         box->setObjectName(QStringLiteral("app-bar-bell-box"));
         box->setFixedSize(bellBox, bellBox);

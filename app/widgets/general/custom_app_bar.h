@@ -38,10 +38,12 @@ public:
     QAbstractButton *titleArea() const { return _titleArea; }
     QWidget *accountChip() const { return _accountChip; }
     QWidget *notificationBell() const { return _bell; }
+    QWidget *searchButton() const { return _search; }
     QWidget *actionsCard() const { return _actionsCard; }
 
-    // Widgets the kit cannot build itself (they read application state): the account chip
-    // and the notification bell, filled by the composition root. Each factory gets the parent
+    // Widgets the kit cannot build itself (they read application state): the account chip,
+    // the notification bell and the search button (beside the bell), filled by the composition
+    // root. Each factory gets the parent
     // to create the widget in; a missing factory (logged as an error) or a null widget leaves
     // the place empty.
     using WidgetFactory = std::function<QWidget *(QWidget *parent)>;
@@ -49,6 +51,8 @@ public:
     static void setNotificationBellFactory(WidgetFactory factory);
     static bool hasAccountChipFactory();
     static bool hasNotificationBellFactory();
+    static void setSearchButtonFactory(WidgetFactory factory);
+    static bool hasSearchButtonFactory();
 
     static int titlePixelSizeFor(int width);
     static int accountChipWidthFor(int width);
@@ -96,6 +100,7 @@ private:
     QPointer<QWidget> _accountChip;
     QPointer<QWidget> _rule;
     QPointer<QWidget> _bell;
+    QPointer<QWidget> _search;
     QPointer<Navigator> _watchedNavigator;
 };
 

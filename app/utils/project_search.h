@@ -12,7 +12,7 @@ namespace kelvora {
 // The case list's type-ahead search. The normalised searchable text of every loaded case is
 // computed once per load, so a keystroke only scans those texts: with ten thousand cases it
 // stays well inside one frame.
-class KELVORA_APP_EXPORT ProjectSearch {
+class KELVORA_CORE_EXPORT ProjectSearch {
 public:
     // One suggestion: a row of the loaded list and its score (lower ranks first).
     struct Hit {

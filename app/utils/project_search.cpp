@@ -1,4 +1,4 @@
-#include "screens/projects/project_search.h"
+#include "utils/project_search.h"
 
 #include <algorithm>
 
