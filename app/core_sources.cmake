@@ -212,4 +212,6 @@ set(KELVORA_CORE_SOURCES
     utils/safe_file_name.cpp
     utils/safe_file_name.h
     utils/server_address.cpp
-    utils/server_address.h)
+    utils/server_address.h
+    utils/shortcut_table.cpp
+    utils/shortcut_table.h)

@@ -260,6 +260,10 @@ set(KELVORA_UI_SOURCES
     widgets/general/toast_host.h
     widgets/general/web_action_width.cpp
     widgets/general/web_action_width.h
+    widgets/general/shortcut_bindings.cpp
+    widgets/general/shortcut_bindings.h
+    widgets/general/shortcut_help_dialog.cpp
+    widgets/general/shortcut_help_dialog.h
     widgets/header_account.cpp
     widgets/header_account.h
     widgets/html_viewer.cpp

@@ -13,8 +13,10 @@
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/project_pages.h"
 #include "screens/projects/projects_screen.h"
+#include "widgets/desktop_sidebar.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/header_account.h"
 #include "widgets/notification_bell.h"
 
@@ -107,6 +109,9 @@ void registerScreens() {
     CustomAppBar::setAccountChipFactory([](QWidget *parent) { return new HeaderAccount(parent); });
     CustomAppBar::setNotificationBellFactory(
         [](QWidget *parent) { return new NotificationBell(openNotifications, parent); });
+
+    // The keyboard shortcuts name the shell's sections as the side bar does (Ctrl+1 ...).
+    ShortcutBindings::setSectionLabels(DesktopSidebar::sectionLabels());
 }
 
 QStringList unregisteredScreens() {

@@ -44,6 +44,17 @@ const QList<SidebarSection> &sections() {
     return table;
 }
 
+} // namespace
+
+QStringList DesktopSidebar::sectionLabels() {
+    QStringList labels;
+    for (const SidebarSection &section : sections())
+        labels.append(section.label);
+    return labels;
+}
+
+namespace {
+
 QColor white(qreal opacity) {
     QColor color(Qt::white);
     color.setAlphaF(opacity);
