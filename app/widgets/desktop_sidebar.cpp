@@ -305,6 +305,11 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
     }
     _layout->addStretch(1);
     _layout->addWidget(new SidebarDivider(this));
+    // Tab reads the side bar from the top: the sections, then the account below them. The
+    // tile was made first; placed again, it is the last child, and the focus order follows
+    // the children's order when the side bar moves into the shell.
+    _accountTile->setParent(nullptr);
+    _accountTile->setParent(this);
     _layout->addWidget(_accountTile);
     static_cast<SidebarAccountTile *>(_accountTile)->setName(_accountName);
     connect(_accountTile, &QAbstractButton::clicked, this,

@@ -223,6 +223,7 @@ QWidget *LawLibraryView::_buildTextSection() {
     _queryField = new QLineEdit(content);
     _queryField->setObjectName(QStringLiteral("law-library-query"));
     ShortcutBindings::bindSearchField(_queryField);
+    _queryField->setAccessibleName(QStringLiteral("جستجو در متن قوانین"));
     _queryField->setPlaceholderText(QStringLiteral("بخشی از متن ماده را بنویسید"));
     _queryField->setMaxLength(500);
     _queryField->setMinimumHeight(48);

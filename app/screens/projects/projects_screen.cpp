@@ -170,6 +170,7 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
     _searchField = new QLineEdit(_searchRow);
     _searchField->setObjectName(QStringLiteral("case-search-field"));
     ShortcutBindings::bindSearchField(_searchField);
+    _searchField->setAccessibleName(QStringLiteral("جستجوی پرونده‌ها"));
     _searchField->setPlaceholderText(QStringLiteral("جستجو در عنوان، موکل یا شماره پرونده…"));
     _searchField->setMinimumHeight(46);
     _searchField->setFont(AppFonts::vazir(14));
