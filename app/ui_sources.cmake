@@ -270,6 +270,8 @@ set(KELVORA_UI_SOURCES
     widgets/general/item_view_focus.h
     widgets/general/focus_ring_overlay.cpp
     widgets/general/focus_ring_overlay.h
+    widgets/general/focus_tool_tip.cpp
+    widgets/general/focus_tool_tip.h
     screens/projects/widgets/timeline_focus_cursor.cpp
     screens/projects/widgets/timeline_focus_cursor.h
     widgets/header_account.cpp

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -335,10 +336,19 @@ void TestShortcuts::eachShortcutDoesWhatTheTableSays() {
         QWidget *openedIn = nullptr;
         ShortcutBindings::setWindowAction(ShortcutAction::openPalette,
                                           [&openedIn](QWidget *context) { openedIn = context; });
+        // Typing in a field: Ctrl+K is the field's "delete to the end" on Linux, and still
+        // opens the palette.
+        auto *field = new QLineEdit(QStringLiteral("متن"), _home->section(_home->currentIndex()));
+        field->show();
+        field->setFocus();
+        field->setCursorPosition(0);
         press(keys, persian);
+        QCOMPARE(field->text(), QStringLiteral("متن"));
         ShortcutBindings::setWindowAction(ShortcutAction::openPalette, registered);
         QVERIFY(openedIn);
+        QCOMPARE(openedIn, field); // the palette opens from where the focus is
         QCOMPARE(openedIn->window(), _window.get());
+        delete field;
         break;
     }
     case Effect::print: {
@@ -412,6 +422,8 @@ void TestShortcuts::helpListsEveryRowWithItsKeys() {
     for (ShortcutGroup group : ShortcutTable::groups())
         expected.append(ShortcutTable::groupTitle(group));
     QCOMPARE(titles, expected);
+    if (const QString dir = qEnvironmentVariable("KELVORA_SCREENSHOTS"); !dir.isEmpty())
+        _window->grab().save(dir + QStringLiteral("/shortcut-help.png"));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestShortcuts)

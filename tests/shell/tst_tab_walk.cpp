@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -315,6 +316,14 @@ void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName() {
         if (!expected.contains(stop.key()))
             problems.append(QStringLiteral("not an expected stop: %1").arg(stop.describe()));
         walk.append(stop);
+        // KELVORA_SCREENSHOTS=DIR keeps a picture of every stop, for a person to look at.
+        if (const QString dir = qEnvironmentVariable("KELVORA_SCREENSHOTS"); !dir.isEmpty())
+            _window->grab().save(
+                QStringLiteral("%1/tab-walk-%2-%3.png")
+                    .arg(dir, QString::fromLatin1(QTest::currentDataTag())
+                                  .replace(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                           QStringLiteral("-")))
+                    .arg(walk.size(), 2, 10, QLatin1Char('0')));
         previousFocused = _window->grab(_inWindow(stop.rect.adjusted(-3, -3, 3, 3))).toImage();
     }
     for (const QString &key : expected)

@@ -1,6 +1,7 @@
 #include "widgets/general/focus_ring_overlay.h"
 
 #include "widgets/general/focus_ring.h"
+#include "widgets/general/focus_tool_tip.h"
 #include "widgets/general/item_view_focus.h"
 #include "widgets/general/overlay_host.h"
 
@@ -92,7 +93,12 @@ private:
         _clear();
         const bool keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                               reason == Qt::ShortcutFocusReason;
-        if (!keyboard || widget->isWindow() || marksItsOwnFocus(widget))
+        if (!keyboard || widget->isWindow())
+            return;
+        // What a tooltip says on hover it says on reaching the control from the keyboard.
+        if (!widget->toolTip().isEmpty())
+            FocusToolTip::showSoon(widget, widget->toolTip());
+        if (marksItsOwnFocus(widget))
             return;
         _target = widget;
         for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget())

@@ -1,4 +1,5 @@
 #include "widgets/general/item_view_focus.h"
+#include "widgets/general/focus_tool_tip.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -10,7 +11,6 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QScrollBar>
-#include <QToolTip>
 
 namespace kelvora {
 
@@ -174,7 +174,7 @@ protected:
             _enter(static_cast<QFocusEvent *>(event)->reason());
             break;
         case QEvent::FocusOut:
-            QToolTip::hideText();
+            FocusToolTip::hide();
             break;
         default:
             break;
@@ -242,12 +242,7 @@ private:
         if (!index.isValid())
             return;
         const QRect rect = _view->visualRect(index);
-        const QString tip = index.data(Qt::ToolTipRole).toString();
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(_view->viewport()->mapToGlobal(rect.bottomLeft()), tip,
-                               _view->viewport(), rect);
+        FocusToolTip::showSoon(_view->viewport(), index.data(Qt::ToolTipRole).toString(), rect);
         if (QAccessible::isActive()) {
             QAccessibleEvent focus(_view, QAccessible::Focus);
             focus.setChild(index.row());

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
@@ -54,6 +55,37 @@ QStringList &labels() {
 }
 
 constexpr const char *keysObjectName = "shortcut-keys";
+
+// The table's keys go to the table first: a text field would otherwise claim some of them for
+// its own editing keys before any shortcut is tried (Ctrl+K deletes to the end of the line on
+// Linux). Keys the table does not wire, and keys pressed where no shortcut matches, reach the
+// field as before.
+class TableKeysFirst : public QObject {
+public:
+    static void install() {
+        static TableKeysFirst filter;
+        static const bool installed = [] {
+            qApp->installEventFilter(&filter);
+            return true;
+        }();
+        Q_UNUSED(installed);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return false;
+        const ShortcutRow *row =
+            ShortcutTable::find(ShortcutBindings::rows(), key->key(), key->modifiers());
+        if (!row || !row->wiredByTable)
+            return false;
+        key->ignore();
+        return true;
+    }
+};
 
 // The dialog or sheet on top in `window`, or null.
 OverlayPanel *topPanelOf(QWidget *window) {
@@ -164,6 +196,7 @@ void ShortcutBindings::install(QWidget *window) {
     if (!window ||
         window->findChild<QObject *>(QLatin1String(keysObjectName), Qt::FindDirectChildrenOnly))
         return;
+    TableKeysFirst::install();
     auto *holder = new QObject(window);
     holder->setObjectName(QLatin1String(keysObjectName));
     for (const ShortcutRow &row : rows()) {

@@ -3,12 +3,12 @@
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "widgets/general/focus_ring.h"
 #include "widgets/general/focus_ring_overlay.h"
+#include "widgets/general/focus_tool_tip.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 #include <algorithm>
 
 namespace kelvora {
@@ -148,7 +148,7 @@ void TimelineFocusCursor::_moveTo(int row, Target target, bool reveal) {
     setToolTip(name);
     if (changed && hasFocus()) {
         update();
-        QToolTip::showText(mapToGlobal(QPoint(0, height())), name, this);
+        FocusToolTip::showSoon(this, name);
         if (QAccessible::isActive()) {
             QAccessibleEvent focus(this, QAccessible::Focus);
             QAccessible::updateAccessibility(&focus);
@@ -173,13 +173,13 @@ void TimelineFocusCursor::focusInEvent(QFocusEvent *event) {
     if (row >= 0)
         _moveTo(row, target, true);
     QAbstractButton::focusInEvent(event);
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), text(), this);
+    FocusToolTip::showSoon(this, text());
     update();
 }
 
 void TimelineFocusCursor::focusOutEvent(QFocusEvent *event) {
     QAbstractButton::focusOutEvent(event);
-    QToolTip::hideText();
+    FocusToolTip::hide();
     update();
 }
 
