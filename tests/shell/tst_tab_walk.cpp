@@ -8,6 +8,7 @@
 #include "screens/projects/widgets/timeline_focus_cursor.h"
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "services/StorageServices/user_storage_service.h"
+#include "services/app_theme_service.h"
 #include "services/auth_session_service.h"
 #include "services/notification_state.h"
 #include "support/await_task.h"
@@ -151,7 +152,10 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase() { ProgramLook::setTheme(false); }
+    void cleanupTestCase() {
+        awaitTask(AppThemeService::instance().setThemeMode(ThemeMode::light));
+        ProgramLook::setTheme(false);
+    }
 
     void everyControlOnceInReadingOrderWithRingAndName_data();
     void everyControlOnceInReadingOrderWithRingAndName();
@@ -259,7 +263,8 @@ void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName_data() {
 void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName() {
     QFETCH(Open, open);
     QFETCH(bool, dark);
-    ProgramLook::setTheme(dark);
+    // The program's own way into a theme: the stored mode, which the root component applies.
+    awaitTask(AppThemeService::instance().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
 
     _window = std::make_unique<QWidget>();
     _window->resize(1000, 900);
@@ -271,6 +276,7 @@ void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName() {
     app->setHome(_root);
     _root->push(open());
     _window->show();
+    QVERIFY(app->isDarkApplied() == dark);
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     _window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(_window.get()));

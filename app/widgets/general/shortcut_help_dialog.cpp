@@ -24,6 +24,7 @@ QLabel *keyCap(const QKeySequence &sequence) {
     cap->setTextFormat(Qt::PlainText);
     cap->setLayoutDirection(Qt::LeftToRight);
     cap->setAlignment(Qt::AlignCenter);
+    cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Themed::setStyleSheet(cap, [](const Theme &theme) {
         const ColorScheme &c = theme.colors;
         return QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
@@ -55,11 +56,13 @@ QWidget *rowWidget(const ShortcutRow &row, int index) {
             continue; // the keypad's Enter and the main one read the same
         shown.append(text);
         spoken.append(ShortcutTable::keyText(sequence));
-        layout->addWidget(keyCap(sequence));
+        layout->addWidget(keyCap(sequence), 0, Qt::AlignVCenter);
     }
     line->setAccessibleName(row.label + QStringLiteral("، ") + spoken.join(QStringLiteral("، ")));
     return line;
 }
+
+constexpr int preferredWidth = 440;
 
 QWidget *tableBody() {
     auto *content = new QWidget;
@@ -99,8 +102,8 @@ QWidget *tableBody() {
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     scroll->setMinimumHeight(120);
-    // As tall as the table when the window allows; the dialog keeps to the window.
-    scroll->setMinimumWidth(content->sizeHint().width());
+    // Wide enough for a label and its keys on one line; the dialog keeps to the window.
+    scroll->setMinimumWidth(preferredWidth);
     return scroll;
 }
 
