@@ -6,6 +6,7 @@
 #include "screens/projects/case_files_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/widgets/timeline_focus_cursor.h"
+#include "screens/projects/widgets/timeline_item_card.h"
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/app_theme_service.h"
@@ -83,6 +84,10 @@ Stop currentStop(QWidget *window) {
     } else if (auto *cursor = qobject_cast<TimelineFocusCursor *>(focus)) {
         stop.part =
             QStringLiteral("card %1 button %2").arg(cursor->row()).arg(int(cursor->target()));
+    } else if (auto *card = qobject_cast<TimelineItemCard *>(focus)) {
+        stop.part = QStringLiteral("button %1").arg(int(card->focusedTarget()));
+        const QRect button = card->cardLayout().targetRect(card->focusedTarget()).toAlignedRect();
+        stop.rect = QRect(card->mapTo(window, button.topLeft()), button.size());
     }
     return stop;
 }
@@ -107,6 +112,9 @@ QSet<QString> expectedStops(QWidget *root) {
                 for (auto target : TimelineFocusCursor::targetsOf(list->rowLayout(row)))
                     keys.insert(base +
                                 QStringLiteral("card %1 button %2").arg(row).arg(int(target)));
+        } else if (auto *card = qobject_cast<TimelineItemCard *>(widget)) {
+            for (auto target : TimelineFocusCursor::targetsOf(card->cardLayout()))
+                keys.insert(base + QStringLiteral("button %1").arg(int(target)));
         } else {
             keys.insert(base);
         }
@@ -227,6 +235,7 @@ void TestTabWalk::_settle(int maxMs) {
 void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName_data() {
     QTest::addColumn<Open>("open");
     QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
     ProjectModel project;
     project.id = 7;
     project.title = AuditData::longCaseTitle;
@@ -237,7 +246,12 @@ void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName_data() {
             return home;
         };
     };
-    const QList<std::pair<const char *, Open>> screens = {
+    struct Screen {
+        const char *name;
+        Open open;
+        int width = 1000;
+    };
+    const QList<Screen> screens = {
         {"dashboard", section(HomeScreen::dashboard)},
         {"case list", section(HomeScreen::cases)},
         {"law library", section(HomeScreen::legalSearch)},
@@ -246,6 +260,9 @@ void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName_data() {
          [project] {
              return new ProjectDetailTimelineScreen(project);
          }},
+        // Narrow: the overview with the latest event's card, its buttons painted.
+        {"case overview narrow", [project] { return new ProjectDetailTimelineScreen(project); },
+         600},
         {"case files",
          [] {
              return new CaseFilesScreen(7, AuditData::longCaseTitle);
@@ -255,19 +272,21 @@ void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName_data() {
              return new NotificationsScreen;
          }},
     };
-    for (const auto &[name, open] : screens)
+    for (const Screen &screen : screens)
         for (bool dark : {false, true})
-            QTest::addRow("%s, %s", name, dark ? "dark" : "light") << open << dark;
+            QTest::addRow("%s, %s", screen.name, dark ? "dark" : "light")
+                << screen.open << dark << screen.width;
 }
 
 void TestTabWalk::everyControlOnceInReadingOrderWithRingAndName() {
     QFETCH(Open, open);
     QFETCH(bool, dark);
+    QFETCH(int, width);
     // The program's own way into a theme: the stored mode, which the root component applies.
     awaitTask(AppThemeService::instance().setThemeMode(dark ? ThemeMode::dark : ThemeMode::light));
 
     _window = std::make_unique<QWidget>();
-    _window->resize(1000, 900);
+    _window->resize(width, 900);
     auto *layout = new QVBoxLayout(_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     auto *app = new MyApp(_window.get());
