@@ -231,4 +231,6 @@ set(KELVORA_CORE_SOURCES
     utils/server_address.cpp
     utils/server_address.h
     utils/session_schedule.cpp
-    utils/session_schedule.h)
+    utils/session_schedule.h
+    utils/shortcut_table.cpp
+    utils/shortcut_table.h)

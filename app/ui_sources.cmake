@@ -270,6 +270,20 @@ set(KELVORA_UI_SOURCES
     widgets/general/toast_host.h
     widgets/general/web_action_width.cpp
     widgets/general/web_action_width.h
+    widgets/general/shortcut_bindings.cpp
+    widgets/general/shortcut_bindings.h
+    widgets/general/shortcut_help_dialog.cpp
+    widgets/general/shortcut_help_dialog.h
+    widgets/general/focus_ring.cpp
+    widgets/general/focus_ring.h
+    widgets/general/item_view_focus.cpp
+    widgets/general/item_view_focus.h
+    widgets/general/focus_ring_overlay.cpp
+    widgets/general/focus_ring_overlay.h
+    widgets/general/focus_tool_tip.cpp
+    widgets/general/focus_tool_tip.h
+    screens/projects/widgets/timeline_focus_cursor.cpp
+    screens/projects/widgets/timeline_focus_cursor.h
     widgets/header_account.cpp
     widgets/header_account.h
     widgets/html_viewer.cpp

@@ -14,8 +14,11 @@
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/project_pages.h"
 #include "screens/projects/projects_screen.h"
+#include "widgets/desktop_sidebar.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/shortcut_bindings.h"
+#include "widgets/general/shortcut_help_dialog.h"
 #include "widgets/header_account.h"
 #include "widgets/notification_bell.h"
 
@@ -82,12 +85,8 @@ void registerScreens() {
     // The start-up gate hands over to sign-in, profile completion or the shell.
     StartupTargets::signIn = rootNavigatorWith<LoginScreen>;
     StartupTargets::completeProfile = rootNavigatorWith<CompleteProfileScreen>;
-    StartupTargets::home = [] {
-        QWidget *shell = rootNavigatorWith<HomeScreen>();
-        // Ctrl+K opens the command palette anywhere in the signed-in window.
-        CommandPalette::installShortcut(shell);
-        return shell;
-    };
+    // The shell wires the shortcut table (Ctrl+K among its rows) on its window when shown.
+    StartupTargets::home = rootNavigatorWith<HomeScreen>;
 
     // The shell's four sections.
     HomeScreen::setSectionFactory(HomeScreen::dashboard, [] { return new HomeTab; });
@@ -116,6 +115,14 @@ void registerScreens() {
         [](QWidget *parent) { return new NotificationBell(openNotifications, parent); });
     // Every page header with a bell has the search icon beside it: it opens the command palette.
     CustomAppBar::setSearchButtonFactory(CommandPalette::searchButton);
+
+    // The keyboard shortcuts name the shell's sections as the side bar does (Ctrl+1 ...).
+    ShortcutBindings::setSectionLabels(DesktopSidebar::sectionLabels());
+    // Ctrl+K, a row of the shortcut table, opens the command palette; its "show shortcuts"
+    // opens the same help as F1.
+    ShortcutBindings::setWindowAction(ShortcutAction::openPalette,
+                                      [](QWidget *context) { CommandPalette::open(context); });
+    CommandPalette::setShowShortcutsHook(ShortcutHelpDialog::open);
 }
 
 QStringList unregisteredScreens() {

@@ -50,6 +50,13 @@ QString DesktopSidebar::sectionLabel(int index) {
     return index >= 0 && index < sections().size() ? sections().at(index).label : QString();
 }
 
+QStringList DesktopSidebar::sectionLabels() {
+    QStringList labels;
+    for (const SidebarSection &section : sections())
+        labels.append(section.label);
+    return labels;
+}
+
 namespace {
 
 QColor white(qreal opacity) {
@@ -302,6 +309,11 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
     }
     _layout->addStretch(1);
     _layout->addWidget(new SidebarDivider(this));
+    // Tab reads the side bar from the top: the sections, then the account below them. The
+    // tile was made first; placed again, it is the last child, and the focus order follows
+    // the children's order when the side bar moves into the shell.
+    _accountTile->setParent(nullptr);
+    _accountTile->setParent(this);
     _layout->addWidget(_accountTile);
     static_cast<SidebarAccountTile *>(_accountTile)->setName(_accountName);
     connect(_accountTile, &QAbstractButton::clicked, this,

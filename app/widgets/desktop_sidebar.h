@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
@@ -19,6 +20,9 @@ class KELVORA_APP_EXPORT DesktopSidebar : public QWidget {
     Q_OBJECT
 public:
     explicit DesktopSidebar(QWidget *parent = nullptr);
+
+    // The sections' labels, in order (the shortcut help names them).
+    static QStringList sectionLabels();
 
     int selectedIndex() const { return _selectedIndex; }
     void setSelectedIndex(int index);

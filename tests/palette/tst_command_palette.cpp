@@ -19,6 +19,7 @@
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
+#include "widgets/general/shortcut_help_dialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -322,8 +323,10 @@ void TestCommandPalette::actionsForTheCaseInViewAndTheTheme() {
     QVERIFY(!offered.contains(QStringLiteral("ask-question")));
     for (int section = 0; section < HomeScreen::sectionCount; ++section)
         QVERIFY(offered.contains(QStringLiteral("section-%1").arg(section)));
-    // The shortcut table only once its hook is set.
-    QVERIFY(!offered.contains(QStringLiteral("shortcuts")));
+    // The program sets the shortcut table's hook; without one the action is not offered.
+    QVERIFY(offered.contains(QStringLiteral("shortcuts")));
+    CommandPalette::setShowShortcutsHook(nullptr);
+    QVERIFY(!ids(CommandPalette::actionsFor(&window)).contains(QStringLiteral("shortcuts")));
     int shortcutsShown = 0;
     CommandPalette::setShowShortcutsHook([&shortcutsShown](QWidget *) { ++shortcutsShown; });
     QVERIFY(ids(CommandPalette::actionsFor(&window)).contains(QStringLiteral("shortcuts")));
@@ -365,7 +368,7 @@ void TestCommandPalette::actionsForTheCaseInViewAndTheTheme() {
     typeText(CommandPalette::current()->view()->field(), QStringLiteral("میان‌بر"));
     QTest::keyClick(CommandPalette::current()->view()->field(), Qt::Key_Return);
     QTRY_COMPARE(shortcutsShown, 1);
-    CommandPalette::setShowShortcutsHook(nullptr);
+    CommandPalette::setShowShortcutsHook(ShortcutHelpDialog::open);
 }
 
 void TestCommandPalette::headerSearchIconOpensThePalette() {

@@ -18,6 +18,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 
 #include <QLineEdit>
@@ -243,12 +244,14 @@ QWidget *CommandPalette::searchButton(QWidget *parent) {
     return button;
 }
 
-QShortcut *CommandPalette::installShortcut(QWidget *window) {
-    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), window);
-    shortcut->setObjectName(QStringLiteral("palette-shortcut"));
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, [window] { open(window); });
-    return shortcut;
+void CommandPalette::installShortcut(QWidget *window) {
+    // Ctrl+K is a row of the one shortcut table: its keys, wired on the window, open the palette.
+    if (!ShortcutBindings::hasWindowAction(ShortcutAction::openPalette))
+        ShortcutBindings::setWindowAction(ShortcutAction::openPalette,
+                                          [](QWidget *context) { open(context); });
+    // Wired on the top-level window, where every bound screen wires the table too: one set
+    // of keys per window.
+    ShortcutBindings::install(window->window());
 }
 
 void CommandPalette::setCaseSource(std::shared_ptr<PaletteCaseSource> source) {

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QShortcut;
-
 namespace kelvora {
 
 class PaletteView;
@@ -36,8 +34,9 @@ public:
 
     // The header's search icon: a button that opens the palette.
     static QWidget *searchButton(QWidget *parent);
-    // Ctrl+K on `window` (and every page in it) opens the palette.
-    static QShortcut *installShortcut(QWidget *window);
+    // Ctrl+K in the window of `window` opens the palette: the shortcut table's row, wired on
+    // that window (the shell's screens wire it themselves when shown).
+    static void installShortcut(QWidget *window);
 
     // The sources every palette reads: by default the case list the shell has loaded and a
     // law library cache kept for the session. Tests and the composition root may replace them.

@@ -14,6 +14,7 @@
 #include "widgets/general/primary_button.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 
 #include <QAction>
 #include <QLabel>
@@ -163,6 +164,7 @@ CompleteProfileScreen::CompleteProfileScreen(QWidget *parent) : Page(nullptr, pa
     auto *save = new PrimaryButton(QStringLiteral("ذخیره و ادامه"), MaterialIcons::arrowForward,
                                    columnWidget);
     save->setObjectName(QStringLiteral("complete-profile-save"));
+    ShortcutBindings::bindButton(save);
     save->setOnPressed([this] { _save(); });
     for (QLineEdit *field : {_firstName, _lastName})
         connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });

@@ -17,6 +17,7 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/toast_host.h"
 
@@ -317,11 +318,13 @@ QWidget *LoginScreen::_buildCard() {
 
     _sendButton = new PrimaryButton(QStringLiteral("ارسال کد تایید"), QStringLiteral("send"), card);
     _sendButton->setObjectName(QStringLiteral("login-send-button"));
+    ShortcutBindings::bindButton(_sendButton);
     _sendButton->setOnPressed([this] { _sendOtp(); });
     layout->addWidget(_sendButton);
     _verifyButton =
         new PrimaryButton(QStringLiteral("تایید و ورود"), QStringLiteral("login"), card);
     _verifyButton->setObjectName(QStringLiteral("login-verify-button"));
+    ShortcutBindings::bindButton(_verifyButton);
     _verifyButton->setOnPressed([this] { _verifyOtp(); });
     layout->addWidget(_verifyButton);
 

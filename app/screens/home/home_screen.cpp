@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_bottom_bar.h"
+#include "screens/projects/project_pages.h"
 #include "services/auth_session_service.h"
 #include "utils/diagnostics.h"
 #include "widgets/desktop_sidebar.h"
@@ -11,6 +12,7 @@
 #include "widgets/general/overlay_host.h"
 #include "widgets/general/overlay_layer.h"
 #include "widgets/general/overlay_panel.h"
+#include "widgets/general/shortcut_bindings.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -88,6 +90,13 @@ HomeScreen::HomeScreen(QWidget *parent)
     setContent(body);
 
     connect(_sidebar, &DesktopSidebar::sectionSelected, this, &HomeScreen::showTab);
+    // Ctrl+digit shows a section; Ctrl+N opens the create-case form over the section in view.
+    ShortcutBindings::bind(this, ShortcutAction::showSection,
+                           [this](const ShortcutRow &row) { showTab(row.section); });
+    ShortcutBindings::bind(this, ShortcutAction::newCase, [this] {
+        if (QWidget *page = section(_currentIndex))
+            ProjectPages::createCase(page);
+    });
     connect(_bottomBar, &HomeBottomBar::sectionSelected, this, &HomeScreen::showTab);
     _sessionListener =
         connect(&AuthSessionService::instance(), &AuthSessionService::sessionExpiredChanged, this,

@@ -20,6 +20,7 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 
 #include <QAction>
@@ -221,6 +222,8 @@ QWidget *LawLibraryView::_buildTextSection() {
 
     _queryField = new QLineEdit(content);
     _queryField->setObjectName(QStringLiteral("law-library-query"));
+    ShortcutBindings::bindSearchField(_queryField);
+    _queryField->setAccessibleName(QStringLiteral("جستجو در متن قوانین"));
     _queryField->setPlaceholderText(QStringLiteral("بخشی از متن ماده را بنویسید"));
     _queryField->setMaxLength(500);
     _queryField->setMinimumHeight(48);

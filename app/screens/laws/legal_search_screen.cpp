@@ -20,6 +20,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/soft_card_shadow.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
@@ -238,6 +239,7 @@ QWidget *LegalSearchScreen::_buildTopicPanel() {
     _searchButton = new PrimaryButton(QStringLiteral("جست‌وجوی قوانین مرتبط"),
                                       MaterialIcons::search, buttonBox);
     _searchButton->setObjectName(QStringLiteral("legal-search-submit"));
+    ShortcutBindings::bindButton(_searchButton);
     _searchButton->setOnPressed([this] { _search(); });
     buttonRow->addWidget(_searchButton, 1);
     _searchSpinner = new ProgressSpinner(buttonBox);

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "screens/notifications/notification_list_model.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/focus_ring.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/rtl_mirror.h"
 
@@ -105,13 +106,8 @@ void NotificationCardDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     painter->setPen(QPen(border, seen ? 1.0 : 1.2));
     painter->setBrush(fill);
     painter->drawRoundedRect(layout.card, cornerRadius, cornerRadius);
-    if (option.state & QStyle::State_HasFocus) {
-        QPen focus(colors.primary, 2);
-        painter->setPen(focus);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(layout.card.adjusted(1, 1, -1, -1), cornerRadius - 1,
-                                 cornerRadius - 1);
-    }
+    if (option.state & QStyle::State_HasFocus)
+        FocusRing::paint(*painter, layout.card, cornerRadius);
 
     const RtlMirror mirrored(QRectF(option.rect), direction);
     const QRectF tile = mirrored(layout.tile);

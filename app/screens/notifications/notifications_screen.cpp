@@ -8,6 +8,7 @@
 #include "utils/diagnostics.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/custom_app_bar.h"
+#include "widgets/general/item_view_focus.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
@@ -63,6 +64,7 @@ NotificationsScreen::NotificationsScreen(QWidget *parent)
     _list->setObjectName(QStringLiteral("notifications-list"));
     _list->setModel(_model);
     _list->setItemDelegate(new NotificationCardDelegate(_list));
+    ItemViewFocus::attach(_list);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

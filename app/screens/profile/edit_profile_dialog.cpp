@@ -10,6 +10,7 @@
 #include "widgets/general/dialog_action_button.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -89,6 +90,7 @@ EditProfileDialog::EditProfileDialog(const UserProfileModel &profile, QWidget *p
     _cancelButton->setObjectName(QStringLiteral("edit-profile-cancel"));
     _saveButton = new DialogActionButton(saveLabel, DialogActionButton::Kind::filled, form);
     _saveButton->setObjectName(QStringLiteral("edit-profile-save"));
+    ShortcutBindings::bindButton(_saveButton);
     _saveButton->setMinimumWidth(_saveButton->sizeHint().width());
     _saveSpinner = new ProgressSpinner(_saveButton);
     _saveSpinner->setDiameter(spinnerSize);

@@ -18,6 +18,7 @@
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
@@ -166,6 +167,7 @@ CreateCaseScreen::CreateCaseScreen(QWidget *parent) : Page(nullptr, parent) {
     barLayout->setContentsMargins(16, 12, 16, 12);
     _create = new PrimaryButton(QStringLiteral("ایجاد پرونده"), QStringLiteral("add"), bar);
     _create->setObjectName(QStringLiteral("create-case-submit"));
+    ShortcutBindings::bindButton(_create);
     _create->setFixedHeight(52);
     _create->setOnPressed([this] { _submit(); });
     barLayout->addWidget(new WebActionWidth(_create, 260, Qt::AlignLeading, bar));

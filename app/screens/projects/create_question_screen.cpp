@@ -20,6 +20,7 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
@@ -553,6 +554,7 @@ CreateQuestionScreen::CreateQuestionScreen(Inputs inputs, QWidget *parent)
     actionRow->setSpacing(12);
     _sendButton = new PrimaryButton(QString(), sendIcon, actions);
     _sendButton->setObjectName(QStringLiteral("create-question-send"));
+    ShortcutBindings::bindButton(_sendButton);
     _sendButton->setFixedHeight(actionHeight);
     _sendButton->setOnPressed([this] { _submit(); });
     actionRow->addWidget(_sendButton, 1);

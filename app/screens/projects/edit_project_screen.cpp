@@ -18,6 +18,7 @@
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
@@ -181,6 +182,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     auto *save =
         new PrimaryButton(QStringLiteral("ذخیره تغییرات"), QStringLiteral("save"), buttons);
     save->setObjectName(QStringLiteral("edit-project-save"));
+    ShortcutBindings::bindButton(save);
     save->setOnPressed([this] { _saveChanges(); });
     auto *cancel = new SecondaryButton(QStringLiteral("انصراف"), MaterialIcons::close, buttons);
     cancel->setObjectName(QStringLiteral("edit-project-cancel"));

@@ -32,6 +32,7 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/soft_card_shadow.h"
 #include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
@@ -203,6 +204,7 @@ ProjectDetailTimelineScreen::ProjectDetailTimelineScreen(ProjectModel project, Q
     setContent(content);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { _rebuild(); });
     _rebuild();
+    _bindShortcuts();
     _loadData();
 }
 
@@ -378,6 +380,22 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
 }
 
 // ---- actions ---------------------------------------------------------------------------------
+
+void ProjectDetailTimelineScreen::_bindShortcuts() {
+    // The keys of the workspace's own actions, the same paths as its buttons.
+    const std::pair<ShortcutAction, const char *> actions[] = {
+        {ShortcutAction::askQuestion, "question"},
+        {ShortcutAction::requestBrief, "brief"},
+        {ShortcutAction::addNote, "note"},
+        {ShortcutAction::editCase, "manage"},
+    };
+    for (const auto &[action, key] : actions)
+        ShortcutBindings::bind(this, action, [this, key = QString::fromLatin1(key)] {
+            // Like the buttons, which are there once the case has loaded.
+            if (!_loading && !_loadError)
+                _handleTimelineAction(key);
+        });
+}
 
 QCoro::Task<> ProjectDetailTimelineScreen::_handleTimelineAction(QString key) {
     const ScreenGuard self(this);

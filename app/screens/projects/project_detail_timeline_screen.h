@@ -89,6 +89,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _bindShortcuts();
     QCoro::Task<> _handleTimelineAction(QString key);
     QCoro::Task<> _openAddNoteSheet();
     QCoro::Task<bool> _addNote();

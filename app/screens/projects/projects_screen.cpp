@@ -20,6 +20,7 @@
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/responsive_page_width.h"
 #include "widgets/general/screen_guard.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/state_view.h"
 #include "widgets/general/themed.h"
 #include "widgets/general/web_action_width.h"
@@ -168,6 +169,8 @@ void ProjectsScreen::_buildSearchRow(QWidget *parent) {
 
     _searchField = new QLineEdit(_searchRow);
     _searchField->setObjectName(QStringLiteral("case-search-field"));
+    ShortcutBindings::bindSearchField(_searchField);
+    _searchField->setAccessibleName(QStringLiteral("جستجوی پرونده‌ها"));
     _searchField->setPlaceholderText(QStringLiteral("جستجو در عنوان، موکل یا شماره پرونده…"));
     _searchField->setMinimumHeight(46);
     _searchField->setFont(AppFonts::vazir(14));

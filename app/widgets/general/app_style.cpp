@@ -1,5 +1,6 @@
 #include "widgets/general/app_style.h"
 
+#include "widgets/general/focus_ring_overlay.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/placeholder_focus.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
@@ -99,6 +101,7 @@ QColor comboArrowColor(const ColorScheme &c, bool enabled) {
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void AppStyle::apply(const Theme &theme) {
+    FocusRingOverlay::install();
     applyPalette(theme);
     removeOtherStyleSheet(theme);
     applyStyleSheet(theme);
@@ -279,6 +282,10 @@ void AppStyle::polish(QWidget *widget) {
         button->removeEventFilter(ReturnPressesButton::instance()); // polished again on restyle
         button->installEventFilter(ReturnPressesButton::instance());
     }
+    // A page's scroll area is no stop of its own: Tab goes to the controls in it (which it
+    // scrolls into view), and the keys they leave scroll it.
+    if (auto *scroll = qobject_cast<QScrollArea *>(widget))
+        scroll->setFocusPolicy(Qt::NoFocus);
     if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         // The default delegate draws the rows as menu items, past the sheet's item rules.
         if (combo->itemDelegate() &&

@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "widgets/general/dialog_action_button.h"
+#include "widgets/general/shortcut_bindings.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -76,8 +77,10 @@ void Dialog::setBody(QWidget *body) {
 QAbstractButton *Dialog::addActionButton(QAbstractButton *button, const QVariant &result) {
     _actions->addWidget(button);
     if (auto *action = qobject_cast<DialogActionButton *>(button);
-        action && action->kind() == DialogActionButton::Kind::filled)
+        action && action->kind() == DialogActionButton::Kind::filled) {
         _defaultAction = action;
+        ShortcutBindings::bindButton(action);
+    }
     connect(button, &QAbstractButton::clicked, this, [this, result] { close(result); });
     relayout();
     return button;

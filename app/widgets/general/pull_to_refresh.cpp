@@ -113,6 +113,14 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
     if (watched == _area) {
         if (event->type() == QEvent::Resize && _refreshing)
             _placeSpinner();
+        // Lists are built before they are placed in the window: F5 is watched on the window
+        // the list is shown in, not on the parentless page it was built in.
+        if (event->type() == QEvent::Show && _area->window() != _window) {
+            if (_window)
+                _window->removeEventFilter(this);
+            _window = _area->window();
+            _window->installEventFilter(this);
+        }
         return false;
     }
     switch (event->type()) {

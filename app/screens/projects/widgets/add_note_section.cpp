@@ -8,6 +8,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
@@ -182,6 +183,7 @@ AddNoteSection::AddNoteSection(int selectedType, QString *pendingText, std::func
     buttons->setSpacing(12);
     _save = new PrimaryButton(QStringLiteral("ذخیره"), QStringLiteral("save"), this);
     _save->setObjectName(QStringLiteral("add-note-save"));
+    ShortcutBindings::bindButton(_save);
     _save->setOnPressed(std::move(onSave));
     _cancel = new SecondaryButton(QStringLiteral("انصراف"), MaterialIcons::close, this);
     _cancel->setObjectName(QStringLiteral("add-note-cancel"));

@@ -1,4 +1,5 @@
 #include "screens/projects/widgets/case_file_grid.h"
+#include "widgets/general/item_view_focus.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@ CaseFileGrid::CaseFileGrid(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setMouseTracking(false);
+    ItemViewFocus::attach(this);
     _longPress->setSingleShot(true);
     _longPress->setInterval(longPressMs);
     connect(_longPress, &QTimer::timeout, this, [this] {

@@ -8,6 +8,7 @@
 #include "widgets/general/material_icons.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
+#include "widgets/general/shortcut_bindings.h"
 #include "widgets/general/themed.h"
 
 #include <QHBoxLayout>
@@ -73,6 +74,7 @@ QCoro::Task<std::optional<EditNoteSheet::Edit>> EditNoteSheet::show(QWidget *con
     buttons->setSpacing(12);
     auto *save = new PrimaryButton(QStringLiteral("ذخیره"), {}, card);
     save->setObjectName(QStringLiteral("edit-note-save"));
+    ShortcutBindings::bindButton(save);
     auto saveNote = [sheet, subject, text, edit] {
         *edit = Edit{subject->text(), text->text()};
         sheet->close(true);

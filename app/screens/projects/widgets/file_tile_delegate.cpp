@@ -4,6 +4,7 @@
 #include "screens/projects/widgets/case_file_list_model.h"
 #include "screens/projects/widgets/file_icon.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/focus_ring.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/rtl_mirror.h"
 
@@ -64,13 +65,8 @@ void FileTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(QPen(border, borderWidth));
     painter->setBrush(fill);
     painter->drawRoundedRect(card, cornerRadius, cornerRadius);
-    if (option.state & QStyle::State_HasFocus) {
-        QColor ring = colors.primary;
-        ring.setAlphaF(0.4);
-        painter->setPen(QPen(ring, 2, Qt::DotLine));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(card.adjusted(3, 3, -3, -3), cornerRadius - 3, cornerRadius - 3);
-    }
+    if (option.state & QStyle::State_HasFocus)
+        FocusRing::paint(*painter, card, cornerRadius);
 
     const QFont font = AppFonts::vazir(titlePixelSize, QFont::Bold);
     const QFontMetricsF metrics(font);

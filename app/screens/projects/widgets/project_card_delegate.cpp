@@ -6,6 +6,7 @@
 #include "screens/projects/widgets/project_list_model.h"
 #include "utils/case_status_utils.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/focus_ring.h"
 #include "widgets/general/frame_painter.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/rtl_mirror.h"
@@ -354,6 +355,8 @@ void ProjectCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (hovered || focused)
         border = colors.primary;
     paintFrame(*painter, card, softCardShadow(theme), background, border);
+    if (focused)
+        FocusRing::paint(*painter, card, cornerRadius);
 
     // Title and pill.
     const qreal innerLeft = card.left() + padding;

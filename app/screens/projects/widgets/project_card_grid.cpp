@@ -2,6 +2,7 @@
 
 #include "screens/projects/widgets/project_card_delegate.h"
 #include "screens/projects/widgets/project_list_model.h"
+#include "widgets/general/item_view_focus.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,6 +19,7 @@ namespace kelvora {
 ProjectCardGrid::ProjectCardGrid(QWidget *parent)
     : QAbstractItemView(parent), _delegate(new ProjectCardDelegate(this)) {
     setItemDelegate(_delegate);
+    ItemViewFocus::attach(this);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);

@@ -67,6 +67,8 @@ public:
     // What the copy button copies and the toast it shows; empty without a copy button.
     QString copyText() const { return _copyText; }
     QString copyMessage() const { return _copyMessage; }
+    // The answer button's label ("نمایش پاسخ کلورا" or "نمایش لایحه"); empty without one.
+    QString answerLabel() const { return _answerLabel; }
 
     void paint(QPainter &painter, bool hovered = false, Target hoveredTarget = Target::none) const;
 

@@ -3,20 +3,27 @@
 #include "configs/theme.h"
 #include "platform/clipboard.h"
 #include "screens/projects/question_detail_screen.h"
+#include "screens/projects/widgets/timeline_focus_cursor.h"
 #include "utils/case_entry_type_catalog.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/card_surface.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/focus_ring.h"
+#include "widgets/general/focus_ring_overlay.h"
+#include "widgets/general/focus_tool_tip.h"
 #include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/themed.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,6 +56,9 @@ TimelineItemCard::TimelineItemCard(TimelineItem item, bool isLast, bool showTime
       _onEditNote(std::move(onEditNote)) {
     setObjectName(QStringLiteral("timeline-item-card"));
     setMouseTracking(true);
+    // The card's buttons are Tab stops one by one; the focus mark is painted here.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRingOverlay::setOwnRing(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -87,6 +97,8 @@ QSize TimelineItemCard::sizeHint() const {
 void TimelineItemCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     cardLayout().paint(painter, underMouse(), _hovered);
+    if (const auto target = focusedTarget(); target != TimelineCardLayout::Target::none)
+        FocusRing::paint(painter, cardLayout().targetRect(target).adjusted(-3, -3, 3, 3), 10);
 }
 
 void TimelineItemCard::mouseMoveEvent(QMouseEvent *event) {
@@ -108,6 +120,58 @@ void TimelineItemCard::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LayoutDirectionChange)
         _layout.reset();
     QWidget::changeEvent(event);
+}
+
+void TimelineItemCard::_focusOn(TimelineCardLayout::Target target) {
+    _focused = target;
+    const QString name = TimelineFocusCursor::targetName(cardLayout(), target);
+    setAccessibleName(name);
+    update();
+    FocusToolTip::showSoon(this, name, cardLayout().targetRect(target).toAlignedRect());
+    if (QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void TimelineItemCard::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    const QList<TimelineCardLayout::Target> targets = TimelineFocusCursor::targetsOf(cardLayout());
+    if (targets.isEmpty())
+        return;
+    if (event->reason() == Qt::BacktabFocusReason)
+        _focusOn(targets.last());
+    else if (event->reason() == Qt::TabFocusReason || !targets.contains(_focused))
+        _focusOn(targets.first());
+    else
+        _focusOn(_focused);
+}
+
+void TimelineItemCard::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    FocusToolTip::hide();
+    update();
+}
+
+bool TimelineItemCard::focusNextPrevChild(bool next) {
+    const QList<TimelineCardLayout::Target> targets = TimelineFocusCursor::targetsOf(cardLayout());
+    const qsizetype at = targets.indexOf(_focused) + (next ? 1 : -1);
+    if (hasFocus() && targets.contains(_focused) && at >= 0 && at < targets.size()) {
+        _focusOn(targets.at(at));
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TimelineItemCard::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        focusedTarget() != TimelineCardLayout::Target::none) {
+        event->accept();
+        activate(_focused);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TimelineItemCard::mouseReleaseEvent(QMouseEvent *event) {

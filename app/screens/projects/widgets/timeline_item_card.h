@@ -28,6 +28,11 @@ public:
     const TimelineCardLayout &cardLayout() const;
     // Presses one of the card's tappable parts, as a tap on it does.
     void activate(TimelineCardLayout::Target target);
+    // The part the keyboard focus is on (Tab moves through them in reading order, Space and
+    // Enter press it); none while the card has no focus.
+    TimelineCardLayout::Target focusedTarget() const {
+        return hasFocus() ? _focused : TimelineCardLayout::Target::none;
+    }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -52,9 +57,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     TimelineCardLayout::Options _layoutOptions() const;
+    void _focusOn(TimelineCardLayout::Target target);
 
     TimelineItem _item;
     bool _isLast;
@@ -63,6 +73,7 @@ private:
     EditHandler _onEditNote;
     mutable std::unique_ptr<TimelineCardLayout> _layout;
     TimelineCardLayout::Target _hovered = TimelineCardLayout::Target::none;
+    TimelineCardLayout::Target _focused = TimelineCardLayout::Target::none;
 };
 
 } // namespace kelvora

@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "screens/projects/widgets/timeline_add_action_row.h"
+#include "screens/projects/widgets/timeline_focus_cursor.h"
 #include "screens/projects/widgets/timeline_item_card.h"
 
 #include <QMouseEvent>
@@ -39,6 +40,10 @@ TimelineListView::TimelineListView(QWidget *parent) : QAbstractScrollArea(parent
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(40);
     _addRow = new TimelineAddActionRow(viewport());
+    // After the add row, so Tab reaches the cards after its buttons; the list itself is no Tab
+    // stop of its own (the cursor is).
+    _cursor = new TimelineFocusCursor(this, viewport());
+    setFocusPolicy(Qt::ClickFocus);
     _aheadTimer.setInterval(0);
     connect(&_aheadTimer, &QTimer::timeout, this, [this] {
         if (!isVisible() || (!_paintAhead() && !_warmNextKind()))
@@ -60,6 +65,7 @@ void TimelineListView::setRows(QList<TimelineItem> rows) {
     _layoutWidth = -1;
     _hoveredRow = -1;
     _relayout();
+    _cursor->reset();
     viewport()->update();
 }
 
@@ -104,6 +110,7 @@ void TimelineListView::_relayout() {
     _recomputeOffsets();
     _updateScrollRange();
     _placeHeader();
+    _cursor->follow();
 }
 
 void TimelineListView::_dropImages() {
@@ -293,6 +300,7 @@ void TimelineListView::resizeEvent(QResizeEvent *event) {
 void TimelineListView::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy);
     _placeHeader();
+    _cursor->follow();
 }
 
 bool TimelineListView::viewportEvent(QEvent *event) {

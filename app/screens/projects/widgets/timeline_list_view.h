@@ -17,6 +17,7 @@
 namespace kelvora {
 
 class TimelineAddActionRow;
+class TimelineFocusCursor;
 
 // A scrolling timeline: the add-action row, then one painted card per row. Rows are laid out
 // once per width and only the visible ones are painted, so a case with thousands of entries
@@ -40,6 +41,8 @@ public:
     void setOnEditNote(EditHandler handler);
     void setColumn(int maxContentWidth, qreal widthFraction, int padding);
     TimelineAddActionRow *addActionRow() const { return _addRow; }
+    // What Tab reaches the cards' buttons with (after the add-action row).
+    TimelineFocusCursor *focusCursor() const { return _cursor; }
 
     // Where row `index` sits in the scrolled content, and its layout at the current width.
     QRect rowRect(int index) const;
@@ -84,6 +87,7 @@ private:
     QList<TimelineItem> _rows;
     EditHandler _onEditNote;
     TimelineAddActionRow *_addRow;
+    TimelineFocusCursor *_cursor;
     int _maxContentWidth = 620;
     qreal _widthFraction = 0.86;
     int _padding = 0;
