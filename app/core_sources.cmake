@@ -114,6 +114,8 @@ set(KELVORA_CORE_SOURCES
     platform/memory_secret_store.h
     platform/module_library.cpp
     platform/module_library.h
+    platform/pdf_module.cpp
+    platform/pdf_module.h
     platform/secret_store.cpp
     platform/secret_store.h
     platform/sms_code_listener.cpp
@@ -194,6 +196,10 @@ set(KELVORA_CORE_SOURCES
     utils/diagnostics.h
     utils/document_resources.cpp
     utils/document_resources.h
+    utils/document_kind.cpp
+    utils/document_kind.h
+    utils/file_copy.cpp
+    utils/file_copy.h
     utils/html_text_utils.cpp
     utils/html_text_utils.h
     utils/jalali_date.cpp
@@ -207,6 +213,8 @@ set(KELVORA_CORE_SOURCES
     utils/off_thread.h
     utils/persian_digits.cpp
     utils/persian_digits.h
+    utils/preview_document.cpp
+    utils/preview_document.h
     utils/readable_color.cpp
     utils/readable_color.h
     utils/safe_file_name.cpp

@@ -64,6 +64,28 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(QStringList e
         nameFilter(QStringLiteral("فایل‌های مجاز"), extensions));
 }
 
+QCoro::Task<std::optional<QString>> DesktopFilePicker::pickSaveFile(QString suggestedName,
+                                                                    QStringList extensions) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(dialogParent(), QStringLiteral("ذخیره در..."), documents,
+                        nameFilter(QStringLiteral("فایل"), extensions));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (!extensions.isEmpty())
+        dialog->setDefaultSuffix(extensions.first());
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
 QCoro::Task<std::optional<PickedFile>>
 DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) {
     QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), caption, folder, filter);

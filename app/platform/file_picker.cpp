@@ -16,6 +16,10 @@ public:
         throw unavailable();
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString, QStringList) override {
+        throw unavailable();
+        co_return std::nullopt;
+    }
 
 private:
     static FilePickerError unavailable() {

@@ -1,5 +1,9 @@
 #include "support/fake_file_picker.h"
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 using namespace kelvora;
 
 QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickImage(FileSource source) {
@@ -10,6 +14,14 @@ QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickImage(FileSource sour
 QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(QStringList extensions) {
     extensionRequests.append(extensions);
     co_return _next();
+}
+
+QCoro::Task<std::optional<QString>> FakeFilePicker::pickSaveFile(QString suggestedName,
+                                                                 QStringList extensions) {
+    saveRequests.append({suggestedName, extensions});
+    while (holdSaves)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
 }
 
 std::optional<PickedFile> FakeFilePicker::_next() {

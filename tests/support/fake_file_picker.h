@@ -18,6 +18,8 @@ public:
 
     QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName,
+                                                     QStringList extensions) override;
 
     void answer(std::optional<PickedFile> file) { answers.append(Answer(std::move(file))); }
     void fail(const QString &code, const QString &message) {
@@ -28,6 +30,16 @@ public:
     QList<FileSource> imageSources;       // one per pickImage call
     QList<QStringList> extensionRequests; // one per pickFile call
     int calls() const { return int(imageSources.size() + extensionRequests.size()); }
+
+    // Save picks answer from their own queue: a path, or none (cancelled) when it is empty.
+    struct SaveRequest {
+        QString suggestedName;
+        QStringList extensions;
+    };
+    QList<std::optional<QString>> saveAnswers;
+    QList<SaveRequest> saveRequests; // one per pickSaveFile call
+    // While true a save pick stays open (a dialog nobody answers); it answers once false.
+    bool holdSaves = false;
 
     // Installs a fresh fake as the process-wide picker and returns it.
     static std::shared_ptr<FakeFilePicker> install();
