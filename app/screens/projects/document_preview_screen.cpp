@@ -104,6 +104,7 @@ QToolButton *toolButton(const QString &key, const QString &icon, const QString &
     button->setAutoRaise(true);
     button->setFont(AppFonts::vazir(13, QFont::Medium));
     button->setMinimumHeight(40);
+    button->setIconSize(QSize(22, 22));
     Themed::setIcon(button, icon, IconVariant::filled, &ColorScheme::primary, 22);
     return button;
 }
