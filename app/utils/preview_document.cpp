@@ -58,7 +58,7 @@ PreviewDocument PreviewDocument::load(const QString &path) {
         document._failure = Failure::notPreviewable;
         return document;
     }
-    if (file.size() > maxFileBytes) {
+    if (file.size() > (document._kind == DocumentKind::image ? maxImageFileBytes : maxFileBytes)) {
         document._failure = Failure::tooLarge;
         return document;
     }

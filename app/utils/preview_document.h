@@ -30,8 +30,10 @@ public:
         notPreviewable,  // neither a PDF nor a picture
     };
 
-    // The largest file the preview reads, and the largest picture it decodes.
+    // The largest PDF the preview opens, the largest picture file it reads into memory and
+    // the most pixels it decodes a picture to.
     static constexpr qint64 maxFileBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 maxImageFileBytes = 100LL * 1024 * 1024;
     static constexpr qint64 maxImagePixels = 64LL * 1024 * 1024;
 
     // Reads the file at `path`; its kind is decided by DocumentKinds from its first bytes and

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kelvora;
@@ -81,6 +82,22 @@ private Q_SLOTS:
         claimed.setData(SampleDocuments::pngClaiming(QSize(9000, 9000)));
         claimed.open(QIODevice::ReadOnly);
         QCOMPARE(QImageReader(&claimed).size(), QSize(9000, 9000));
+    }
+
+    // A picture file over the bound is not read at all; a sparse file makes one cheaply.
+    void largePictureFileIsRefused() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("huge.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(SampleDocuments::image(QSize(4, 4), Qt::red, "png"));
+        QVERIFY(file.resize(PreviewDocument::maxImageFileBytes + 1));
+        file.close();
+        const PreviewDocument document = PreviewDocument::load(file.fileName());
+        QCOMPARE(document.kind(), DocumentKind::image);
+        QCOMPARE(document.failure(), PreviewDocument::Failure::tooLarge);
+        QVERIFY(document.image().isNull());
+        QCOMPARE(PreviewDocument::load(dir.filePath(QStringLiteral("gone.png"))).failure(),
+                 PreviewDocument::Failure::missingFile);
     }
 };
 

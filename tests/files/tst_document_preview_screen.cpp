@@ -178,6 +178,15 @@ void TestDocumentPreviewScreen::pdfPagesAndZoom() {
     // The page is still the one that was shown; zoom does not move it.
     QCOMPARE(screen->currentPage(), 1);
 
+    // Zooming in stops where the drawn page would grow past its bound.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(scroll, Qt::Key_Equal, Qt::ControlModifier);
+    QVERIFY(screen->scale() <= DocumentPreviewScreen::maxScale);
+    QVERIFY(!requireChild<QAbstractButton>(screen, "preview-zoom-in")->isEnabled());
+    const QSize largest = screen->shownPageSize() * screen->devicePixelRatioF();
+    QVERIFY(std::max(largest.width(), largest.height()) <= DocumentPreviewScreen::maxRenderSide);
+    QTest::keyClick(scroll, Qt::Key_0, Qt::ControlModifier);
+
     // A fitted page follows the window's width; a zoomed one keeps its size.
     _window->resize(700, 760);
     QTRY_VERIFY(screen->shownPageSize().width() < fittedSize.width());

@@ -261,10 +261,10 @@ qreal DocumentPreviewScreen::_fittedScale() const {
     const QSize view = _scroll->viewport()->size();
     const qreal across = qMax(1, view.width() - 2 * pageMargin) / units.width();
     if (_document.pdf())
-        return std::clamp(across, minScale, maxScale);
+        return std::clamp(across, minScale, _largestScale());
     // A picture fits inside the view and is never blown up past its own size.
     const qreal down = qMax(1, view.height() - 2 * pageMargin) / units.height();
-    return std::clamp(std::min({across, down, qreal(1)}), minScale, maxScale);
+    return std::clamp(std::min({across, down, qreal(1)}), minScale, _largestScale());
 }
 
 qreal DocumentPreviewScreen::scale() const {
@@ -308,16 +308,19 @@ void DocumentPreviewScreen::fit() {
     _updateChrome();
 }
 
+qreal DocumentPreviewScreen::_largestScale() const {
+    // The page is never drawn larger than maxRenderSide device pixels on its longer side.
+    const QSizeF units = _pageUnits();
+    if (units.isEmpty())
+        return maxScale;
+    const qreal side = std::max(units.width(), units.height()) * devicePixelRatioF();
+    return std::max(minScale, std::min(maxScale, maxRenderSide / side));
+}
+
 void DocumentPreviewScreen::_setScale(qreal scale) {
     if (!_document.isReadable())
         return;
-    // The page is never drawn larger than maxRenderSide device pixels on its longer side.
-    const QSizeF units = _pageUnits();
-    const qreal ratio = devicePixelRatioF();
-    const qreal largest = units.isEmpty()
-                              ? maxScale
-                              : maxRenderSide / (std::max(units.width(), units.height()) * ratio);
-    _scale = std::clamp(scale, minScale, std::min(maxScale, largest));
+    _scale = std::clamp(scale, minScale, _largestScale());
     _fitted = false;
     _render();
     _updateChrome();
@@ -393,7 +396,7 @@ void DocumentPreviewScreen::_updateChrome() {
     const qreal shown = scale();
     const qreal percent = shown * 100 / (_document.pdf() ? pointsToPixels : 1);
     _zoomLabel->setText(PersianDigits::number(qRound(percent)) + QStringLiteral("٪"));
-    _zoomInButton->setEnabled(readable && shown < maxScale - 1e-9);
+    _zoomInButton->setEnabled(readable && shown < _largestScale() - 1e-9);
     _zoomOutButton->setEnabled(readable && shown > minScale + 1e-9);
     _fitButton->setEnabled(readable && !_fitted);
     _saveButton->setEnabled(!_saving);

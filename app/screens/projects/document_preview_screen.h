@@ -57,9 +57,10 @@ public:
 
     static constexpr qreal zoomStep = 1.25;
     static constexpr qreal minScale = 0.1;
-    static constexpr qreal maxScale = 8.0;
-    // The longest side a page is drawn at, in device pixels, whatever the zoom.
-    static constexpr int maxRenderSide = 8000;
+    static constexpr qreal maxScale = 6.0;
+    // The longest side a page is drawn at, in device pixels, whatever the zoom (an A4 page
+    // at that size is some 70 MB of picture).
+    static constexpr int maxRenderSide = 5000;
     static constexpr int pageMargin = 16;
 
 Q_SIGNALS:
@@ -77,6 +78,7 @@ private:
     void _openExternally();
     void _setScale(qreal scale);
     qreal _fittedScale() const;
+    qreal _largestScale() const;
     QSizeF _pageUnits() const;
     void _render();
     void _updateChrome();
