@@ -70,8 +70,14 @@ double openToFirstPage(Navigator *navigator, const QString &path) {
     navigator->push(screen);
     if (shownAt < 0)
         loop.exec();
-    if (screen->failure() != PreviewDocument::Failure::none)
+    if (screen->failure() != PreviewDocument::Failure::none || screen->pageCount() < 1) {
         std::fprintf(stderr, "the preview could not show %s\n", qPrintable(path));
+        shownAt = -1;
+    } else if (screen->kind() == DocumentKind::pdf && screen->pageCount() != pageCount) {
+        std::fprintf(stderr, "the preview counted %d pages, not %d\n", screen->pageCount(),
+                     pageCount);
+        shownAt = -1;
+    }
     screen->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return shownAt;
