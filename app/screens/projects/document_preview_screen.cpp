@@ -391,6 +391,7 @@ void DocumentPreviewScreen::_updateChrome() {
     _pageGroup->setVisible(paged);
     _zoomGroup->setVisible(readable);
     _pageLabel->setText(pageText());
+    _canvas->setAccessibleName(paged ? pageText() : _title);
     _previousButton->setEnabled(paged && _page > 0);
     _nextButton->setEnabled(paged && _page + 1 < pageCount());
     const qreal shown = scale();
