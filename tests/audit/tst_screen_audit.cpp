@@ -511,6 +511,17 @@ QList<TestScreenAudit::Screen> TestScreenAudit::screens() {
                  return false;
              return t._push(new DocumentPreviewScreen(path, AuditData::longCaseTitle));
          }},
+        {"document-preview-picture",
+         [](TestScreenAudit &t) {
+             static QTemporaryDir dir;
+             const QString path = dir.filePath(QStringLiteral("receipt.jpg"));
+             if (!QFile::exists(path) &&
+                 !SampleDocuments::write(
+                     path,
+                     SampleDocuments::image(QSize(1200, 1600), QColor(0x8a, 0x6d, 0x3b), "jpeg")))
+                 return false;
+             return t._push(new DocumentPreviewScreen(path, AuditData::longCaseTitle));
+         }},
         {"document-preview-damaged",
          [](TestScreenAudit &t) {
              static QTemporaryDir dir;
