@@ -53,7 +53,8 @@ PreviewDocument PreviewDocument::load(const QString &path) {
         return document;
     }
     const QString name = QFileInfo(path).fileName();
-    document._kind = DocumentKinds::decide(file.read(DocumentKinds::headBytes), name);
+    const QByteArray head = file.read(DocumentKinds::headBytes);
+    document._kind = DocumentKinds::decide(head, name);
     if (document._kind == DocumentKind::other) {
         document._failure = Failure::notPreviewable;
         return document;
@@ -69,6 +70,12 @@ PreviewDocument PreviewDocument::load(const QString &path) {
         return document;
     }
     file.close();
+    if (!DocumentKinds::hasPdfHeader(head)) {
+        // Only its name calls it a PDF. The reader would refuse it too, and keeps some memory
+        // of every document it refused.
+        document._failure = Failure::damagedPdf;
+        return document;
+    }
     PdfModule::Opened opened = PdfModule::open(path);
     switch (opened.status) {
     case PdfModule::Status::opened:
