@@ -123,6 +123,8 @@ set(KELVORA_CORE_SOURCES
     platform/module_library.cpp
     platform/module_library.h
     platform/reminder_tray.h
+    platform/pdf_module.cpp
+    platform/pdf_module.h
     platform/secret_store.cpp
     platform/secret_store.h
     platform/sms_code_listener.cpp
@@ -207,6 +209,10 @@ set(KELVORA_CORE_SOURCES
     utils/diagnostics.h
     utils/document_resources.cpp
     utils/document_resources.h
+    utils/document_kind.cpp
+    utils/document_kind.h
+    utils/file_copy.cpp
+    utils/file_copy.h
     utils/html_text_utils.cpp
     utils/html_text_utils.h
     utils/icalendar_writer.cpp
@@ -224,6 +230,8 @@ set(KELVORA_CORE_SOURCES
     utils/persian_digits.h
     utils/project_search.cpp
     utils/project_search.h
+    utils/preview_document.cpp
+    utils/preview_document.h
     utils/readable_color.cpp
     utils/readable_color.h
     utils/safe_file_name.cpp

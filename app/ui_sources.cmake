@@ -111,6 +111,8 @@ set(KELVORA_UI_SOURCES
     screens/projects/create_case_screen.h
     screens/projects/create_question_screen.cpp
     screens/projects/create_question_screen.h
+    screens/projects/document_preview_screen.cpp
+    screens/projects/document_preview_screen.h
     screens/projects/edit_project_screen.cpp
     screens/projects/edit_project_screen.h
     screens/projects/painters/dashed_line_painter.cpp

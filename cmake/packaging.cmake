@@ -13,7 +13,7 @@ set(KELVORA_ICON_SVG ${CMAKE_SOURCE_DIR}/tools/icon/kelvora_icon.svg)
 
 if(WIN32)
     # Everything sits beside kelvora.exe: the library, Qt (windeployqt) and the other DLLs.
-    install(TARGETS kelvora app kelvora-core kelvora-camera kelvora-network
+    install(TARGETS kelvora app kelvora-core kelvora-camera kelvora-network kelvora-pdf
         RUNTIME_DEPENDENCY_SET kelvora_runtime
         RUNTIME DESTINATION .
         LIBRARY DESTINATION .
@@ -22,7 +22,7 @@ if(WIN32)
     # plug-ins and translations.
     install(RUNTIME_DEPENDENCY_SET kelvora_runtime
         PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-            "^qt6(core|gui|widgets|network|svg|dbus)d?\\.dll$"
+            "^qt6(core|gui|widgets|network|svg|dbus|pdf)d?\\.dll$"
         POST_EXCLUDE_REGEXES ".*[/\\\\][Ss]ystem32[/\\\\].*"
         DIRECTORIES $<TARGET_FILE_DIR:Qt6::Core> $<TARGET_FILE_DIR:qt6keychain>
             $<TARGET_FILE_DIR:QCoro6::Core>
@@ -43,6 +43,7 @@ if(WIN32)
                 \"\${prefix}/$<TARGET_FILE_NAME:kelvora>\" \"\${prefix}/$<TARGET_FILE_NAME:app>\"
                 \"\${prefix}/$<TARGET_FILE_NAME:kelvora-core>\"
                 \"\${prefix}/$<TARGET_FILE_NAME:kelvora-network>\"
+                \"\${prefix}/$<TARGET_FILE_NAME:kelvora-pdf>\"
             RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR \"windeployqt failed: \${result}\")
@@ -57,6 +58,8 @@ else()
     install(TARGETS app kelvora-core LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
     # Loaded from beside the library when a photo is taken, and on the first request.
     install(TARGETS kelvora-camera kelvora-network LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
+    # Loaded when the first PDF is previewed.
+    install(TARGETS kelvora-pdf LIBRARY DESTINATION ${KELVORA_INSTALL_LIBDIR})
 
     install(FILES ${KELVORA_PACKAGING_DIR}/${KELVORA_APP_ID}.desktop
         DESTINATION share/applications)

@@ -64,6 +64,34 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(QStringList e
         nameFilter(QStringLiteral("فایل‌های مجاز"), extensions));
 }
 
+QCoro::Task<std::optional<QString>> DesktopFilePicker::pickSaveFile(QString suggestedName,
+                                                                    QStringList extensions) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), QStringLiteral("ذخیره در..."),
+                                                   QDir(documents).filePath(suggestedName),
+                                                   nameFilter(QStringLiteral("فایل"), extensions));
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (!extensions.isEmpty())
+        dialog->setDefaultSuffix(extensions.first());
+    dialog->open();
+    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    QString path = chosen.first();
+    // Some platform dialogs do not add the default suffix.
+    const bool known = std::any_of(extensions.begin(), extensions.end(), [&path](const QString &e) {
+        return path.endsWith(u'.' + e, Qt::CaseInsensitive);
+    });
+    if (!extensions.isEmpty() && !known)
+        path += u'.' + extensions.first();
+    co_return path;
+}
+
 QCoro::Task<std::optional<PickedFile>>
 DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) {
     QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), caption, folder, filter);
@@ -78,30 +106,6 @@ DesktopFilePicker::_openDialog(QString caption, QString folder, QString filter) 
     if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::nullopt;
     co_return PickedFile::fromPath(chosen.first());
-}
-
-QCoro::Task<std::optional<QString>>
-DesktopFilePicker::pickSaveLocation(QString suggestedName, QString label, QString extension) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(dialogParent(), QStringLiteral("ذخیرهٔ فایل"),
-                        QDir(documents).filePath(suggestedName), nameFilter(label, {extension}));
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(extension);
-    dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (code != QDialog::Accepted || chosen.isEmpty() || chosen.first().isEmpty())
-        co_return std::nullopt;
-    QString path = chosen.first();
-    // Some platform dialogs do not add the default suffix.
-    if (!path.endsWith(u'.' + extension, Qt::CaseInsensitive))
-        path += u'.' + extension;
-    co_return path;
 }
 
 QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::_capturePhoto() {

@@ -16,6 +16,10 @@ public:
         throw unavailable();
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString, QStringList) override {
+        throw unavailable();
+        co_return std::nullopt;
+    }
 
 public:
     static FilePickerError unavailable() {
@@ -34,11 +38,6 @@ std::shared_ptr<FilePicker> &installed() {
 FilePickerError::FilePickerError(const QString &code, const QString &message)
     : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()), _code(code),
       _message(message) {}
-
-QCoro::Task<std::optional<QString>> FilePicker::pickSaveLocation(QString, QString, QString) {
-    throw MissingFilePicker::unavailable();
-    co_return std::nullopt;
-}
 
 FilePicker &FilePicker::instance() {
     static MissingFilePicker missing;

@@ -36,12 +36,11 @@ public:
     virtual QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) = 0;
     // One file whose extension is among `extensions` (lower case, without dots).
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) = 0;
-    // Where to save a new file: the path chosen in a save dialog that starts with
-    // `suggestedName` in the documents folder and lists files of `extension` (lower case,
-    // without the dot) under `label`, or none when the user cancelled. The path ends with the
-    // extension. Pickers that cannot save fail with the code "no_picker".
-    virtual QCoro::Task<std::optional<QString>> pickSaveLocation(QString suggestedName,
-                                                                 QString label, QString extension);
+    // A path to save a file at, chosen in the system's save dialog: offered as
+    // `suggestedName` in the documents folder, filtered to `extensions` (lower case, without
+    // dots). None when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName,
+                                                             QStringList extensions) = 0;
 
     // The process-wide picker: the one installed last. The program installs the desktop
     // pickers at its start and tests their own; with none installed every pick fails with the

@@ -27,7 +27,7 @@ namespace kelvora {
 // Only the slots are here. Screens that can name what they open push it themselves: the sign-in
 // and profile-completion screens the shell, the case workspace its files, its edit form and a
 // question's answer, the legal search its results and articles, the profile tab the questions
-// page.
+// page, the case files screen the preview of a PDF or a picture.
 
 namespace {
 

@@ -79,14 +79,15 @@ if(NOT description MATCHES "\n .+")
     fail("Description has no long text: ${description}")
 endif()
 
-# File list: the program, its two libraries and network module, the menu entry, the metainfo and
-# every icon.
+# File list: the program, its two libraries, its network and PDF modules, the menu entry, the
+# metainfo and every icon.
 run(listing ${DPKG_DEB} -c ${deb})
 set(expected
     ./usr/bin/kelvora
     ./usr/lib/libkelvora-app.so
     ./usr/lib/libkelvora-core.so
     ./usr/lib/kelvora-network.so
+    ./usr/lib/kelvora-pdf.so
     ./usr/share/applications/${APP_ID}.desktop
     ./usr/share/metainfo/${APP_ID}.metainfo.xml
     ./usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
@@ -187,6 +188,11 @@ endif()
 run(module_libraries ${clean_env} ${LDD} ${root}/usr/lib/kelvora-network.so)
 if(module_libraries MATCHES "not found" OR NOT module_libraries MATCHES "libQt6Network")
     fail("the unpacked network module does not find its libraries:\n${module_libraries}")
+endif()
+# So does the PDF module of the document preview.
+run(pdf_libraries ${clean_env} ${LDD} ${root}/usr/lib/kelvora-pdf.so)
+if(pdf_libraries MATCHES "not found" OR NOT pdf_libraries MATCHES "libQt6Pdf")
+    fail("the unpacked PDF module does not find its libraries:\n${pdf_libraries}")
 endif()
 
 # Starts from the unpacked tree, paints its first frame and exits 0. Its data goes to a folder

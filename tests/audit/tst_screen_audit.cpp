@@ -18,6 +18,7 @@
 #include "screens/projects/case_files_screen.h"
 #include "screens/projects/create_case_screen.h"
 #include "screens/projects/create_question_screen.h"
+#include "screens/projects/document_preview_screen.h"
 #include "screens/projects/edit_project_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/question_detail_screen.h"
@@ -32,6 +33,7 @@
 #include "support/await_task.h"
 #include "support/look_checks.h"
 #include "support/program_look.h"
+#include "support/sample_documents.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "utils/json_read.h"
@@ -46,10 +48,12 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
@@ -525,6 +529,33 @@ QList<TestScreenAudit::Screen> TestScreenAudit::screens() {
         {"case-files",
          [](TestScreenAudit &t) {
              return t._push(new CaseFilesScreen(7, AuditData::longCaseTitle));
+         }},
+        {"document-preview",
+         [](TestScreenAudit &t) {
+             static QTemporaryDir dir;
+             const QString path = dir.filePath(QStringLiteral("brief.pdf"));
+             if (!QFile::exists(path) && !SampleDocuments::writePdf(path, 12))
+                 return false;
+             return t._push(new DocumentPreviewScreen(path, AuditData::longCaseTitle));
+         }},
+        {"document-preview-picture",
+         [](TestScreenAudit &t) {
+             static QTemporaryDir dir;
+             const QString path = dir.filePath(QStringLiteral("receipt.jpg"));
+             if (!QFile::exists(path) &&
+                 !SampleDocuments::write(
+                     path,
+                     SampleDocuments::image(QSize(1200, 1600), QColor(0x8a, 0x6d, 0x3b), "jpeg")))
+                 return false;
+             return t._push(new DocumentPreviewScreen(path, AuditData::longCaseTitle));
+         }},
+        {"document-preview-damaged",
+         [](TestScreenAudit &t) {
+             static QTemporaryDir dir;
+             const QString path = dir.filePath(QStringLiteral("scan.pdf"));
+             if (!SampleDocuments::write(path, "%PDF-1.4 cut off"))
+                 return false;
+             return t._push(new DocumentPreviewScreen(path, AuditData::longCaseTitle));
          }},
         {"file-title-dialog",
          [](TestScreenAudit &t) {

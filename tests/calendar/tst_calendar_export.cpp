@@ -116,7 +116,10 @@ void TestCalendarExport::overviewButtonSavesTheCase() {
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(toastText(), CalendarExport::savedMessage());
     // The suggested name is a safe file name (the "/" of the title is not a folder).
-    QCOMPARE(_picker->saveRequests, QStringList{QStringLiteral("جلسه - فسخ قرارداد_اجاره 2.ics")});
+    QCOMPARE(_picker->saveRequests.size(), 1);
+    QCOMPARE(_picker->saveRequests[0].suggestedName,
+             QStringLiteral("جلسه - فسخ قرارداد_اجاره 2.ics"));
+    QCOMPARE(_picker->saveRequests[0].extensions, QStringList{QStringLiteral("ics")});
     const QByteArray text = fileText(path);
     QCOMPARE(text.count("BEGIN:VEVENT"), 1);
     QVERIFY(text.contains(
@@ -168,7 +171,7 @@ void TestCalendarExport::manyCasesInOneFile() {
                                        caseWith(3, QStringLiteral("2026-12-24T10:00:00"))};
     QVERIFY(QCoro::waitFor(
         CalendarExport::saveSessions(page, cases, CalendarExport::agendaSuggestedName())));
-    QCOMPARE(_picker->saveRequests.last(), CalendarExport::agendaSuggestedName());
+    QCOMPARE(_picker->saveRequests.last().suggestedName, CalendarExport::agendaSuggestedName());
     const QByteArray text = fileText(path);
     QCOMPARE(text.count("BEGIN:VEVENT"), 2);
     // No stored choice: both lead times.

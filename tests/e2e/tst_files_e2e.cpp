@@ -3,6 +3,7 @@
 #include "features/remote/remote_app_config.h"
 #include "models/user/verify_otp_request.h"
 #include "screens/projects/case_files_screen.h"
+#include "screens/projects/document_preview_screen.h"
 #include "screens/projects/widgets/case_file_grid.h"
 #include "services/StorageServices/file_storage_service.h"
 #include "services/api/auth_api.h"
@@ -13,6 +14,7 @@
 #include "support/fake_file_opener.h"
 #include "support/fake_file_picker.h"
 #include "support/program_look.h"
+#include "support/sample_documents.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/dialog.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -179,12 +182,12 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     QVERIFY(created.id > 0);
 
     const QString pdf = _local.filePath(QStringLiteral("قرارداد.pdf"));
-    QByteArray pdfBytes = "%PDF-1.4\n% Kelvora sample\n";
-    pdfBytes += QByteArray(40000, 'p');
+    QVERIFY(SampleDocuments::writePdf(pdf, 6));
+    QByteArray pdfBytes;
     {
         QFile file(pdf);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(pdfBytes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        pdfBytes = file.readAll();
     }
     const QString png = _local.filePath(QStringLiteral("receipt.png"));
     QImage image(40, 30, QImage::Format_RGB32);
@@ -226,12 +229,29 @@ void TestFilesEndToEnd::manageTheDocumentsOfACase() {
     QVERIFY(menu);
     QWidget *open = requireChild<QWidget>(menu, QStringLiteral("file-open-entry"));
     QTest::mouseClick(open, Qt::LeftButton, {}, open->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(_opener->opened.size(), 1, 10000);
+    // It is shown in the preview, page by page, before anything else opens it.
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<DocumentPreviewScreen *>(_navigator->currentPage()),
+                             10000);
+    auto *preview = static_cast<DocumentPreviewScreen *>(_navigator->currentPage());
+    QCOMPARE(preview->failure(), PreviewDocument::Failure::none);
+    QCOMPARE(preview->pageCount(), 6);
+    QTRY_VERIFY(!preview->shownPageSize().isEmpty());
+    QCOMPARE(requireChild<QLabel>(preview, "preview-page-label")->text(),
+             QStringLiteral("صفحه ۱ از ۶"));
+    screenshot(QStringLiteral("02b-preview-first-page"));
+    QTest::mouseClick(requireChild<QAbstractButton>(preview, "preview-next-page"), Qt::LeftButton);
+    QCOMPARE(requireChild<QLabel>(preview, "preview-page-label")->text(),
+             QStringLiteral("صفحه ۲ از ۶"));
+    QTest::mouseClick(requireChild<QAbstractButton>(preview, "preview-open-external"),
+                      Qt::LeftButton);
+    QCOMPARE(_opener->opened.size(), 1);
     const QString folder = FileStorageService::downloadFolder(created.id);
     QCOMPARE(_opener->opened.first(), folder + QStringLiteral("/قرارداد.pdf"));
     QFile opened(_opener->opened.first());
     QVERIFY(opened.open(QIODevice::ReadOnly));
     QCOMPARE(opened.readAll(), pdfBytes);
+    preview->close();
+    QTRY_COMPARE(_navigator->currentPage(), _screen);
 
     // Share the image.
     QTest::mouseClick(_screen->grid()->viewport(), Qt::LeftButton, {},

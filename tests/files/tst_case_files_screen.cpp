@@ -1,5 +1,6 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/projects/case_files_screen.h"
+#include "screens/projects/document_preview_screen.h"
 #include "screens/projects/widgets/case_file_dialogs.h"
 #include "screens/projects/widgets/case_file_grid.h"
 #include "services/StorageServices/file_storage_service.h"
@@ -10,6 +11,7 @@
 #include "support/fake_file_picker.h"
 #include "support/fake_url_launcher.h"
 #include "support/program_look.h"
+#include "support/sample_documents.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "widgets/general/custom_app_bar.h"
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void longPressSelectsAndTapsToggle();
     void tapOpensTheFileMenuAtThePoint();
     void openAndShareOne();
+    void openPreviewsPdfsAndPictures_data();
+    void openPreviewsPdfsAndPictures();
     void programNamedAsADocumentOpensAsTheDocument();
     void programWarningOffersTheFolder();
     void groupDelete_data();
@@ -356,12 +360,18 @@ void TestCaseFilesScreen::openAndShareOne() {
     CaseFilesScreen *screen = open();
     tap(screen->grid(), 1);
     choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
-    QTRY_COMPARE(_opener->opened.size(), 1);
+    // A ".pdf" is shown in the preview first (these bytes are no PDF: it says so there).
+    QTRY_VERIFY(qobject_cast<DocumentPreviewScreen *>(_navigator->currentPage()));
+    auto *preview = static_cast<DocumentPreviewScreen *>(_navigator->currentPage());
     const QString folder = FileStorageService::downloadFolder(caseId);
-    QCOMPARE(_opener->opened.first(), folder + QStringLiteral("/s2.pdf"));
-    QFile copy(_opener->opened.first());
+    QCOMPARE(preview->path(), folder + QStringLiteral("/s2.pdf"));
+    QCOMPARE(preview->failure(), PreviewDocument::Failure::damagedPdf);
+    QVERIFY(_opener->opened.isEmpty());
+    QFile copy(preview->path());
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("bytes of 2"));
+    preview->close();
+    QTRY_COMPARE(_navigator->currentPage(), screen);
 
     tap(screen->grid(), 0);
     choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-share"));
@@ -369,14 +379,66 @@ void TestCaseFilesScreen::openAndShareOne() {
     QCOMPARE(_opener->shares[0].paths, QStringList{folder + QStringLiteral("/s1.pdf")});
     QCOMPARE(_opener->shares[0].text, QStringLiteral("سند 1"));
     QTRY_COMPARE(currentToast(), CaseFilesScreen::sharedMessage(1));
+}
 
-    // The desktop refusing to open the file ends in the fixed message.
-    ToastHost::of(_window.get())->hideCurrent();
-    _opener->fails = true;
+void TestCaseFilesScreen::openPreviewsPdfsAndPictures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("previewed");
+    QTest::addColumn<int>("pages");
+    QTemporaryDir dir;
+    QVERIFY(SampleDocuments::writePdf(dir.filePath("b.pdf"), 3));
+    QFile pdfFile(dir.filePath("b.pdf"));
+    QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+    const QByteArray pdf = pdfFile.readAll();
+    QTest::newRow("pdf") << "brief.pdf" << pdf << true << 3;
+    QTest::newRow("picture") << "receipt.png" << SampleDocuments::image(QSize(40, 30), Qt::darkCyan)
+                             << true << 1;
+    // The server's name says nothing the preview knows; the bytes are a PDF.
+    QTest::newRow("pdf with no extension") << "scan" << pdf << true << 3;
+    QTest::newRow("word document")
+        << "brief.docx" << QByteArray("PK\x03\x04 a document", 16) << false << 0;
+    QTest::newRow("text") << "notes.txt" << QByteArray("plain words") << false << 0;
+}
+
+// PDFs and pictures open in the preview; every other kind goes to the default application
+// as it always did.
+void TestCaseFilesScreen::openPreviewsPdfsAndPictures() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, previewed);
+    QFETCH(int, pages);
+    _files.append(fileJson(1, QStringLiteral("سند"), name));
+    _server->on(QStringLiteral("/file/1/download"), [bytes](const RecordedRequest &) {
+        return ScriptedResponse{200, bytes};
+    });
+    CaseFilesScreen *screen = open();
+    QSignalSpy finished(screen, &CaseFilesScreen::operationFinished);
     tap(screen->grid(), 0);
     choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
-    QTRY_COMPARE(currentToast(), QStringLiteral("باز کردن فایل انجام نشد."));
-    QCOMPARE(ToastHost::of(_window.get())->currentKind(), ToastKind::error);
+    QTRY_COMPARE(finished.count(), 1);
+    const QString folder = FileStorageService::downloadFolder(caseId);
+    if (!previewed) {
+        QCOMPARE(_navigator->currentPage(), screen);
+        QCOMPARE(_opener->opened, QStringList{folder + u'/' + name});
+        // The desktop refusing to open it ends in the fixed message.
+        _opener->fails = true;
+        tap(screen->grid(), 0);
+        choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
+        QTRY_COMPARE(currentToast(), QStringLiteral("باز کردن فایل انجام نشد."));
+        QCOMPARE(ToastHost::of(_window.get())->currentKind(), ToastKind::error);
+        return;
+    }
+    auto *preview = qobject_cast<DocumentPreviewScreen *>(_navigator->currentPage());
+    QVERIFY(preview);
+    QVERIFY(_opener->opened.isEmpty());
+    QCOMPARE(preview->failure(), PreviewDocument::Failure::none);
+    QCOMPARE(preview->pageCount(), pages);
+    QCOMPARE(requireChild<CustomAppBar>(preview)->title(), QStringLiteral("سند"));
+    QVERIFY(preview->path().startsWith(folder + u'/'));
+    // Its back arrow returns to the files.
+    QTest::mouseClick(requireChild<CustomAppBar>(preview)->titleArea(), Qt::LeftButton);
+    QTRY_COMPARE(_navigator->currentPage(), screen);
 }
 
 void TestCaseFilesScreen::groupDelete_data() {
@@ -616,9 +678,14 @@ void TestCaseFilesScreen::programNamedAsADocumentOpensAsTheDocument() {
     CaseFilesScreen *screen = open();
     tap(screen->grid(), 0);
     choose(QStringLiteral("case-files-file-menu"), QStringLiteral("file-open"));
-    QTRY_COMPARE(_opener->opened.size(), 1);
-    QCOMPARE(_opener->opened.first(),
+    // As a PDF it is shown in the preview; its default application is the PDF reader's.
+    QTRY_VERIFY(qobject_cast<DocumentPreviewScreen *>(_navigator->currentPage()));
+    auto *preview = static_cast<DocumentPreviewScreen *>(_navigator->currentPage());
+    QCOMPARE(preview->path(),
              FileStorageService::downloadFolder(caseId) + QStringLiteral("/report.pdf"));
+    QTest::mouseClick(requireChild<QAbstractButton>(preview, "preview-open-external"),
+                      Qt::LeftButton);
+    QCOMPARE(_opener->opened, QStringList{preview->path()});
     QVERIFY(QDir(FileStorageService::downloadFolder(caseId))
                 .entryList({QStringLiteral("*.exe")}, QDir::Files)
                 .isEmpty());

@@ -18,6 +18,7 @@
 #include "screens/projects/case_files_screen.h"
 #include "screens/projects/create_case_screen.h"
 #include "screens/projects/create_question_screen.h"
+#include "screens/projects/document_preview_screen.h"
 #include "screens/projects/edit_project_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/project_pages.h"
@@ -1032,54 +1033,62 @@ QList<ScreenCase> screenCases() {
     // In this order the three parts of the run take about as long as each other.
     cases.append(homeOpens);
     cases.append(listOpens);
-    cases.append(
-        {QStringLiteral("case files, a file's menu: open, share and delete"), true,
-         [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
-         [](QWidget *screen) {
-             // The first file is opened, then shared, then deleted, each from its own menu
-             // once the one before has finished.
-             auto *files = static_cast<CaseFilesScreen *>(screen);
-             if (!files->property("watched").toBool()) {
-                 files->setProperty("watched", true);
-                 QObject::connect(files, &CaseFilesScreen::operationFinished, files, [files] {
-                     files->setProperty("finished", files->property("finished").toInt() + 1);
-                 });
-             }
-             if (files->state() != CaseFilesScreen::State::loaded)
-                 return;
-             if (Dialog *dialog = openDialog(screen, "file-delete-dialog")) {
-                 if (!dialog->property("answered").toBool()) {
-                     dialog->setProperty("answered", true);
-                     child<QAbstractButton>(dialog, "file-delete-dialog-confirm")->click();
-                 }
-                 return;
-             }
-             static const QStringList steps = {QStringLiteral("file-open"),
-                                               QStringLiteral("file-share"),
-                                               QStringLiteral("file-delete")};
-             const int step = files->property("step").toInt();
-             const int finished = files->property("finished").toInt();
-             if (step >= steps.size() || (step > 0 && finished <= files->property("at").toInt()))
-                 return;
-             for (QWidget *widget : QApplication::topLevelWidgets())
-                 if (auto *menu = qobject_cast<PopupMenu *>(widget);
-                     menu && menu->isVisible() &&
-                     menu->objectName() == QLatin1String("case-files-file-menu")) {
-                     if (auto *entry = menu->findChild<QWidget *>(steps[step] + "-entry")) {
-                         files->setProperty("step", step + 1);
-                         files->setProperty("at", finished);
-                         files->setProperty("menu", false);
-                         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
-                     }
-                     return;
-                 }
-             if (!files->property("menu").toBool()) {
-                 files->setProperty("menu", true);
-                 CaseFileGrid *grid = files->grid();
-                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                                   grid->tileRect(0).center());
-             }
-         }});
+    ScreenCase fileMenu{
+        QStringLiteral("case files, a file's menu: open, share and delete"), true,
+        [] { return new CaseFilesScreen(5, QStringLiteral("اجاره")); },
+        [](QWidget *screen) {
+            // The first file is opened (its preview is closed again once it is shown), then
+            // shared, then deleted, each from its own menu once the one before has finished.
+            auto *files = static_cast<CaseFilesScreen *>(screen);
+            if (Navigator *navigator = Navigator::of(files))
+                if (auto *preview =
+                        qobject_cast<DocumentPreviewScreen *>(navigator->currentPage())) {
+                    preview->close();
+                    return;
+                }
+            if (!files->property("watched").toBool()) {
+                files->setProperty("watched", true);
+                QObject::connect(files, &CaseFilesScreen::operationFinished, files, [files] {
+                    files->setProperty("finished", files->property("finished").toInt() + 1);
+                });
+            }
+            if (files->state() != CaseFilesScreen::State::loaded)
+                return;
+            if (Dialog *dialog = openDialog(screen, "file-delete-dialog")) {
+                if (!dialog->property("answered").toBool()) {
+                    dialog->setProperty("answered", true);
+                    child<QAbstractButton>(dialog, "file-delete-dialog-confirm")->click();
+                }
+                return;
+            }
+            static const QStringList steps = {QStringLiteral("file-open"),
+                                              QStringLiteral("file-share"),
+                                              QStringLiteral("file-delete")};
+            const int step = files->property("step").toInt();
+            const int finished = files->property("finished").toInt();
+            if (step >= steps.size() || (step > 0 && finished <= files->property("at").toInt()))
+                return;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *menu = qobject_cast<PopupMenu *>(widget);
+                    menu && menu->isVisible() &&
+                    menu->objectName() == QLatin1String("case-files-file-menu")) {
+                    if (auto *entry = menu->findChild<QWidget *>(steps[step] + "-entry")) {
+                        files->setProperty("step", step + 1);
+                        files->setProperty("at", finished);
+                        files->setProperty("menu", false);
+                        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+                    }
+                    return;
+                }
+            if (!files->property("menu").toBool()) {
+                files->setProperty("menu", true);
+                CaseFileGrid *grid = files->grid();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(0).center());
+            }
+        }};
+    // Opening the PDF pushes its preview over the files.
+    fileMenu.opensPages = true;
+    cases.append(fileMenu);
 
     // The case page's actions that open pages of their own: each is chosen once the case is
     // in, and the page it opens is left open (or answered) while the case page goes.

@@ -1,5 +1,9 @@
 #include "support/fake_file_picker.h"
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 using namespace kelvora;
 
 QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickImage(FileSource source) {
@@ -12,9 +16,11 @@ QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(QStringList exte
     co_return _next();
 }
 
-QCoro::Task<std::optional<QString>> FakeFilePicker::pickSaveLocation(QString suggestedName, QString,
-                                                                     QString) {
-    saveRequests.append(suggestedName);
+QCoro::Task<std::optional<QString>> FakeFilePicker::pickSaveFile(QString suggestedName,
+                                                                 QStringList extensions) {
+    saveRequests.append({suggestedName, extensions});
+    while (holdSaves)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
 }
 

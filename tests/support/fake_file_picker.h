@@ -18,9 +18,8 @@ public:
 
     QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
-    // Answers from `saveAnswers` (none when empty) and records the suggested name.
-    QCoro::Task<std::optional<QString>> pickSaveLocation(QString suggestedName, QString label,
-                                                         QString extension) override;
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName,
+                                                     QStringList extensions) override;
 
     void answer(std::optional<PickedFile> file) { answers.append(Answer(std::move(file))); }
     void fail(const QString &code, const QString &message) {
@@ -30,9 +29,17 @@ public:
     QList<Answer> answers;
     QList<FileSource> imageSources;       // one per pickImage call
     QList<QStringList> extensionRequests; // one per pickFile call
-    QList<std::optional<QString>> saveAnswers;
-    QStringList saveRequests; // the suggested name of each pickSaveLocation call
     int calls() const { return int(imageSources.size() + extensionRequests.size()); }
+
+    // Save picks answer from their own queue: a path, or none (cancelled) when it is empty.
+    struct SaveRequest {
+        QString suggestedName;
+        QStringList extensions;
+    };
+    QList<std::optional<QString>> saveAnswers;
+    QList<SaveRequest> saveRequests; // one per pickSaveFile call
+    // While true a save pick stays open (a dialog nobody answers); it answers once false.
+    bool holdSaves = false;
 
     // Installs a fresh fake as the process-wide picker and returns it.
     static std::shared_ptr<FakeFilePicker> install();

@@ -30,8 +30,9 @@ QCoro::Task<bool> CalendarExport::saveSessions(QWidget *from, QList<ProjectModel
     }
     std::optional<QString> path;
     try {
-        path = co_await FilePicker::instance().pickSaveLocation(
-            suggestedName, QStringLiteral("تقویم"), QStringLiteral("ics"));
+        // Named, not a temporary in the awaited call: GCC 12 mishandles those in coroutines.
+        const QStringList extensions{QStringLiteral("ics")};
+        path = co_await FilePicker::instance().pickSaveFile(suggestedName, extensions);
     } catch (const FilePickerError &error) {
         qCDebug(lcApp) << "Calendar save dialog failed:" << error.code();
         if (context)

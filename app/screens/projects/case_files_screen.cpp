@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "platform/file_opener.h"
+#include "screens/projects/document_preview_screen.h"
 #include "screens/projects/widgets/case_file_dialogs.h"
 #include "screens/projects/widgets/case_file_grid.h"
 #include "screens/projects/widgets/case_file_list_model.h"
@@ -17,6 +18,7 @@
 #include "widgets/general/custom_snack_bar.h"
 #include "widgets/general/eliding_label.h"
 #include "widgets/general/material_icons.h"
+#include "widgets/general/navigator.h"
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/progress_spinner.h"
 #include "widgets/general/responsive_page_width.h"
@@ -611,6 +613,15 @@ QCoro::Task<> CaseFilesScreen::_openFile(FileRecordModel file) {
                 throw StateError(QStringLiteral("نمایش فایل در پوشه انجام نشد"));
             Q_EMIT operationFinished();
             co_return;
+        }
+        if (DocumentPreviewScreen::previews(path)) {
+            // PDFs and pictures are shown here first; the preview offers the default
+            // application itself.
+            if (Navigator *navigator = Navigator::of(this)) {
+                navigator->push(new DocumentPreviewScreen(path, file.title));
+                Q_EMIT operationFinished();
+                co_return;
+            }
         }
         if (!FileOpener::instance().open(path))
             throw StateError(QStringLiteral(
