@@ -3,6 +3,7 @@
 #include "features/remote/startup_gate.h"
 #include "my_app.h"
 #include "platform/desktop_file_picker.h"
+#include "platform/desktop_save_file_picker.h"
 #include "screens/register_screens.h"
 #include "services/app_theme_service.h"
 #include "utils/diagnostics.h"
@@ -63,6 +64,8 @@ void main(QWidget *window, const QStringList &arguments) {
     configureApplication();
     // Every pick goes through the desktop's file dialogs and its camera.
     FilePicker::setInstance(std::make_shared<DesktopFilePicker>());
+    // Exported documents go where the desktop's save dialog says.
+    SaveFilePicker::setInstance(std::make_shared<DesktopSaveFilePicker>());
 
     registerScreens();
     // A screen nobody registered would show as a blank page somewhere in the program.

@@ -114,6 +114,8 @@ set(KELVORA_CORE_SOURCES
     platform/memory_secret_store.h
     platform/module_library.cpp
     platform/module_library.h
+    platform/save_file_picker.cpp
+    platform/save_file_picker.h
     platform/secret_store.cpp
     platform/secret_store.h
     platform/sms_code_listener.cpp
@@ -194,6 +196,14 @@ set(KELVORA_CORE_SOURCES
     utils/diagnostics.h
     utils/document_resources.cpp
     utils/document_resources.h
+    utils/docx_writer.cpp
+    utils/docx_writer.h
+    utils/export_document.cpp
+    utils/export_document.h
+    utils/export_file_name.cpp
+    utils/export_file_name.h
+    utils/export_file_writer.cpp
+    utils/export_file_writer.h
     utils/html_text_utils.cpp
     utils/html_text_utils.h
     utils/jalali_date.cpp
@@ -205,6 +215,8 @@ set(KELVORA_CORE_SOURCES
     utils/json_read.cpp
     utils/json_read.h
     utils/off_thread.h
+    utils/paged_document_layout.cpp
+    utils/paged_document_layout.h
     utils/persian_digits.cpp
     utils/persian_digits.h
     utils/readable_color.cpp

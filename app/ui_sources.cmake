@@ -25,6 +25,8 @@ set(KELVORA_UI_SOURCES
     platform/camera_module.h
     platform/desktop_file_picker.cpp
     platform/desktop_file_picker.h
+    platform/desktop_save_file_picker.cpp
+    platform/desktop_save_file_picker.h
 
     screens/auth/complete_profile_screen.cpp
     screens/auth/complete_profile_screen.h
@@ -172,6 +174,8 @@ set(KELVORA_UI_SOURCES
     widgets/collapsible_answer_view.h
     widgets/desktop_sidebar.cpp
     widgets/desktop_sidebar.h
+    widgets/document_export_bar.cpp
+    widgets/document_export_bar.h
     widgets/general/adaptive_button_label.cpp
     widgets/general/adaptive_button_label.h
     widgets/general/app_fonts.cpp
