@@ -309,15 +309,16 @@ QByteArray DocxWriter::numberingXml(const ExportDocument &document) {
         const QString bullets[] = {QStringLiteral("•"), QStringLiteral("◦"), QStringLiteral("▪")};
         for (int level = 0; level < 9; ++level) {
             const QString format = ordered ? QStringLiteral("decimal") : QStringLiteral("bullet");
-            const QString text =
-                ordered ? QStringLiteral("%%1.").arg(level + 1) : bullets[level % 3];
-            out += QStringLiteral("<w:lvl w:ilvl=\"%1\"><w:start w:val=\"1\"/>"
-                                  "<w:numFmt w:val=\"%2\"/><w:lvlText w:val=\"%3\"/>"
-                                  "<w:lvlJc w:val=\"left\"/><w:pPr><w:bidi/>"
-                                  "<w:ind w:left=\"%4\" w:hanging=\"360\"/></w:pPr></w:lvl>")
-                       .arg(level)
-                       .arg(format, attr(text))
-                       .arg(720 * (level + 1));
+            const QString text = ordered ? QStringLiteral("%") + QString::number(level + 1) + u'.'
+                                         : bullets[level % 3];
+            // Concatenated, not formatted: the level text holds a "%1" of its own.
+            out += QStringLiteral("<w:lvl w:ilvl=\"") + QString::number(level) +
+                   QStringLiteral("\"><w:start w:val=\"1\"/><w:numFmt w:val=\"") + format +
+                   QStringLiteral("\"/><w:lvlText w:val=\"") + attr(text) +
+                   QStringLiteral("\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:bidi/>"
+                                  "<w:ind w:left=\"") +
+                   QString::number(720 * (level + 1)) +
+                   QStringLiteral("\" w:hanging=\"360\"/></w:pPr></w:lvl>");
         }
         return out;
     };

@@ -14,7 +14,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
 
 namespace kelvora {
 
@@ -64,10 +63,14 @@ void fillDocument(QTextDocument &text, const ExportDocument &document, const QSt
         nextBlock(blockFormat(Qt::AlignHCenter, 18), titleChars);
         cursor.insertText(document.title, titleChars);
     }
-    QHash<int, QTextList *> lists;
+    // List markers are text of their items (numbers in Persian digits), so that a reader of
+    // the file gets them back as well.
+    QHash<int, int> numbers;
     for (const ExportBlock &block : document.blocks) {
         QTextCharFormat base = plain;
-        QTextBlockFormat format = blockFormat(Qt::AlignJustify, 8);
+        // Ragged rather than justified: Qt justifies Persian lines by widening the gaps between
+        // letters, which text extraction (search, copying) then reads as separate words.
+        QTextBlockFormat format = blockFormat(Qt::AlignLeading, 8);
         if (block.kind == ExportBlock::Kind::heading) {
             const qreal sizes[] = {17, 15, 13.5};
             base.setFont(fontOf(family, sizes[std::clamp(block.headingLevel, 1, 3) - 1], true));
@@ -76,18 +79,16 @@ void fillDocument(QTextDocument &text, const ExportDocument &document, const QSt
             format.setHeadingLevel(block.headingLevel);
         } else if (block.kind == ExportBlock::Kind::listItem) {
             format.setBottomMargin(4);
+            format.setIndent(std::max(1, block.listLevel));
         }
         nextBlock(format, base);
         if (block.kind == ExportBlock::Kind::listItem) {
-            if (QTextList *list = lists.value(block.listId)) {
-                list->add(cursor.block());
-            } else {
-                QTextListFormat listFormat;
-                listFormat.setIndent(std::max(1, block.listLevel));
-                listFormat.setStyle(block.ordered ? QTextListFormat::ListDecimal
-                                                  : QTextListFormat::ListDisc);
-                lists.insert(block.listId, cursor.createList(listFormat));
-            }
+            const QString marker =
+                block.ordered
+                    ? JalaliDateUtils::toPersianDigits(QString::number(++numbers[block.listId])) +
+                          QStringLiteral(". ")
+                    : QStringLiteral("• ");
+            cursor.insertText(marker, base);
         }
         for (const ExportRun &run : block.runs) {
             QTextCharFormat chars = base;
@@ -98,6 +99,28 @@ void fillDocument(QTextDocument &text, const ExportDocument &document, const QSt
             QString content = run.text;
             content.replace(u'\n', QChar::LineSeparator);
             cursor.insertText(content, chars);
+        }
+    }
+}
+
+// Paints the lines that start on page `page` (of height `height`), and only those: a
+// paragraph that runs on to the next page is never drawn there and clipped, which a text
+// reader would still see.
+void paintPage(QPainter &painter, QTextDocument &text, int page, qreal height) {
+    const qreal top = page * height;
+    const qreal bottom = top + height;
+    QAbstractTextDocumentLayout *layout = text.documentLayout();
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QRectF bounds = layout->blockBoundingRect(block);
+        if (bounds.bottom() < top || bounds.top() >= bottom)
+            continue;
+        const QTextLayout *lines = block.layout();
+        const QPointF origin = lines->position();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal y = origin.y() + line.y();
+            if (y >= top && y < bottom)
+                line.draw(&painter, origin);
         }
     }
 }
@@ -160,11 +183,8 @@ int PagedDocumentLayout::paint(QPagedPaintDevice &device, const ExportDocument &
 
         painter.save();
         painter.translate(body.left(), body.top() - page * body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * body.height(), body.width(), body.height());
-        context.palette.setColor(QPalette::Text, Qt::black);
-        painter.setClipRect(context.clip);
-        text.documentLayout()->draw(&painter, context);
+        painter.setPen(Qt::black);
+        paintPage(painter, text, page, body.height());
         painter.restore();
 
         painter.setFont(headerFont);

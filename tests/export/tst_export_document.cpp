@@ -314,6 +314,8 @@ void TestExportDocument::docxListsRestartNumbering() {
                                               "<w:lvlOverride w:ilvl=\"0\"><w:startOverride "
                                               "w:val=\"1\"/>")));
     QVERIFY(numbering.contains(QStringLiteral("<w:numFmt w:val=\"bullet\"/>")));
+    QVERIFY(numbering.contains(QStringLiteral("<w:lvlText w:val=\"%1.\"/>")));
+    QVERIFY(numbering.contains(QStringLiteral("<w:lvlText w:val=\"%2.\"/>")));
 }
 
 void TestExportDocument::writerReplacesWhole() {
