@@ -15,13 +15,14 @@
 #include "widgets/general/themed.h"
 
 #include <QApplication>
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPromise>
 #include <QToolButton>
 
 #include <memory>
@@ -227,8 +228,22 @@ QCoro::Task<bool> DocumentExportBar::printDocument(QWidget *context, ExportReque
         new QPrintDialog(printer.get(), context ? context->window() : QApplication::activeWindow());
     dialog->setObjectName(QStringLiteral("print-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog's answer through a future: awaiting the signal itself never resumed after
+    // the print dialog closed.
+    auto answer = std::make_shared<QPromise<int>>();
+    QFuture<int> closed = answer->future();
+    answer->start();
+    auto settle = [answer](int result) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(result);
+        answer->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    // A window closed under the dialog takes it along unanswered.
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
     dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int code = co_await closed;
     if (!self || code != QDialog::Accepted)
         co_return false;
     try {
