@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include <memory>
@@ -89,6 +90,7 @@ QToolButton *DocumentExportBar::_button(const QString &objectName, const QString
     button->setObjectName(objectName);
     button->setText(label);
     button->setAccessibleName(label);
+    button->setToolTip(label);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(AppFonts::vazir(13, 500));
     button->setCursor(Qt::PointingHandCursor);
@@ -112,6 +114,31 @@ QToolButton *DocumentExportBar::_button(const QString &objectName, const QString
     return button;
 }
 
+QSize DocumentExportBar::minimumSizeHint() const {
+    // Icons alone, so that the bar never widens a narrow page.
+    return QSize(3 * 44 + 2 * 8, 36);
+}
+
+void DocumentExportBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (_labelledWidth < 0 && !_compact) {
+        _labelledWidth = 2 * 8;
+        for (QToolButton *button : {_word, _pdf, _print})
+            _labelledWidth += button->sizeHint().width();
+    }
+    _setCompact(_labelledWidth > 0 && event->size().width() < _labelledWidth);
+}
+
+void DocumentExportBar::_setCompact(bool compact) {
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    for (QToolButton *button : {_word, _pdf, _print}) {
+        button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+    _busyLabel->setVisible(_busy && !compact);
+}
+
 void DocumentExportBar::setRequest(std::optional<ExportRequest> request) {
     _request = std::move(request);
     _updateEnabled();
@@ -126,7 +153,7 @@ void DocumentExportBar::_updateEnabled() {
 void DocumentExportBar::_setBusy(bool busy) {
     _busy = busy;
     _spinner->setVisible(busy);
-    _busyLabel->setVisible(busy);
+    _busyLabel->setVisible(busy && !_compact);
     _updateEnabled();
 }
 

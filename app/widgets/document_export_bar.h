@@ -30,6 +30,10 @@ public:
     // What the buttons export; none disables them.
     void setRequest(std::optional<ExportRequest> request);
     bool isBusy() const { return _busy; }
+    // Narrower than the labelled buttons need, the buttons show their icons alone (the label
+    // stays their tooltip and accessible name).
+    bool isCompact() const { return _compact; }
+    QSize minimumSizeHint() const override;
 
     // The buttons' actions, as a press runs them (Ctrl+P runs print()).
     QCoro::Task<> exportAs(Format format);
@@ -54,13 +58,19 @@ public:
     static inline const QString failedText = QStringLiteral("ساختن فایل ناموفق بود");
     static inline const QString printFailedText = QStringLiteral("چاپ ناموفق بود");
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void _setCompact(bool compact);
     void _setBusy(bool busy);
     void _updateEnabled();
     QToolButton *_button(const QString &objectName, const QString &label, const QString &icon);
 
     std::optional<ExportRequest> _request;
     bool _busy = false;
+    bool _compact = false;
+    int _labelledWidth = -1; // what the labelled buttons take, measured once shown
     QToolButton *_word = nullptr;
     QToolButton *_pdf = nullptr;
     QToolButton *_print = nullptr;

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void buttonsFollowTheAnswer();
+    void buttonsFitNarrowAndWide_data();
+    void buttonsFitNarrowAndWide();
     void exportsBothFormats_data();
     void exportsBothFormats();
     void cancelledDialogWritesNothing();
@@ -136,6 +138,50 @@ void TestDocumentExportFlow::buttonsFollowTheAnswer() {
     }
     QCOMPARE(requireChild<QToolButton>(with, QStringLiteral("export-word"))->text(),
              DocumentExportBar::wordLabel);
+}
+
+void TestDocumentExportFlow::buttonsFitNarrowAndWide_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dark");
+    for (const bool dark : {false, true}) {
+        QTest::addRow("narrow %s", dark ? "dark" : "light") << 360 << dark;
+        QTest::addRow("wide %s", dark ? "dark" : "light") << 1100 << dark;
+    }
+}
+
+void TestDocumentExportFlow::buttonsFitNarrowAndWide() {
+    QFETCH(int, width);
+    QFETCH(bool, dark);
+    ProgramLook::setTheme(dark);
+    _window->resize(width, 800);
+    auto *screen = open(brief(QStringLiteral("<h2>ریاست دادگاه</h2><p>متن لایحه</p>")));
+    QTest::qWait(50);
+    auto *bar = requireChild<DocumentExportBar>(screen, QStringLiteral("document-export-bar"));
+    // The bar never widens the page: the answer card stays inside the window.
+    auto *card = requireChild<QWidget>(screen, QStringLiteral("question-detail-answer-card"));
+    QVERIFY(card->mapTo(_window.get(), card->rect().bottomLeft()).x() >= 0);
+    QVERIFY(card->mapTo(_window.get(), card->rect().topRight()).x() < width);
+    QCOMPARE(bar->isCompact(), width < 400);
+    QRect previous;
+    for (const char *name : {"export-word", "export-pdf", "export-print"}) {
+        auto *button = requireChild<QToolButton>(screen, QLatin1String(name));
+        QVERIFY(button->isVisible());
+        // Whole labels (or icons): never squeezed below what they need, never past the bar.
+        QVERIFY2(button->width() >= button->sizeHint().width(), name);
+        QVERIFY(!button->toolTip().isEmpty());
+        QVERIFY2(bar->rect().contains(button->geometry()), name);
+        QVERIFY(!previous.intersects(button->geometry()));
+        // Right to left: each next button to the left of the one before.
+        if (!previous.isNull())
+            QVERIFY(button->geometry().right() < previous.left());
+        previous = button->geometry();
+    }
+    const QString dir = qEnvironmentVariable("KELVORA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        _window->grab().save(QStringLiteral("%1/export-bar-%2-%3.png")
+                                 .arg(dir, QString::number(width),
+                                      dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    ProgramLook::setTheme(false);
 }
 
 void TestDocumentExportFlow::exportsBothFormats_data() {
