@@ -196,6 +196,8 @@ set(KELVORA_CORE_SOURCES
     utils/diagnostics.h
     utils/document_resources.cpp
     utils/document_resources.h
+    utils/document_typeface.cpp
+    utils/document_typeface.h
     utils/docx_writer.cpp
     utils/docx_writer.h
     utils/export_document.cpp

@@ -4,6 +4,7 @@
 #include "platform/save_file_picker.h"
 #include "utils/api_errors.h"
 #include "utils/diagnostics.h"
+#include "utils/document_typeface.h"
 #include "utils/docx_writer.h"
 #include "utils/export_file_name.h"
 #include "utils/off_thread.h"
@@ -187,6 +188,14 @@ QCoro::Task<> DocumentExportBar::print() {
     _setBusy(false);
 }
 
+QString DocumentExportBar::documentFamily() {
+    return DocumentTypeface::registerFaces(
+        {QStringLiteral(":/fonts/vazirmatn/Vazirmatn-Regular.ttf"),
+         QStringLiteral(":/fonts/vazirmatn/Vazirmatn-Medium.ttf"),
+         QStringLiteral(":/fonts/vazirmatn/Vazirmatn-Bold.ttf")},
+        AppFonts::vazirmatnFamily());
+}
+
 QString DocumentExportBar::extensionOf(Format format) {
     return format == Format::word ? QStringLiteral("docx") : QStringLiteral("pdf");
 }
@@ -220,7 +229,7 @@ QCoro::Task<bool> DocumentExportBar::exportFile(QWidget *context, ExportRequest 
 
     // The fonts are registered here, on the interface thread; the pages are laid out and the
     // file written on a pool thread (a long brief takes seconds).
-    const QString family = AppFonts::vazirmatnFamily();
+    const QString family = documentFamily();
     auto work = [document = std::move(*document), family, format, target = *path,
                  factory = deviceFactory()] {
         const QByteArray bytes = format == Format::word
@@ -276,7 +285,7 @@ QCoro::Task<bool> DocumentExportBar::printDocument(QWidget *context, ExportReque
     try {
         // The margins again: the dialog may have changed the paper, never the layout.
         PagedDocumentLayout::preparePage(*printer, true);
-        PagedDocumentLayout::paint(*printer, *document, AppFonts::vazirmatnFamily());
+        PagedDocumentLayout::paint(*printer, *document, documentFamily());
     } catch (const std::exception &error) {
         qCDebug(lcApp).noquote() << "Printing failed: " + errorText(error);
         CustomSnackBar::showFailure(context, error, printFailedText);

@@ -50,6 +50,8 @@ public:
     static void setFileDeviceFactory(ExportFileWriter::DeviceFactory factory);
 
     static QString extensionOf(Format format);
+    // The family PDFs and printouts are set in (the program's Vazirmatn, made readable back).
+    static QString documentFamily();
     static inline const QString wordLabel = QStringLiteral("خروجی Word");
     static inline const QString pdfLabel = QStringLiteral("خروجی PDF");
     static inline const QString printLabel = QStringLiteral("چاپ");

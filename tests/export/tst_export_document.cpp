@@ -1,5 +1,6 @@
 #include "support/fake_save_file_picker.h"
 #include "utils/api_errors.h"
+#include "utils/document_typeface.h"
 #include "utils/docx_writer.h"
 #include "utils/export_document.h"
 #include "utils/export_file_name.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void escapeXml();
     void docxParts();
     void docxListsRestartNumbering();
+    void documentTypeface();
     void writerReplacesWhole();
     void writerFailures_data();
     void writerFailures();
@@ -316,6 +318,43 @@ void TestExportDocument::docxListsRestartNumbering() {
     QVERIFY(numbering.contains(QStringLiteral("<w:numFmt w:val=\"bullet\"/>")));
     QVERIFY(numbering.contains(QStringLiteral("<w:lvlText w:val=\"%1.\"/>")));
     QVERIFY(numbering.contains(QStringLiteral("<w:lvlText w:val=\"%2.\"/>")));
+}
+
+void TestExportDocument::documentTypeface() {
+    QFile file(qEnvironmentVariable("KELVORA_TEST_SOURCE_DIR") +
+               QStringLiteral("/fonts/node_modules/vazirmatn/fonts/ttf/Vazirmatn-Regular.ttf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray font = file.readAll();
+    QVERIFY(font.contains("calt"));
+    QCOMPARE(DocumentTypeface::renamedFamily(QStringLiteral("Vazirmatn")),
+             QStringLiteral("Vazirmatp"));
+    const QByteArray changed = DocumentTypeface::withoutContextualAlternates(
+        font, QStringLiteral("Vazirmatn"), QStringLiteral("Vazirmatp"));
+    QCOMPARE(changed.size(), font.size());
+    QVERIFY(!changed.contains("calt"));
+    QVERIFY(changed.contains("xalt"));
+    // Names are UTF-16, big-endian.
+    auto wide = [](const char *name) {
+        QByteArray out;
+        for (const char *c = name; *c; ++c)
+            out.append('\0').append(*c);
+        return out;
+    };
+    QVERIFY(font.contains(wide("Vazirmatn")));
+    QVERIFY(!changed.contains(wide("Vazirmatn")));
+    QVERIFY(changed.contains(wide("Vazirmatp")));
+    // Only the feature's tag and the names changed.
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < font.size(); ++i)
+        differing += font[i] != changed[i] ? 1 : 0;
+    QVERIFY(differing > 0 && differing < 200);
+
+    QVERIFY(DocumentTypeface::withoutContextualAlternates(
+                QByteArray("not a font"), QStringLiteral("Vazirmatn"), QStringLiteral("Vazirmatp"))
+                .isEmpty());
+    QVERIFY(DocumentTypeface::withoutContextualAlternates(font, QStringLiteral("Vazirmatn"),
+                                                          QStringLiteral("Other"))
+                .isEmpty());
 }
 
 void TestExportDocument::writerReplacesWhole() {

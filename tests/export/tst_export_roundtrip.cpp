@@ -3,7 +3,7 @@
 #include "utils/export_document.h"
 #include "utils/jalali_date_utils.h"
 #include "utils/paged_document_layout.h"
-#include "widgets/general/app_fonts.h"
+#include "widgets/document_export_bar.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,7 +24,7 @@ namespace {
 const QString caseTitle = QStringLiteral("مطالبهٔ وجه چک علیه شرکت نمونه");
 const QString dateText = QStringLiteral("۱۴۰۵/۰۹/۳۰");
 const QString citation = QStringLiteral("مادهٔ ۳۱۰ قانون تجارت");
-constexpr int paragraphs = 450;
+constexpr int paragraphs = 650;
 
 // A brief of headings, a numbered and a bulleted list, bold text, an article citation and a
 // body long enough for sixty pages; each paragraph numbered so that order can be checked.
@@ -117,6 +117,16 @@ QString compact(const QString &text) {
     return folded(text).remove(u' ');
 }
 
+// Letters and digits alone: the text's words in their order, whatever a tool does with the
+// punctuation between a digit run and the Persian word beside it.
+QString letters(const QString &text) {
+    QString out;
+    for (const QChar c : folded(text))
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
 QString readText(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -206,7 +216,10 @@ void TestExportRoundTrip::pdfReadsBack() {
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(PdfDocumentWriter::write(_document, AppFonts::vazirmatnFamily()));
+        // In the family the program sets documents in.
+        const QString family = DocumentExportBar::documentFamily();
+        QCOMPARE(family, QStringLiteral("Vazirmatp"));
+        file.write(PdfDocumentWriter::write(_document, family));
     }
     QString failure;
     const QString textPath = _dir.filePath(QStringLiteral("brief-pdf.txt"));
@@ -248,17 +261,30 @@ void TestExportRoundTrip::pdfReadsBack() {
     QVERIFY(title >= 0 && cited > title && story > cited);
     QVERIFY(firstMarker > story);
 
-    // Whole: every block's letters. Qt's PDF engine maps a glyph back to text only through
-    // the typeface's character table, so the contextual forms Vazirmatn draws beyond it
-    // (a letter before ی or ن, for one) come back as nothing.
+    // Whole: every block's letters, read over the pages without their running header and
+    // footer (Qt's PDF engine maps a glyph back to text only through the typeface's character
+    // table: the contextual forms of the face, outside it, would come back as nothing).
+    QString body;
+    for (const QString &page : pages) {
+        for (const QString &line : page.split(u'\n')) {
+            const QString shown = compact(line);
+            if (shown == compact(caseTitle) || shown == compact(dateText) ||
+                shown.startsWith(compact(QStringLiteral("صفحهٔ"))))
+                continue;
+            body += line + u'\n';
+        }
+    }
+    const QString bodyLetters = letters(body);
     QString missing;
+    qsizetype from = 0;
     for (const ExportBlock &block : _document.blocks) {
-        if (!back.contains(compact(block.text()))) {
+        const qsizetype at = bodyLetters.indexOf(letters(block.text()), from);
+        if (at < 0) {
             missing = block.text();
             break;
         }
+        from = at + letters(block.text()).size();
     }
-    QEXPECT_FAIL("", "the PDF's text map leaves out Vazirmatn's contextual letter forms", Continue);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
