@@ -128,9 +128,10 @@ void paintPage(QPainter &painter, QTextDocument &text, int page, qreal height) {
 } // namespace
 
 void PagedDocumentLayout::preparePage(QPagedPaintDevice &device, bool keepPageSize) {
-    if (!keepPageSize)
+    if (!keepPageSize) {
         device.setPageSize(QPageSize(QPageSize::A4));
-    device.setPageOrientation(QPageLayout::Portrait);
+        device.setPageOrientation(QPageLayout::Portrait);
+    }
     device.setPageMargins(
         QMarginsF(marginMillimetres, marginMillimetres, marginMillimetres, marginMillimetres),
         QPageLayout::Millimeter);

@@ -17,7 +17,8 @@ namespace kelvora {
 // foot of each page. One place for it, so that a printout and a PDF match.
 class KELVORA_CORE_EXPORT PagedDocumentLayout {
 public:
-    // Sets A4 and the margins on `device` (a printer keeps a page size its user chose).
+    // Sets A4 upright and the margins on `device` (a printer keeps the paper and orientation
+    // its user chose, and gets the margins).
     static void preparePage(QPagedPaintDevice &device, bool keepPageSize = false);
     // Lays the document out on the device's pages and paints every page; gives the page count.
     // The device must not be painted on yet. Raises StateError when painting cannot start.

@@ -159,21 +159,14 @@ void DocumentExportBar::_setBusy(bool busy) {
 }
 
 QCoro::Task<> DocumentExportBar::exportAs(Format format) {
-    if (_busy)
-        co_return;
-    if (!_request) {
-        CustomSnackBar::showError(this, ExportDocumentParser::emptyText);
-        co_return;
-    }
-    const ScreenGuard self(this);
-    _setBusy(true);
-    co_await exportFile(this, *_request, format);
-    if (!self)
-        co_return;
-    _setBusy(false);
+    co_await _run(format);
 }
 
 QCoro::Task<> DocumentExportBar::print() {
+    co_await _run(std::nullopt);
+}
+
+QCoro::Task<> DocumentExportBar::_run(std::optional<Format> format) {
     if (_busy)
         co_return;
     if (!_request) {
@@ -182,7 +175,10 @@ QCoro::Task<> DocumentExportBar::print() {
     }
     const ScreenGuard self(this);
     _setBusy(true);
-    co_await printDocument(this, *_request);
+    if (format)
+        co_await exportFile(this, *_request, *format);
+    else
+        co_await printDocument(this, *_request);
     if (!self)
         co_return;
     _setBusy(false);

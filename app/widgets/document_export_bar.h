@@ -64,6 +64,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // One export (a format) or the printout (none), with the busy state around it.
+    QCoro::Task<> _run(std::optional<Format> format);
     void _setCompact(bool compact);
     void _setBusy(bool busy);
     void _updateEnabled();

@@ -11,6 +11,7 @@
 #include "support/fake_save_file_picker.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
+#include "support/zip_entry.h"
 #include "utils/html_text_utils.h"
 #include "widgets/document_export_bar.h"
 #include "widgets/general/navigator.h"
@@ -24,9 +25,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include <memory>
 
@@ -42,16 +40,6 @@ const QString request = QStringLiteral(
     "قبلی و پیش از پایان مدت قرارداد اجاره، تخلیه ملک را خواسته و ودیعه را پس "
     "نمی‌دهد.");
 // clang-format on
-
-QString documentXml(const QString &path) {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("word/document.xml")))
-        return {};
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
 
 } // namespace
 
@@ -131,7 +119,8 @@ void TestExportE2E::briefExportsFromItsPage() {
     // The case title's separator does not reach the suggested name.
     QVERIFY(_picker->requests.last().suggestedName.startsWith(
         QStringLiteral("دعوای تخلیهٔ ملک استیجاری - لایحه - ")));
-    const QString xml = documentXml(path);
+    const QString xml =
+        QString::fromUtf8(ZipEntry::fromFile(path, QStringLiteral("word/document.xml")));
     QVERIFY(xml.contains(QStringLiteral("<w:bidi/></w:sectPr>")));
     // Every line of the server's brief is in the file's text.
     QString text = xml;

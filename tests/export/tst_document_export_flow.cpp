@@ -3,6 +3,7 @@
 #include "features/remote/remote_app_config.h"
 #include "screens/projects/question_detail_screen.h"
 #include "screens/projects/widgets/timeline_item_card.h"
+#include "screens/projects/widgets/timeline_list_view.h"
 #include "services/StorageServices/user_storage_service.h"
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
@@ -17,10 +18,12 @@
 #include "widgets/general/navigator.h"
 #include "widgets/general/toast_host.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void failuresLeaveNothing();
     void printOpensTheDialog();
     void timelineMenuExportsFetchedAnswer();
+    void rightClickOnARowOpensItsMenu();
 
 private:
     QuestionDetailScreen *open(const QuestionModel &question);
@@ -330,6 +334,35 @@ void TestDocumentExportFlow::timelineMenuExportsFetchedAnswer() {
     QTRY_COMPARE_WITH_TIMEOUT(lastToast(), DocumentExportBar::savedText, 10000);
     QCOMPARE(_picker->requests.size(), 1);
     QVERIFY(_picker->requests.first().suggestedName.startsWith(QStringLiteral("لایحه - ")));
+}
+
+void TestDocumentExportFlow::rightClickOnARowOpensItsMenu() {
+    auto *page = new Page;
+    auto *list = new TimelineListView(page);
+    TimelineItem row;
+    row.id = 7;
+    row.type = TimelineItemType::question;
+    row.date = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    row.question = brief(QStringLiteral("<p>متن</p>"));
+    list->setRows({row});
+    page->setContent(list);
+    _window->push(page);
+    QTRY_VERIFY(list->isVisible());
+    QTRY_VERIFY(!list->rowRect(0).isEmpty());
+    const QPoint at = list->rowRect(0).center() - QPoint(0, list->verticalScrollBar()->value());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    QCOMPARE(menu->objectName(), QStringLiteral("timeline-entry-menu"));
+    QStringList keys;
+    for (QAction *action : menu->actions())
+        keys.append(action->objectName());
+    QCOMPARE(keys, (QStringList{QStringLiteral("timeline-entry-open"),
+                                QStringLiteral("timeline-entry-export-word"),
+                                QStringLiteral("timeline-entry-export-pdf")}));
+    menu->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestDocumentExportFlow)

@@ -1,4 +1,5 @@
 #include "support/fake_save_file_picker.h"
+#include "support/zip_entry.h"
 #include "utils/api_errors.h"
 #include "utils/document_typeface.h"
 #include "utils/docx_writer.h"
@@ -11,9 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 using namespace kelvora;
 
@@ -58,18 +56,6 @@ QString describe(const QList<ExportBlock> &blocks) {
         out.append(line);
     }
     return out.join(u'\n');
-}
-
-QByteArray unzipEntry(const QByteArray &zipBytes, const QString &name) {
-    QByteArray copy = zipBytes;
-    QBuffer buffer(&copy);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name))
-        return {};
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 ExportDocument sampleDocument() {
@@ -271,10 +257,10 @@ void TestExportDocument::docxParts() {
           QStringLiteral("word/_rels/document.xml.rels"), QStringLiteral("word/styles.xml"),
           QStringLiteral("word/numbering.xml"), QStringLiteral("word/settings.xml"),
           QStringLiteral("word/header1.xml"), QStringLiteral("word/footer1.xml")})
-        QVERIFY2(!unzipEntry(file, part).isEmpty(), qPrintable(part));
+        QVERIFY2(!ZipEntry::fromBytes(file, part).isEmpty(), qPrintable(part));
 
     const QString document =
-        QString::fromUtf8(unzipEntry(file, QStringLiteral("word/document.xml")));
+        QString::fromUtf8(ZipEntry::fromBytes(file, QStringLiteral("word/document.xml")));
     // Right to left at every level: the section, each paragraph, each run.
     QVERIFY(document.contains(QStringLiteral("<w:bidi/></w:sectPr>")));
     QCOMPARE(document.count(QStringLiteral("<w:p>")),
@@ -289,17 +275,21 @@ void TestExportDocument::docxParts() {
     QVERIFY(document.contains(QStringLiteral("<w:i/><w:iCs/>")));
     QVERIFY(document.contains(QStringLiteral("A&amp;B")));
 
-    const QString styles = QString::fromUtf8(unzipEntry(file, QStringLiteral("word/styles.xml")));
+    const QString styles =
+        QString::fromUtf8(ZipEntry::fromBytes(file, QStringLiteral("word/styles.xml")));
     for (int level = 1; level <= 3; ++level)
         QVERIFY(styles.contains(
             QStringLiteral("w:styleId=\"Heading%1\"><w:name w:val=\"heading %1\"/>").arg(level)));
-    const QString header = QString::fromUtf8(unzipEntry(file, QStringLiteral("word/header1.xml")));
+    const QString header =
+        QString::fromUtf8(ZipEntry::fromBytes(file, QStringLiteral("word/header1.xml")));
     QVERIFY(header.contains(QStringLiteral("مطالبهٔ وجه چک &lt;فوری&gt; &amp; شرکت")));
     QVERIFY(header.contains(QStringLiteral("۱۴۰۵/۰۹/۳۰")));
-    const QString footer = QString::fromUtf8(unzipEntry(file, QStringLiteral("word/footer1.xml")));
+    const QString footer =
+        QString::fromUtf8(ZipEntry::fromBytes(file, QStringLiteral("word/footer1.xml")));
     QVERIFY(footer.contains(
         QStringLiteral("<w:instrText xml:space=\"preserve\"> PAGE </w:instrText>")));
-    const QString fonts = QString::fromUtf8(unzipEntry(file, QStringLiteral("word/fontTable.xml")));
+    const QString fonts =
+        QString::fromUtf8(ZipEntry::fromBytes(file, QStringLiteral("word/fontTable.xml")));
     QVERIFY(fonts.contains(QStringLiteral("<w:altName w:val=\"Tahoma\"/>")));
 }
 

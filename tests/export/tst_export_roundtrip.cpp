@@ -1,4 +1,5 @@
 #include "support/program_look.h"
+#include "support/zip_entry.h"
 #include "utils/docx_writer.h"
 #include "utils/export_document.h"
 #include "utils/jalali_date_utils.h"
@@ -13,9 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 using namespace kelvora;
 
@@ -134,16 +132,6 @@ QString readText(const QString &path) {
     return QString::fromUtf8(file.readAll());
 }
 
-QByteArray unzipEntry(const QString &zipPath, const QString &name) {
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name))
-        return {};
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 } // namespace
 
 class TestExportRoundTrip : public QObject {
@@ -174,11 +162,11 @@ void TestExportRoundTrip::wordFileReadsBack() {
         file.write(DocxWriter::write(_document));
     }
     const QString document =
-        QString::fromUtf8(unzipEntry(path, QStringLiteral("word/document.xml")));
+        QString::fromUtf8(ZipEntry::fromFile(path, QStringLiteral("word/document.xml")));
     QVERIFY(document.contains(QStringLiteral("<w:bidi/></w:sectPr>")));
     QVERIFY(document.contains(QStringLiteral("<w:rtl/>")));
     QVERIFY(document.contains(QStringLiteral("w:footerReference")));
-    QVERIFY(QString::fromUtf8(unzipEntry(path, QStringLiteral("word/footer1.xml")))
+    QVERIFY(QString::fromUtf8(ZipEntry::fromFile(path, QStringLiteral("word/footer1.xml")))
                 .contains(QStringLiteral(" PAGE ")));
 
     // One conversion, with a profile of its own so that it never meets another instance.
