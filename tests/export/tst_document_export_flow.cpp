@@ -1,6 +1,7 @@
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
+#include "platform/desktop_save_file_picker.h"
 #include "screens/projects/question_detail_screen.h"
 #include "screens/projects/widgets/timeline_item_card.h"
 #include "screens/projects/widgets/timeline_list_view.h"
@@ -22,6 +23,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -71,6 +74,8 @@ private Q_SLOTS:
     void printOpensTheDialog();
     void timelineMenuExportsFetchedAnswer();
     void rightClickOnARowOpensItsMenu();
+    void desktopSaveDialog_data();
+    void desktopSaveDialog();
 
 private:
     QuestionDetailScreen *open(const QuestionModel &question);
@@ -363,6 +368,49 @@ void TestDocumentExportFlow::rightClickOnARowOpensItsMenu() {
                                 QStringLiteral("timeline-entry-export-pdf")}));
     menu->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestDocumentExportFlow::desktopSaveDialog_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("extension added")
+        << QStringLiteral("لایحه") << true << QStringLiteral("لایحه.docx");
+    QTest::newRow("extension kept") << QStringLiteral("x.DOCX") << true << QStringLiteral("x.DOCX");
+    QTest::newRow("cancelled") << QStringLiteral("x") << false << QString();
+}
+
+void TestDocumentExportFlow::desktopSaveDialog() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, expected);
+    _window->activateWindow();
+    QTimer::singleShot(100, this, [&] {
+        auto *dialog = _window->findChild<QFileDialog *>();
+        if (!dialog) {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<QFileDialog *>(widget)))
+                    break;
+        }
+        QVERIFY(dialog);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        if (!accept) {
+            dialog->reject();
+            return;
+        }
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        // What a user types into the name field.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(_folder->filePath(typed));
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
+    });
+    DesktopSaveFilePicker picker;
+    const std::optional<QString> chosen = awaitTask(picker.pickSavePath(
+        QStringLiteral("پیشنهاد.docx"), QStringLiteral("docx"), QStringLiteral("سند Word")));
+    QCOMPARE(chosen.has_value(), accept);
+    if (accept)
+        QCOMPARE(QFileInfo(*chosen).fileName(), expected);
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestDocumentExportFlow)
