@@ -65,6 +65,7 @@ void main(QWidget *window, const QStringList &arguments) {
     configureApplication();
     // Every pick goes through the desktop's file dialogs and its camera.
     FilePicker::setInstance(std::make_shared<DesktopFilePicker>());
+    // Exported documents go where the desktop's save dialog says.
 
     registerScreens();
     // A screen nobody registered would show as a blank page somewhere in the program.

@@ -213,6 +213,16 @@ set(KELVORA_CORE_SOURCES
     utils/document_kind.h
     utils/file_copy.cpp
     utils/file_copy.h
+    utils/document_typeface.cpp
+    utils/document_typeface.h
+    utils/docx_writer.cpp
+    utils/docx_writer.h
+    utils/export_document.cpp
+    utils/export_document.h
+    utils/export_file_name.cpp
+    utils/export_file_name.h
+    utils/export_file_writer.cpp
+    utils/export_file_writer.h
     utils/html_text_utils.cpp
     utils/html_text_utils.h
     utils/icalendar_writer.cpp
@@ -226,6 +236,8 @@ set(KELVORA_CORE_SOURCES
     utils/json_read.cpp
     utils/json_read.h
     utils/off_thread.h
+    utils/paged_document_layout.cpp
+    utils/paged_document_layout.h
     utils/persian_digits.cpp
     utils/persian_digits.h
     utils/project_search.cpp

@@ -184,6 +184,8 @@ set(KELVORA_UI_SOURCES
     widgets/collapsible_answer_view.h
     widgets/desktop_sidebar.cpp
     widgets/desktop_sidebar.h
+    widgets/document_export_bar.cpp
+    widgets/document_export_bar.h
     widgets/general/adaptive_button_label.cpp
     widgets/general/adaptive_button_label.h
     widgets/general/app_fonts.cpp

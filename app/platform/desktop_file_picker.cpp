@@ -64,12 +64,12 @@ QCoro::Task<std::optional<PickedFile>> DesktopFilePicker::pickFile(QStringList e
         nameFilter(QStringLiteral("فایل‌های مجاز"), extensions));
 }
 
-QCoro::Task<std::optional<QString>> DesktopFilePicker::pickSaveFile(QString suggestedName,
-                                                                    QStringList extensions) {
+QCoro::Task<std::optional<QString>>
+DesktopFilePicker::pickSaveFile(QString suggestedName, QStringList extensions, QString label) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), QStringLiteral("ذخیره در..."),
-                                                   QDir(documents).filePath(suggestedName),
-                                                   nameFilter(QStringLiteral("فایل"), extensions));
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        dialogParent(), QStringLiteral("ذخیره در..."), QDir(documents).filePath(suggestedName),
+        nameFilter(label.isEmpty() ? QStringLiteral("فایل") : label, extensions));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     if (!extensions.isEmpty())

@@ -13,8 +13,8 @@ class KELVORA_APP_EXPORT DesktopFilePicker : public FilePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
-    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName,
-                                                     QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList extensions,
+                                                     QString label) override;
 
     // True when the system lists at least one camera.
     static bool hasCamera();

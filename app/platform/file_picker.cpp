@@ -16,7 +16,7 @@ public:
         throw unavailable();
         co_return std::nullopt;
     }
-    QCoro::Task<std::optional<QString>> pickSaveFile(QString, QStringList) override {
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString, QStringList, QString) override {
         throw unavailable();
         co_return std::nullopt;
     }

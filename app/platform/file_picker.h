@@ -38,9 +38,10 @@ public:
     virtual QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) = 0;
     // A path to save a file at, chosen in the system's save dialog: offered as
     // `suggestedName` in the documents folder, filtered to `extensions` (lower case, without
-    // dots). None when the user cancelled.
-    virtual QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName,
-                                                             QStringList extensions) = 0;
+    // dots) named `label` in the filter. The path ends with one of the extensions (the first
+    // is added when the user left it out). None when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>>
+    pickSaveFile(QString suggestedName, QStringList extensions, QString label) = 0;
 
     // The process-wide picker: the one installed last. The program installs the desktop
     // pickers at its start and tests their own; with none installed every pick fails with the

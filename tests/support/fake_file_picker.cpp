@@ -16,9 +16,9 @@ QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(QStringList exte
     co_return _next();
 }
 
-QCoro::Task<std::optional<QString>> FakeFilePicker::pickSaveFile(QString suggestedName,
-                                                                 QStringList extensions) {
-    saveRequests.append({suggestedName, extensions});
+QCoro::Task<std::optional<QString>>
+FakeFilePicker::pickSaveFile(QString suggestedName, QStringList extensions, QString label) {
+    saveRequests.append({suggestedName, extensions, label});
     while (holdSaves)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();

@@ -18,8 +18,8 @@ public:
 
     QCoro::Task<std::optional<PickedFile>> pickImage(FileSource source) override;
     QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions) override;
-    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName,
-                                                     QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> pickSaveFile(QString suggestedName, QStringList extensions,
+                                                     QString label) override;
 
     void answer(std::optional<PickedFile> file) { answers.append(Answer(std::move(file))); }
     void fail(const QString &code, const QString &message) {
@@ -35,6 +35,7 @@ public:
     struct SaveRequest {
         QString suggestedName;
         QStringList extensions;
+        QString label;
     };
     QList<std::optional<QString>> saveAnswers;
     QList<SaveRequest> saveRequests; // one per pickSaveFile call

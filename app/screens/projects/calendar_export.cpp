@@ -32,7 +32,8 @@ QCoro::Task<bool> CalendarExport::saveSessions(QWidget *from, QList<ProjectModel
     try {
         // Named, not a temporary in the awaited call: GCC 12 mishandles those in coroutines.
         const QStringList extensions{QStringLiteral("ics")};
-        path = co_await FilePicker::instance().pickSaveFile(suggestedName, extensions);
+        path = co_await FilePicker::instance().pickSaveFile(suggestedName, extensions,
+                                                            QStringLiteral("تقویم"));
     } catch (const FilePickerError &error) {
         qCDebug(lcApp) << "Calendar save dialog failed:" << error.code();
         if (context)

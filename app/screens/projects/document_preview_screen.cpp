@@ -429,7 +429,8 @@ QCoro::Task<> DocumentPreviewScreen::_saveCopy() {
     std::optional<QString> target;
     bool failed = false;
     try {
-        target = co_await FilePicker::instance().pickSaveFile(suggested, extensions);
+        target = co_await FilePicker::instance().pickSaveFile(suggested, extensions,
+                                                              QStringLiteral("فایل"));
     } catch (const std::exception &error) {
         qCDebug(lcApp) << "Document preview: choosing where to save failed:" << error.what();
         failed = true;

@@ -459,7 +459,7 @@ QCoro::Task<> ProjectDetailTimelineScreen::_openAiRequestScreen(QString initialT
     if (!self)
         co_return;
     if (Navigator *current = Navigator::of(this))
-        current->push(new QuestionDetailScreen(question));
+        current->push(new QuestionDetailScreen(question, _project.title));
 }
 
 QCoro::Task<> ProjectDetailTimelineScreen::_reviewLatestBrief() {

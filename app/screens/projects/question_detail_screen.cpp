@@ -7,6 +7,7 @@
 #include "utils/jalali_date_utils.h"
 #include "utils/off_thread.h"
 #include "widgets/collapsible_answer_view.h"
+#include "widgets/document_export_bar.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kelvora {
@@ -64,7 +66,12 @@ QLabel *iconLabel(const QString &name, QWidget *parent) {
 } // namespace
 
 QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QWidget *parent)
-    : Page(nullptr, parent), _question(std::move(question)), _questionText(_question.question) {
+    : QuestionDetailScreen(std::move(question), QString(), parent) {}
+
+QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QString caseTitle,
+                                           QWidget *parent)
+    : Page(nullptr, parent), _question(std::move(question)), _caseTitle(std::move(caseTitle)),
+      _questionText(_question.question) {
     setObjectName(QStringLiteral("question-detail-screen"));
     setLayoutDirection(Qt::RightToLeft);
 
@@ -101,6 +108,10 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QWidget *pare
                           MaterialIcons::contentCopy, this);
     _copyButton->setObjectName(QStringLiteral("question-detail-copy"));
     _copyButton->setOnPressed([this] { _copyAnswer(); });
+
+    auto *print = new QShortcut(QKeySequence::Print, this);
+    print->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(print, &QShortcut::activated, this, [this] { _exportBar->print(); });
 
     const QString given = _question.answer.value_or(QString()).trimmed();
     if (!given.isEmpty()) {
@@ -158,6 +169,9 @@ QWidget *QuestionDetailScreen::_buildAnswerCard() {
     row->addLayout(titles, 1);
     column->addLayout(row);
 
+    _exportBar = new DocumentExportBar(card);
+    column->addWidget(_exportBar);
+
     auto *bodyHolder = new QWidget(card);
     _answerBodyLayout = new QVBoxLayout(bodyHolder);
     _answerBodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -211,6 +225,10 @@ void QuestionDetailScreen::_updateAnswerBody() {
     _answerBodyLayout->addWidget(_answerBody);
     _questionLabel->setText(_questionText);
     _copyButton->setEnabled(_hasAnswer());
+    if (_hasAnswer() && !_loading && !_error)
+        _exportBar->setRequest(ExportRequest{_caseTitle, isBrief(), _questionText, *_answer});
+    else
+        _exportBar->setRequest(std::nullopt);
     _placeCopyButton();
 }
 

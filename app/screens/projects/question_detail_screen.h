@@ -18,20 +18,25 @@ class QWidget;
 
 namespace kelvora {
 
+class DocumentExportBar;
 class PrimaryButton;
 
 // One question of a case with the AI's answer, or one brief request with the brief. The
 // answer the record carries is shown at once; without one, the stored AI answer is fetched
 // once by its id. A question's answer is shown in collapsible sections, a brief whole. The
-// floating copy button puts the answer on the clipboard as plain text.
+// floating copy button puts the answer on the clipboard as plain text; the row under the
+// answer's title exports it as a Word or PDF file or prints it (Ctrl+P), headed with the case
+// title when the opener knows it.
 class KELVORA_APP_EXPORT QuestionDetailScreen : public Page {
     Q_OBJECT
 public:
     explicit QuestionDetailScreen(QuestionModel question, QWidget *parent = nullptr);
+    QuestionDetailScreen(QuestionModel question, QString caseTitle, QWidget *parent = nullptr);
 
     bool isBrief() const { return _question.entryTypeId == briefEntryTypeId; }
     bool isLoading() const { return _loading; }
     QString questionText() const { return _questionText; }
+    QString caseTitle() const { return _caseTitle; }
     std::optional<QString> answer() const { return _answer; }
     std::optional<QString> error() const { return _error; }
 
@@ -57,6 +62,7 @@ private:
     QWidget *_buildAnswerCard();
 
     QuestionModel _question;
+    QString _caseTitle;
     AiAnswerApiService _aiAnswerApi;
     bool _loading = false;
     QString _questionText;
@@ -68,6 +74,7 @@ private:
     QVBoxLayout *_answerBodyLayout = nullptr;
     QWidget *_answerBody = nullptr;
     PrimaryButton *_copyButton = nullptr;
+    DocumentExportBar *_exportBar = nullptr;
 };
 
 } // namespace kelvora

@@ -2,10 +2,15 @@
 
 #include "configs/theme.h"
 #include "platform/clipboard.h"
+#include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/question_detail_screen.h"
 #include "screens/projects/widgets/timeline_focus_cursor.h"
+#include "services/api/ai_answer_api_service.h"
+#include "utils/api_errors.h"
 #include "utils/case_entry_type_catalog.h"
+#include "utils/diagnostics.h"
 #include "utils/jalali_date_utils.h"
+#include "widgets/document_export_bar.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/card_surface.h"
@@ -16,10 +21,13 @@
 #include "widgets/general/icon_badge.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/navigator.h"
+#include "widgets/general/popup_menu.h"
 #include "widgets/general/primary_button.h"
+#include "widgets/general/screen_guard.h"
 #include "widgets/general/themed.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -224,7 +232,76 @@ void TimelineItemCard::_copyText(QWidget *context, const QString &message, const
 
 void TimelineItemCard::openAnswer(QWidget *context, const QuestionModel &question) {
     if (Navigator *navigator = Navigator::of(context))
-        navigator->push(new QuestionDetailScreen(question));
+        navigator->push(new QuestionDetailScreen(question, caseTitleAround(context)));
+}
+
+QString TimelineItemCard::caseTitleAround(const QWidget *context) {
+    for (const QWidget *widget = context; widget; widget = widget->parentWidget())
+        if (const auto *screen = qobject_cast<const ProjectDetailTimelineScreen *>(widget))
+            return screen->project().title;
+    return QString();
+}
+
+void TimelineItemCard::contextMenuEvent(QContextMenuEvent *event) {
+    if (!_item.question)
+        return;
+    event->accept();
+    showEntryMenu(this, _item, event->globalPos());
+}
+
+QCoro::Task<> TimelineItemCard::showEntryMenu(QWidget *context, TimelineItem item,
+                                              QPoint globalPosition) {
+    if (!item.question || !context)
+        co_return;
+    const ScreenGuard self(context);
+    const QuestionModel question = *item.question;
+    const bool brief = question.entryTypeId == QuestionDetailScreen::briefEntryTypeId;
+    auto *menu = new PopupMenu(context);
+    menu->setObjectName(QStringLiteral("timeline-entry-menu"));
+    menu->addItem({QStringLiteral("timeline-entry-open"),
+                   brief ? QStringLiteral("نمایش لایحه") : QStringLiteral("نمایش پاسخ کلورا"),
+                   QStringLiteral("auto_awesome")});
+    menu->addItem({QStringLiteral("timeline-entry-export-word"), DocumentExportBar::wordLabel,
+                   QStringLiteral("description")});
+    menu->addItem({QStringLiteral("timeline-entry-export-pdf"), DocumentExportBar::pdfLabel,
+                   QStringLiteral("picture_as_pdf")});
+    const QString chosen = co_await menu->choose(globalPosition);
+    if (!self)
+        co_return;
+    menu->deleteLater();
+    if (chosen == QStringLiteral("timeline-entry-open")) {
+        openAnswer(context, question);
+        co_return;
+    }
+    if (chosen != QStringLiteral("timeline-entry-export-word") &&
+        chosen != QStringLiteral("timeline-entry-export-pdf"))
+        co_return;
+    ExportRequest request{caseTitleAround(context), brief, question.question,
+                          question.answer.value_or(QString()).trimmed()};
+    if (request.answerHtml.isEmpty() && question.aiAnswerId) {
+        CustomSnackBar::showMessage(context, DocumentExportBar::busyText);
+        try {
+            AiAnswerApiService service;
+            const std::optional<AiAnswerModel> fetched =
+                co_await service.getAiAnswer(*question.aiAnswerId);
+            if (!self)
+                co_return;
+            if (fetched) {
+                request.answerHtml = fetched->answer.trimmed();
+                if (!fetched->question.trimmed().isEmpty())
+                    request.questionText = fetched->question.trimmed();
+            }
+        } catch (const std::exception &error) {
+            qCDebug(lcApp).noquote() << "AI answer loading failed: " + errorText(error);
+            if (self)
+                CustomSnackBar::showError(context, QuestionDetailScreen::loadFailedText);
+            co_return;
+        }
+    }
+    co_await DocumentExportBar::exportFile(context, std::move(request),
+                                           chosen == QStringLiteral("timeline-entry-export-word")
+                                               ? DocumentExportBar::Format::word
+                                               : DocumentExportBar::Format::pdf);
 }
 
 void TimelineItemCard::_showFullNote(QWidget *context, const NoteModel &note) {

@@ -5,6 +5,8 @@
 #include "models/timeline_item.h"
 #include "screens/projects/widgets/timeline_card_layout.h"
 
+#include <QCoroTask>
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,6 +48,11 @@ public:
     static void _showFullNote(QWidget *context, const NoteModel &note);
     // Opens the answer view of a question or brief request row.
     static void openAnswer(QWidget *context, const QuestionModel &question);
+    // The menu of a question or brief row (a right click, or the menu key): show it, or export
+    // it as a Word or PDF file (the stored answer is fetched first when the row has none).
+    static QCoro::Task<> showEntryMenu(QWidget *context, TimelineItem item, QPoint globalPosition);
+    // The title of the case whose workspace holds `context`, or an empty text.
+    static QString caseTitleAround(const QWidget *context);
     // What a tap on `target` of `item` does (shared with the timeline list).
     static void dispatch(QWidget *context, const TimelineItem &item,
                          const TimelineCardLayout &layout, TimelineCardLayout::Target target,
@@ -56,6 +63,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -5,6 +5,7 @@
 #include "screens/projects/widgets/timeline_focus_cursor.h"
 #include "screens/projects/widgets/timeline_item_card.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -399,6 +400,14 @@ void TimelineListView::mouseReleaseEvent(QMouseEvent *event) {
     const TimelineCardLayout &layout = rowLayout(row);
     const auto target = layout.targetAt(event->position() - rect.topLeft());
     TimelineItemCard::dispatch(this, _rows[row], layout, target, _onEditNote);
+}
+
+void TimelineListView::contextMenuEvent(QContextMenuEvent *event) {
+    const int row = _rowAt(event->pos());
+    if (row < 0 || !_rows[row].question)
+        return;
+    event->accept();
+    TimelineItemCard::showEntryMenu(this, _rows[row], event->globalPos());
 }
 
 void TimelineListView::activate(int index, TimelineCardLayout::Target target) {
