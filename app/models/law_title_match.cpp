@@ -178,4 +178,20 @@ qsizetype matchArticleNumber(const QString &written, const QList<LibraryArticle>
     return -1;
 }
 
+ArticleNumberIndex::ArticleNumberIndex(const QList<LibraryArticle> &articles) {
+    _byNumber.reserve(articles.size());
+    for (qsizetype i = 0; i < articles.size(); ++i) {
+        const QString number = normalizeArticleNumber(articles[i].number);
+        if (!number.isEmpty() && !_byNumber.contains(number))
+            _byNumber.insert(number, i);
+    }
+}
+
+qsizetype ArticleNumberIndex::find(const QString &written) const {
+    const QString w = normalizeArticleNumber(written);
+    if (w.isEmpty())
+        return -1;
+    return _byNumber.value(w, -1);
+}
+
 } // namespace kelvora
