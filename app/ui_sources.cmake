@@ -93,6 +93,8 @@ set(KELVORA_UI_SOURCES
     screens/profile/theme_picker_sheet.cpp
     screens/profile/theme_picker_sheet.h
 
+    screens/projects/citation_article_panel.cpp
+    screens/projects/citation_article_panel.h
     screens/projects/case_files_screen.cpp
     screens/projects/case_files_screen.h
     screens/projects/create_case_screen.cpp
@@ -262,6 +264,10 @@ set(KELVORA_UI_SOURCES
     widgets/general/web_action_width.h
     widgets/header_account.cpp
     widgets/header_account.h
+    widgets/citation_chips_row.cpp
+    widgets/citation_chips_row.h
+    widgets/citation_marks.cpp
+    widgets/citation_marks.h
     widgets/html_viewer.cpp
     widgets/html_viewer.h
     widgets/nav_item_accessible.cpp
