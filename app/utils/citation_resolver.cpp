@@ -238,7 +238,8 @@ const LibraryArticle *CitationResolver::article(qint64 articleId) const {
 }
 
 QCoro::Task<std::shared_ptr<CitationResolver>>
-CitationResolver::load(QList<Citation> citations, QList<ServerCitation> server) {
+CitationResolver::load(QList<Citation> citations, QList<ServerCitation> server,
+                       std::function<bool()> wanted) {
     LawCatalog &catalog = LawCatalog::instance();
     QList<LibraryLaw> laws;
     try {
@@ -250,6 +251,8 @@ CitationResolver::load(QList<Citation> citations, QList<ServerCitation> server) 
     QList<qint64> needed = CitationResolver(laws, {}, server).lawsNamed(citations);
     QHash<qint64, QList<LibraryArticle>> articles;
     for (qint64 lawId : needed) {
+        if (!wanted())
+            co_return std::make_shared<CitationResolver>();
         try {
             articles.insert(lawId, co_await catalog.articles(lawId));
         } catch (const std::exception &error) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -77,9 +78,11 @@ public:
 
     // The laws and article lists of the session (LawCatalog) for these citations: a library
     // that fails or times out gives a resolver that checks nothing (or nothing of one law's
-    // articles); it never throws.
-    static QCoro::Task<std::shared_ptr<CitationResolver>> load(QList<Citation> citations,
-                                                               QList<ServerCitation> server);
+    // articles); it never throws. Once `wanted` says no (the screen asking went away), no
+    // further list is asked for.
+    static QCoro::Task<std::shared_ptr<CitationResolver>> load(
+        QList<Citation> citations, QList<ServerCitation> server,
+        std::function<bool()> wanted = [] { return true; });
 
 private:
     struct LawHit {

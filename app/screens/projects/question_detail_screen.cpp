@@ -307,8 +307,8 @@ QCoro::Task<> QuestionDetailScreen::_checkCitations() {
         co_return;
     }
     // Never throws: a library that fails or times out leaves the citations not checked.
-    std::shared_ptr<CitationResolver> resolver =
-        co_await CitationResolver::load(citations, ServerCitation::listFromText(_serverCitations));
+    std::shared_ptr<CitationResolver> resolver = co_await CitationResolver::load(
+        citations, ServerCitation::listFromText(_serverCitations), [self] { return bool(self); });
     if (!self || generation != _citationGeneration)
         co_return;
     _citationResolver = std::move(resolver);
@@ -488,12 +488,15 @@ void QuestionDetailScreen::resizeEvent(QResizeEvent *event) {
 void QuestionDetailScreen::_placeCopyButton() {
     // Floats over the page at the bottom left, above the scrolled content's free space.
     const QSize size = _copyButton->sizeHint();
-    _copyButton->setGeometry(copyButtonMargin, height() - copyButtonMargin - size.height(),
-                             size.width(), size.height());
+    // Over the answer, not over the article open beside it (at the left, in right to left).
+    const int left =
+        copyButtonMargin + (_sidePanel && _sidePanel->isVisible() ? _sidePanel->width() : 0);
+    _copyButton->setGeometry(left, height() - copyButtonMargin - size.height(), size.width(),
+                             size.height());
     _copyButton->raise();
     if (_copySourcesButton->isVisible()) {
         const QSize second = _copySourcesButton->sizeHint();
-        _copySourcesButton->setGeometry(copyButtonMargin + size.width() + 8,
+        _copySourcesButton->setGeometry(left + size.width() + 8,
                                         height() - copyButtonMargin - second.height(),
                                         second.width(), second.height());
         _copySourcesButton->raise();
