@@ -21,8 +21,12 @@ LawCatalog::LawCatalog() : _service(std::make_shared<LawLibraryApiService>()) {
 }
 
 QCoro::Task<QList<LibraryLaw>> LawCatalog::laws() {
-    if (_laws)
-        co_return *_laws;
+    // A copy is returned: the task's co_return moves from what it is given, and would empty
+    // the cache.
+    if (_laws) {
+        QList<LibraryLaw> copy = *_laws;
+        co_return copy;
+    }
     const int generation = _generation;
     std::shared_ptr<LawLibraryApiService> service = _service; // the catalog outlives the call
     ++_requests;
@@ -33,8 +37,10 @@ QCoro::Task<QList<LibraryLaw>> LawCatalog::laws() {
 }
 
 QCoro::Task<QList<LibraryArticle>> LawCatalog::articles(qint64 lawId) {
-    if (const auto found = _articles.constFind(lawId); found != _articles.cend())
-        co_return *found;
+    if (const auto found = _articles.constFind(lawId); found != _articles.cend()) {
+        QList<LibraryArticle> copy = *found;
+        co_return copy;
+    }
     const int generation = _generation;
     std::shared_ptr<LawLibraryApiService> service = _service;
     ++_requests;

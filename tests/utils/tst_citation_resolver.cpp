@@ -207,8 +207,14 @@ void TestCitationResolver::catalogCachesPerSession() {
     // Only the law the answer names had its articles read, each list once.
     QCOMPARE(_server->requestCount(), 2);
     QCOMPARE(_server->requests()[1].path, QStringLiteral("/api/LawLibrary/laws/3/articles"));
-    awaitTask(CitationResolver::load(citations, {}));
+    resolver = awaitTask(CitationResolver::load(citations, {}));
     QCOMPARE(_server->requestCount(), 2);
+    // Answered from the cache, which still holds both lists afterwards.
+    QCOMPARE(outcome(resolver->resolve(citations)),
+             (QStringList{QStringLiteral("10:verified"), QStringLiteral("11:no-article")}));
+    awaitTask(CitationResolver::load(citations, {}));
+    QCOMPARE(LawCatalog::instance().cachedLaws().value_or(QList<LibraryLaw>()).size(), 2);
+    QCOMPARE(LawCatalog::instance().cachedArticles(3).value_or(QList<LibraryArticle>()).size(), 1);
     // Another user's session reads the library again.
     StoredUserNotifier::instance().notifyChanged();
     QVERIFY(!LawCatalog::instance().cachedLaws());
