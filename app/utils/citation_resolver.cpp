@@ -254,7 +254,8 @@ CitationResolver::load(QList<Citation> citations, QList<ServerCitation> server,
         if (!wanted())
             co_return std::make_shared<CitationResolver>();
         try {
-            articles.insert(lawId, co_await catalog.articles(lawId));
+            QList<LibraryArticle> list = co_await catalog.articles(lawId);
+            articles.insert(lawId, std::move(list));
         } catch (const std::exception &error) {
             qCDebug(lcApp).noquote() << "Articles for citations failed: " + errorText(error);
         }

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void libraryFailureLeavesAnswerUnblocked();
     void copyWithSources();
     void briefIsMarkedToo();
+    void marksFollowTheTheme();
+    void leavingAfterTheCheck();
 
 private:
     QuestionDetailScreen *open(const QString &answer, int entryTypeId = 1);
@@ -353,6 +355,71 @@ void TestAnswerCitations::briefIsMarkedToo() {
     QCOMPARE(viewer->citationMarks().front().articleId, 3002);
     QCOMPARE(requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"))->summary(),
              QStringLiteral("۱ ماده مستند"));
+}
+
+void TestAnswerCitations::marksFollowTheTheme() {
+    // A switch of theme reloads the page: the marks come back in the new theme's colours.
+    // With KELVORA_SCREENSHOTS set, both themes are saved wide (article beside) and narrow
+    // (article in a sheet) for a person to look at.
+    serveLibrary();
+    const QString dir = qEnvironmentVariable("KELVORA_SCREENSHOTS");
+    const Theme before = CurrentTheme::get();
+    for (const bool dark : {false, true}) {
+        CurrentTheme::instance().set(dark ? ThemeConfigs::getDarkThemeData()
+                                          : ThemeConfigs::getLightThemeData());
+        for (const int width : {1300, 700}) {
+            _window->resize(width, 800);
+            auto *screen = open(answerHtml());
+            QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
+            QVERIFY(ready.wait(5000));
+            HtmlViewer *body = nullptr;
+            QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
+            Q_EMIT body->anchorClicked(CitationMarks::linkOf(body->citationMarks().front().key));
+            QTest::qWait(400); // the article loads, the sheet slides in
+            if (!dir.isEmpty())
+                _window->window()->grab().save(
+                    QStringLiteral("%1/citations-%2-%3.png")
+                        .arg(dir, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                        .arg(width));
+            if (width >= CitationArticlePanel::sideBySideWidth) {
+                // The other theme, while shown: the page reloads and is marked again.
+                const Theme other =
+                    dark ? ThemeConfigs::getLightThemeData() : ThemeConfigs::getDarkThemeData();
+                CurrentTheme::instance().set(other);
+                const int at = int(body->document()->toRawText().indexOf(verifiedText));
+                QVERIFY(
+                    body->lastLoadedPage().contains(HtmlViewer::toCssColor(other.colors.surface)) ||
+                    body->lastLoadedPage().contains(
+                        HtmlViewer::toCssColor(other.colors.onSurface)));
+                QTRY_VERIFY(charFormatAt(body, at).isAnchor());
+                QCOMPARE(charFormatAt(body, at).foreground().color(), other.colors.primary);
+                CurrentTheme::instance().set(dark ? ThemeConfigs::getDarkThemeData()
+                                                  : ThemeConfigs::getLightThemeData());
+            }
+            while (_window->depth() > 1)
+                _window->pop();
+            QTRY_VERIFY(!_window->window()->findChild<BottomSheet *>());
+        }
+    }
+    CurrentTheme::instance().set(before);
+}
+
+void TestAnswerCitations::leavingAfterTheCheck() {
+    // Leaving the answer once its citations were checked (the page deleted later, from the
+    // event loop): the screen goes cleanly. The check's guard was once released twice here
+    // (a temporary of the awaiting expression), which corrupted the heap.
+    serveLibrary();
+    QPointer<QuestionDetailScreen> screen = open(answerHtml());
+    QSignalSpy ready(screen.data(), &QuestionDetailScreen::citationsReady);
+    QVERIFY(ready.wait(5000));
+    QVERIFY(screen->citationsChecked());
+    _window->pop();
+    QTRY_VERIFY(screen.isNull());
+    auto *next = open(answerHtml());
+    QSignalSpy again(next, &QuestionDetailScreen::citationsReady);
+    QVERIFY(again.wait(5000));
+    _window->pop();
+    QTest::qWait(100);
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestAnswerCitations)

@@ -307,8 +307,15 @@ QCoro::Task<> QuestionDetailScreen::_checkCitations() {
         co_return;
     }
     // Never throws: a library that fails or times out leaves the citations not checked.
-    std::shared_ptr<CitationResolver> resolver = co_await CitationResolver::load(
-        citations, ServerCitation::listFromText(_serverCitations), [self] { return bool(self); });
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys such temporaries
+    // twice, and the guard's copy in the callback would be released twice.
+    QList<ServerCitation> server = ServerCitation::listFromText(_serverCitations);
+    std::function<bool()> wanted = [self] {
+        return bool(self);
+    };
+    QCoro::Task<std::shared_ptr<CitationResolver>> loading =
+        CitationResolver::load(citations, std::move(server), std::move(wanted));
+    std::shared_ptr<CitationResolver> resolver = co_await loading;
     if (!self || generation != _citationGeneration)
         co_return;
     _citationResolver = std::move(resolver);
