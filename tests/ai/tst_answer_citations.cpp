@@ -162,17 +162,22 @@ HtmlViewer *TestAnswerCitations::firstMarkedViewer(QuestionDetailScreen *screen)
 void TestAnswerCitations::marksAndChips() {
     serveLibrary();
     auto *screen = open(answerHtml());
-    // The answer is on screen at once; no mark before the library answered.
+    // The answer is on screen at once; its marks come in a later turn.
     auto *view =
         screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
     QVERIFY(view);
-    QVERIFY(!screen->findChild<CitationChipsRow *>());
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QVERIFY(view->sectionBody(1) && view->sectionBody(1)->citationMarks().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     auto *chips = requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"));
     // ۷ and ۲ verified (۷ in the closed summary section), ۹۹۰ and the invented law not.
     QCOMPARE(chips->summary(), QStringLiteral("۲ ماده مستند، ۲ مورد یافت نشد"));
     QCOMPARE(chips->chipCount(), 4);
+    // Each chip names the article and the law as the library has it, or as far as an unknown
+    // title goes.
+    QCOMPARE(requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-0"))->text(),
+             QStringLiteral("ماده ۷ قانون مدنی"));
+    QCOMPARE(requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-3"))->text(),
+             QStringLiteral("ماده ۴ قانون ساختگی"));
 
     HtmlViewer *body = view->sectionBody(1);
     QVERIFY(body);
@@ -212,8 +217,7 @@ void TestAnswerCitations::marksAndChips() {
 void TestAnswerCitations::tabEnterOpensBesideAndEscapeCloses() {
     serveLibrary();
     auto *screen = open(answerHtml());
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     HtmlViewer *body = nullptr;
     QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
     // Tab from the viewer reaches its first citation; Enter opens it beside the answer.
@@ -245,8 +249,7 @@ void TestAnswerCitations::narrowWindowOpensASheet() {
     serveLibrary();
     _window->resize(800, 800);
     auto *screen = open(answerHtml());
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     HtmlViewer *body = nullptr;
     QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
     const CitationMark mark = body->citationMarks().front();
@@ -271,8 +274,7 @@ void TestAnswerCitations::chipScrollsToACitationInAClosedSection() {
     // A long closing section pushes the summary's citation far from the last one.
     answer.replace(QStringLiteral("<h3>خلاصه</h3>"), QStringLiteral("<h3>جمع‌بندی</h3>"));
     auto *screen = open(answer);
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     auto *view =
         screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
     QVERIFY(!view->isExpanded(0));
@@ -305,8 +307,7 @@ void TestAnswerCitations::libraryFailureLeavesAnswerUnblocked() {
     auto *view =
         screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
     QVERIFY(view); // shown before the library answers
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     QCOMPARE(requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"))->summary(),
              QStringLiteral("۴ مورد بررسی نشد"));
     HtmlViewer *body = view->sectionBody(1);
@@ -323,8 +324,7 @@ void TestAnswerCitations::copyWithSources() {
     auto clipboard = FakeClipboard::install();
     auto *screen = open(QStringLiteral("<p>بنا بر ") + verifiedText +
                         QStringLiteral(" و ماده ۹۰۰ قانون مدنی.</p>"));
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     auto *copySources =
         requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy-sources"));
     QVERIFY(copySources->isVisible());
@@ -349,8 +349,7 @@ void TestAnswerCitations::briefIsMarkedToo() {
              QuestionDetailScreen::briefEntryTypeId);
     auto *viewer = screen->findChild<HtmlViewer *>(QStringLiteral("question-detail-answer"));
     QVERIFY(viewer);
-    QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     QTRY_COMPARE(viewer->citationMarks().size(), 1);
     QCOMPARE(viewer->citationMarks().front().articleId, 3002);
     QCOMPARE(requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"))->summary(),
@@ -370,8 +369,7 @@ void TestAnswerCitations::marksFollowTheTheme() {
         for (const int width : {1300, 700}) {
             _window->resize(width, 800);
             auto *screen = open(answerHtml());
-            QSignalSpy ready(screen, &QuestionDetailScreen::citationsReady);
-            QVERIFY(ready.wait(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
             HtmlViewer *body = nullptr;
             QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
             Q_EMIT body->anchorClicked(CitationMarks::linkOf(body->citationMarks().front().key));
@@ -410,14 +408,12 @@ void TestAnswerCitations::leavingAfterTheCheck() {
     // (a temporary of the awaiting expression), which corrupted the heap.
     serveLibrary();
     QPointer<QuestionDetailScreen> screen = open(answerHtml());
-    QSignalSpy ready(screen.data(), &QuestionDetailScreen::citationsReady);
-    QVERIFY(ready.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     QVERIFY(screen->citationsChecked());
     _window->pop();
     QTRY_VERIFY(screen.isNull());
     auto *next = open(answerHtml());
-    QSignalSpy again(next, &QuestionDetailScreen::citationsReady);
-    QVERIFY(again.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(next->citationsChecked(), 5000);
     _window->pop();
     QTest::qWait(100);
 }
