@@ -124,8 +124,8 @@ CitationChipsRow::CitationChipsRow(const QList<ResolvedCitation> &citations, boo
             if (article.start < 0)
                 continue; // inside a range: counted, nothing to scroll to of its own
             const QString &written = citation.citation.lawTitle;
-            const QString law = citation.lawId ? citation.libraryTitle
-                                               : written.left(unknownTitleLength(written));
+            const QString law =
+                citation.lawId ? citation.libraryTitle : written.left(unknownTitleLength(written));
             const QString label = PersianDigits::of(QStringLiteral("ماده ") + article.number) +
                                   (law.isEmpty() ? QString() : u' ' + law);
             auto *chip = new CitationChip(label, article.status, this);
