@@ -170,6 +170,8 @@ set(KELVORA_CORE_SOURCES
 
     services/app_theme_service.cpp
     services/app_theme_service.h
+    services/law_catalog.cpp
+    services/law_catalog.h
     services/auth_session_service.cpp
     services/auth_session_service.h
     services/device_id_service.cpp
@@ -203,6 +205,10 @@ set(KELVORA_CORE_SOURCES
     utils/case_entry_type_info.h
     utils/case_status_utils.cpp
     utils/case_status_utils.h
+    utils/citation_resolver.cpp
+    utils/citation_resolver.h
+    utils/citations.cpp
+    utils/citations.h
     utils/case_timeline.cpp
     utils/case_timeline.h
     utils/diagnostics.cpp

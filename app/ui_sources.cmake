@@ -105,6 +105,8 @@ set(KELVORA_UI_SOURCES
 
     screens/projects/calendar_export.cpp
     screens/projects/calendar_export.h
+    screens/projects/citation_article_panel.cpp
+    screens/projects/citation_article_panel.h
     screens/projects/case_files_screen.cpp
     screens/projects/case_files_screen.h
     screens/projects/create_case_screen.cpp
@@ -290,6 +292,10 @@ set(KELVORA_UI_SOURCES
     screens/projects/widgets/timeline_focus_cursor.h
     widgets/header_account.cpp
     widgets/header_account.h
+    widgets/citation_chips_row.cpp
+    widgets/citation_chips_row.h
+    widgets/citation_marks.cpp
+    widgets/citation_marks.h
     widgets/html_viewer.cpp
     widgets/html_viewer.h
     widgets/nav_item_accessible.cpp

@@ -178,4 +178,32 @@ qsizetype matchArticleNumber(const QString &written, const QList<LibraryArticle>
     return -1;
 }
 
+namespace {
+
+// Most numbers are plain ASCII digits, already in the normal form: no copy is made of them.
+QString normalNumber(const QString &number) {
+    bool plain = !number.isEmpty();
+    for (const QChar c : number)
+        plain = plain && c >= u'0' && c <= u'9';
+    return plain ? number : normalizeArticleNumber(number);
+}
+
+} // namespace
+
+ArticleNumberIndex::ArticleNumberIndex(const QList<LibraryArticle> &articles) {
+    _byNumber.reserve(articles.size());
+    for (qsizetype i = 0; i < articles.size(); ++i) {
+        const QString number = normalNumber(articles[i].number);
+        if (!number.isEmpty() && !_byNumber.contains(number))
+            _byNumber.insert(number, i);
+    }
+}
+
+qsizetype ArticleNumberIndex::find(const QString &written) const {
+    const QString w = normalNumber(written);
+    if (w.isEmpty())
+        return -1;
+    return _byNumber.value(w, -1);
+}
+
 } // namespace kelvora

@@ -5,6 +5,7 @@
 #include "models/library_article.h"
 #include "models/library_law.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -65,5 +66,19 @@ KELVORA_CORE_EXPORT QString normalizeArticleNumber(const QString &number);
 // form above; -1 when there is none.
 KELVORA_CORE_EXPORT qsizetype matchArticleNumber(const QString &written,
                                                  const QList<LibraryArticle> &articles);
+
+// The articles of one law prepared for many look-ups by number (the citations of a long answer):
+// the same answers as matchArticleNumber, without normalizing every number again.
+class KELVORA_CORE_EXPORT ArticleNumberIndex {
+public:
+    ArticleNumberIndex() = default;
+    explicit ArticleNumberIndex(const QList<LibraryArticle> &articles);
+
+    // The first article whose number is `written` in the normal form; -1 when there is none.
+    qsizetype find(const QString &written) const;
+
+private:
+    QHash<QString, qsizetype> _byNumber;
+};
 
 } // namespace kelvora

@@ -3,6 +3,7 @@
 #include "configs/theme.h"
 #include "utils/answer_html.h"
 #include "utils/answer_section_parser.h"
+#include "utils/html_text_utils.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/html_viewer.h"
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace kelvora {
 
@@ -126,6 +129,8 @@ public:
 
     bool isExpanded() const { return _header->isChecked(); }
     HtmlViewer *body() const { return _body; }
+    const QString &content() const { return _content; }
+    std::function<void(HtmlViewer *)> bodyBuilt;
     PanelHeader *header() const { return _header; }
 
     void setExpanded(bool expanded) {
@@ -141,6 +146,8 @@ public:
             _body = new SectionBody(_content, _bodyBox);
             box->addWidget(_body);
             layout()->addWidget(_bodyBox);
+            if (bodyBuilt)
+                bodyBuilt(_body);
         }
         if (_bodyBox)
             _bodyBox->setVisible(expanded);
@@ -195,6 +202,7 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         _wholeAnswer = new HtmlViewer(answer, background, this);
         _wholeAnswer->setObjectName(QStringLiteral("answer-whole"));
         layout->addWidget(_wholeAnswer);
+        _watchCitations(_wholeAnswer);
         return;
     }
     for (qsizetype i = 0; i < _sections.size(); ++i) {
@@ -205,6 +213,9 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         layout->addWidget(panel);
         layout->addSpacing(panelGap);
         _panels.append(panel);
+        panel->bodyBuilt = [this](HtmlViewer *body) {
+            _watchCitations(body);
+        };
         if (initial)
             panel->setExpanded(true);
     }
@@ -225,6 +236,51 @@ HtmlViewer *CollapsibleAnswerView::sectionBody(int index) const {
     if (index < 0 || index >= _panels.size())
         return nullptr;
     return static_cast<AnswerPanel *>(_panels[index])->body();
+}
+
+void CollapsibleAnswerView::_watchCitations(HtmlViewer *viewer) {
+    connect(viewer, &HtmlViewer::citationActivated, this,
+            &CollapsibleAnswerView::citationActivated);
+    if (_citations)
+        viewer->setCitationResolver(_citations);
+}
+
+void CollapsibleAnswerView::setCitationResolver(std::shared_ptr<const CitationResolver> resolver) {
+    _citations = std::move(resolver);
+    if (_wholeAnswer)
+        _wholeAnswer->setCitationResolver(_citations);
+    for (QWidget *panel : _panels) {
+        if (HtmlViewer *body = static_cast<AnswerPanel *>(panel)->body())
+            body->setCitationResolver(_citations);
+    }
+}
+
+HtmlViewer *CollapsibleAnswerView::viewerHolding(const QString &key) {
+    if (_wholeAnswer)
+        return _wholeAnswer;
+    if (!_citations)
+        return nullptr;
+    for (QWidget *widget : _panels) {
+        auto *panel = static_cast<AnswerPanel *>(widget);
+        bool holds = false;
+        if (HtmlViewer *body = panel->body()) {
+            for (const CitationMark &mark : body->citationMarks())
+                holds = holds || mark.key == key;
+        }
+        if (!holds) {
+            // A section not opened yet: its text, read as the body would show it.
+            const QString text = HtmlTextUtils::plainTextFromHtml(panel->content());
+            for (const ResolvedCitation &c : _citations->resolve(recognizeCitations(text))) {
+                for (const ResolvedArticle &a : c.articles)
+                    holds = holds || CitationMarks::keyOf(c, a) == key;
+            }
+        }
+        if (holds) {
+            panel->setExpanded(true);
+            return panel->body();
+        }
+    }
+    return nullptr;
 }
 
 QString CollapsibleAnswerView::buildHtml(const QString &content, const ColorScheme &colors) {

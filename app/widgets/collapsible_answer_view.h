@@ -8,11 +8,14 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class QVBoxLayout;
 
 namespace kelvora {
 
 struct ColorScheme;
+class CitationResolver;
 class HtmlViewer;
 
 // An AI answer split at its level-3 headings into collapsible panels. The panel titled
@@ -49,6 +52,12 @@ public:
     HtmlViewer *sectionBody(int index) const;
     HtmlViewer *wholeAnswerViewer() const { return _wholeAnswer; }
 
+    // Marks the cited articles in every body shown now or later (see HtmlViewer).
+    void setCitationResolver(std::shared_ptr<const CitationResolver> resolver);
+    // The body that holds a citation with `key`, its section opened (built if need be); null
+    // when none does.
+    HtmlViewer *viewerHolding(const QString &key);
+
     // The page of a section body: the content under the body rules of the answer view.
     static QString buildHtml(const QString &content, const ColorScheme &colors);
 
@@ -58,15 +67,21 @@ public:
     static constexpr int panelGap = 8;
     static constexpr int titlePixelSize = 14;
 
+Q_SIGNALS:
+    void citationActivated(const QString &key, qint64 articleId);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void _watchCitations(HtmlViewer *viewer);
+
     QList<AnswerSection> _sections;
     int _initialSectionIndex = -1;
     QColor _background;
     QList<QWidget *> _panels;
     HtmlViewer *_wholeAnswer = nullptr;
+    std::shared_ptr<const CitationResolver> _citations;
 };
 
 } // namespace kelvora

@@ -74,6 +74,10 @@ HtmlViewer::HtmlViewer(const QString &html, const QColor &background, QWidget *p
     _more->setOnPressed([this] { showMore(); });
     _more->hide();
 
+    _markTimer.setSingleShot(true);
+    _markTimer.setInterval(0);
+    connect(&_markTimer, &QTimer::timeout, this, &HtmlViewer::_applyMarks);
+
     connect(this, &QTextBrowser::anchorClicked, this, &HtmlViewer::_openLink);
     connect(&CurrentTheme::instance(), &CurrentTheme::changed, this, [this] { _load(false); });
     // Loaded once the subclass, if any, is complete: pageFor is virtual.
@@ -186,6 +190,8 @@ void HtmlViewer::_load(bool force) {
     _loadedPieces = qMin(1, int(_pieces.size()));
     _justifyParagraphs(0);
     _updateHeight();
+    _marks.clear();
+    _scheduleMarks(0);
     _continueLoading();
 }
 
@@ -283,6 +289,7 @@ void HtmlViewer::_insertPiece(const QTextDocumentFragment &fragment) {
     _justifyParagraphs(from);
     cursor.endEditBlock();
     _updateHeight();
+    _scheduleMarks(from);
     _continueLoading();
 }
 
@@ -345,6 +352,15 @@ QVariant HtmlViewer::loadResource(int type, const QUrl &name) {
 }
 
 void HtmlViewer::_openLink(const QUrl &url) {
+    if (const QString key = CitationMarks::keyOfLink(url); !key.isEmpty()) {
+        for (const CitationMark &mark : _marks) {
+            if (mark.key == key) {
+                Q_EMIT citationActivated(key, mark.articleId);
+                break;
+            }
+        }
+        return;
+    }
     if (!UrlLauncher::isAllowed(url)) {
         qCDebug(lcApp) << "HTML viewer ignored a link with scheme" << url.scheme();
         return;
@@ -469,6 +485,46 @@ QSize HtmlViewer::sizeHint() const {
 
 QSize HtmlViewer::minimumSizeHint() const {
     return QSize(0, _height);
+}
+
+void HtmlViewer::setCitationResolver(std::shared_ptr<const CitationResolver> resolver) {
+    _citations = std::move(resolver);
+    _scheduleMarks(0);
+}
+
+void HtmlViewer::_scheduleMarks(int from) {
+    if (!_citations)
+        return;
+    // Marked in a turn of its own: the first screen of the page is shown before any mark.
+    _markFrom = _markFrom < 0 ? from : qMin(_markFrom, from);
+    _markTimer.start();
+}
+
+void HtmlViewer::_applyMarks() {
+    if (!_citations || _markFrom < 0)
+        return;
+    if (_layingOut || _converting) {
+        // An edit now would lay out the whole document at once: after the steps.
+        _markTimer.start(layoutStepMs);
+        return;
+    }
+    const int from = _markFrom;
+    _markFrom = -1;
+    _marks = CitationMarks::apply(document(), *_citations, from, CurrentTheme::get().colors);
+    Q_EMIT citationsMarked();
+}
+
+std::optional<QRect> HtmlViewer::citationRect(const QString &key) const {
+    for (const CitationMark &mark : _marks) {
+        if (mark.key != key)
+            continue;
+        QTextCursor cursor(document());
+        cursor.setPosition(mark.start);
+        const QRect start = cursorRect(cursor);
+        cursor.setPosition(mark.start + mark.length);
+        return start.united(cursorRect(cursor)).translated(viewport()->pos());
+    }
+    return std::nullopt;
 }
 
 } // namespace kelvora

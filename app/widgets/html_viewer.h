@@ -3,6 +3,7 @@
 #include "kelvora_export.h"
 
 #include "utils/answer_html.h"
+#include "widgets/citation_marks.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -80,6 +81,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Marks the cited articles of the page as links once the library has been asked (see
+    // CitationMarks), from the next turn on and again after each piece or reload; null takes
+    // no marks off but adds none.
+    void setCitationResolver(std::shared_ptr<const CitationResolver> resolver);
+    const QList<CitationMark> &citationMarks() const { return _marks; }
+    // Where the first mark of `key` is, in the viewer's coordinates; none when not marked.
+    std::optional<QRect> citationRect(const QString &key) const;
+
+Q_SIGNALS:
+    // A marked citation was clicked or entered (articleId 0 when it is not verified).
+    void citationActivated(const QString &key, qint64 articleId);
+    // After its marks were applied (for tests and the chips).
+    void citationsMarked();
+
 protected:
     // The page for a piece of the fragment in the given colours; section bodies give their own.
     virtual QString pageFor(const QString &content, const ColorScheme &colors) const;
@@ -105,6 +120,8 @@ private:
     void _startSteppedLayout();
     void _layoutStep();
     void _stopSteppedLayout();
+    void _scheduleMarks(int from);
+    void _applyMarks();
 
     QString _fragment;
     QColor _background;
@@ -124,6 +141,10 @@ private:
     std::optional<QTextDocumentFragment> _pendingPiece; // came in while laying out
     QTextBlock _laidOutTo;    // the last block laid out at the new width so far
     qreal _laidOutBottom = 0; // where it ends, in document coordinates
+    std::shared_ptr<const CitationResolver> _citations;
+    QList<CitationMark> _marks;
+    QTimer _markTimer;
+    int _markFrom = -1; // the earliest change not marked yet; -1 when none
 };
 
 } // namespace kelvora

@@ -5,6 +5,7 @@
 #include "persian_text.h"
 #include "schema.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,48 @@ void insertFaqs(Connection &conn) {
     }
 }
 
+// A stored answer that cites one article the library holds and one it does not, so that a
+// newcomer sees both marks of the citation check.
+void insertCheckedCitationSample(Connection &conn) {
+    const std::string question = t("موکل تا چه زمانی می~تواند عیب خودرو را به فروشنده اعلام کند؟");
+    const std::string law = t("قانون نمونه قراردادها و تعهدات (متن آزمایشی)");
+    const std::string answer =
+        t("<h3>خلاصه پرسش</h3><p>") + question +
+        t("</p><h3>تحلیل و استدلال</h3><p>بر پایه ماده 5 ") + law +
+        t("، خریدار باید پس از آگاهی از عیب، بی~درنگ و حداکثر ظرف ۳۰ روز فسخ یا مطالبه ارش را "
+          "به فروشنده اعلام کند.</p><p>همچنین ماده 480 همان قانون برای اعلام عیب خودرو مهلتی "
+          "جداگانه پیش~بینی کرده است.</p><h3>جمع~بندی و پیشنهاد</h3><p>پیشنهاد می~شود اعلام "
+          "عیب هرچه زودتر و به~صورت مکتوب انجام شود.</p>") +
+        "<p><em>" +
+        t("این پاسخ نمونه است: یکی از دو ماده~ای که به آن استناد شده در کتابخانه نیست.") +
+        "</em></p>";
+    nlohmann::json citations = nlohmann::json::array();
+    citations.push_back(
+        {{"articleId", 1005}, {"lawId", 1}, {"lawTitle", law}, {"articleNumber", "5"}});
+    conn.prepare("INSERT INTO ai_answers(user_id, case_id, question, answer, citations, "
+                 "confidence_score, model_version, processing_time_ms, created_at) "
+                 "VALUES(0, ?, ?, ?, ?, 0.6, 'kelvora-composer-1', 0, ?)")
+        .bind(1, kSampleCaseId)
+        .bind(2, question)
+        .bind(3, answer)
+        .bind(4, citations.dump())
+        .bind(5, "2024-03-18T11:00:00Z")
+        .run();
+    const int64_t answerId = conn.lastInsertId();
+    conn.prepare("INSERT INTO case_entries(case_id, user_id, entry_type_id, content, ai_answer_id, "
+                 "ai_answer_question, created_at) VALUES(?, 0, 1, ?, ?, ?, ?)")
+        .bind(1, kSampleCaseId)
+        .bind(2, question)
+        .bind(3, answerId)
+        .bind(4, question)
+        .bind(5, "2024-03-18T11:00:00Z")
+        .run();
+    conn.prepare("UPDATE ai_answers SET question_entry_id = ? WHERE id = ?")
+        .bind(1, conn.lastInsertId())
+        .bind(2, answerId)
+        .run();
+}
+
 void insertSampleCase(Connection &conn) {
     conn.prepare(
             "INSERT INTO cases(id, user_id, title, description, case_number, status, priority, "
@@ -343,6 +386,7 @@ void insertSampleCase(Connection &conn) {
         .bind(1, conn.lastInsertId())
         .bind(2, answerId)
         .run();
+    insertCheckedCitationSample(conn);
 }
 
 bool isEmpty(Connection &conn, const std::string &sql) {

@@ -94,6 +94,8 @@ void TestLawTitleMatch::articleNumbers() {
                                   QStringLiteral("ماده 11"), QStringLiteral("12 مکرر")})
         articles.append({articles.size() + 1, 1, QStringLiteral("قانون مدنی"), number});
     QCOMPARE(matchArticleNumber(written, articles), qsizetype(index));
+    // The index built once for many look-ups answers the same.
+    QCOMPARE(ArticleNumberIndex(articles).find(written), qsizetype(index));
 }
 
 QTEST_GUILESS_MAIN(TestLawTitleMatch)

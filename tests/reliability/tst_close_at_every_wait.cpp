@@ -37,6 +37,7 @@
 #include "services/api/law_library_api_service.h"
 #include "services/api/notification_api_service.h"
 #include "services/auth_session_service.h"
+#include "services/law_catalog.h"
 #include "services/notification_state.h"
 #include "support/await_task.h"
 #include "support/fake_file_opener.h"
@@ -55,6 +56,7 @@
 #include "widgets/general/pull_to_refresh.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/header_account.h"
+#include "widgets/html_viewer.h"
 #include "widgets/notification_bell.h"
 
 #include <QAbstractButton>
@@ -501,6 +503,66 @@ QList<ScreenCase> screenCases() {
                       return new QuestionDetailScreen(question);
                   },
                   {}});
+    cases.append({QStringLiteral("answer with citations"), true,
+                  [] {
+                      // Each run reads the library anew: the session's cache would skip waits.
+                      LawCatalog::instance().clear();
+                      QuestionModel question;
+                      question.id = 4;
+                      question.aiAnswerId = 32;
+                      question.question = QStringLiteral("پرسش");
+                      return new QuestionDetailScreen(question);
+                  },
+                  [](QWidget *screen) {
+                      // Once marked, the citation is opened: the article loads beside it.
+                      if (screen->property("asked").toBool())
+                          return;
+                      for (HtmlViewer *viewer : screen->findChildren<HtmlViewer *>()) {
+                          for (const CitationMark &mark : viewer->citationMarks()) {
+                              if (mark.status == CitationStatus::verified) {
+                                  screen->setProperty("asked", true);
+                                  Q_EMIT viewer->anchorClicked(CitationMarks::linkOf(mark.key));
+                                  return;
+                              }
+                          }
+                      }
+                  },
+                  [](ScriptableServer &server) {
+                      server.on(QStringLiteral("/AiAnswer/32"), [](const RecordedRequest &) {
+                          return ScriptedResponse{200, ok(R"({"id":32,"question":"پرسش","answer":)"
+                                                          R"("<p>بنا بر ماده 1 قانون مدنی</p>"})")};
+                      });
+                  }});
+    cases.append({QStringLiteral("answer with citations"), true,
+                  [] {
+                      // Each run reads the library anew: the session's cache would skip waits.
+                      LawCatalog::instance().clear();
+                      QuestionModel question;
+                      question.id = 4;
+                      question.aiAnswerId = 32;
+                      question.question = QStringLiteral("پرسش");
+                      return new QuestionDetailScreen(question);
+                  },
+                  [](QWidget *screen) {
+                      // Once marked, the citation is opened: the article loads beside it.
+                      if (screen->property("asked").toBool())
+                          return;
+                      for (HtmlViewer *viewer : screen->findChildren<HtmlViewer *>()) {
+                          for (const CitationMark &mark : viewer->citationMarks()) {
+                              if (mark.status == CitationStatus::verified) {
+                                  screen->setProperty("asked", true);
+                                  Q_EMIT viewer->anchorClicked(CitationMarks::linkOf(mark.key));
+                                  return;
+                              }
+                          }
+                      }
+                  },
+                  [](ScriptableServer &server) {
+                      server.on(QStringLiteral("/AiAnswer/32"), [](const RecordedRequest &) {
+                          return ScriptedResponse{200, ok(R"({"id":32,"question":"پرسش","answer":)"
+                                                          R"("<p>بنا بر ماده 1 قانون مدنی</p>"})")};
+                      });
+                  }});
     cases.append(
         {QStringLiteral("complete profile"), true, [] { return new CompleteProfileScreen; }, {}});
     cases.append({QStringLiteral("new case"), true, [] { return new CreateCaseScreen; },

@@ -111,7 +111,8 @@ LawLibraryDetailScreen::LawLibraryDetailScreen(qint64 id,
     auto *outer = new QVBoxLayout(outerWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new CustomAppBar(QStringLiteral("متن ماده قانونی"), outerWidget));
+    _appBar = new CustomAppBar(QStringLiteral("متن ماده قانونی"), outerWidget);
+    outer->addWidget(_appBar);
 
     _body = new QStackedWidget(outerWidget);
     _loadingView = StateView::loadingPage(QStringLiteral("law-detail-loading"));
@@ -143,6 +144,10 @@ LawLibraryDetailScreen::LawLibraryDetailScreen(qint64 id,
     setContent(outerWidget);
 
     _load(id);
+}
+
+void LawLibraryDetailScreen::setAppBarShown(bool shown) {
+    _appBar->setVisible(shown);
 }
 
 QCoro::Task<> LawLibraryDetailScreen::_load(qint64 id) {

@@ -29,6 +29,9 @@ public:
     LawLibraryDetailScreen(qint64 id, std::shared_ptr<LawLibraryApiService> service,
                            QWidget *parent = nullptr);
 
+    // Without its own header, for showing the article inside another screen (beside an answer).
+    void setAppBarShown(bool shown);
+
     qint64 currentId() const { return _currentId; }
     bool isLoading() const { return _loading; }
     bool isJumping() const { return _jumping; }
@@ -74,6 +77,7 @@ private:
     bool _jumping = false;
     bool _scrollToTop = false;
 
+    QWidget *_appBar = nullptr;
     QStackedWidget *_body;
     QWidget *_loadingView;
     QWidget *_errorView;

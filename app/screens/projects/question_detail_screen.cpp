@@ -2,13 +2,18 @@
 
 #include "configs/theme.h"
 #include "platform/clipboard.h"
+#include "screens/laws/law_library_detail_screen.h"
+#include "screens/projects/citation_article_panel.h"
 #include "utils/diagnostics.h"
 #include "utils/html_text_utils.h"
 #include "utils/jalali_date_utils.h"
 #include "utils/off_thread.h"
+#include "widgets/citation_chips_row.h"
+#include "widgets/citation_marks.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/document_export_bar.h"
 #include "widgets/general/app_fonts.h"
+#include "widgets/general/bottom_sheet.h"
 #include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
@@ -26,6 +31,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -100,14 +107,29 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QString caseT
     column->addWidget(_buildAnswerCard());
     column->addStretch(1);
     scroll->setWidget(new ResponsivePageWidth(inner, pageMaxWidth));
-    outer->addWidget(scroll, 1);
+    // The answer, and beside it (on wide windows) the article a citation opened.
+    _besideLayout = new QHBoxLayout;
+    _besideLayout->setContentsMargins(0, 0, 0, 0);
+    _besideLayout->setSpacing(0);
+    _besideLayout->addWidget(scroll, 1);
+    _scroll = scroll;
+    outer->addLayout(_besideLayout, 1);
     setContent(outerWidget);
+    _escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    _escape->setContext(Qt::WidgetWithChildrenShortcut);
+    _escape->setEnabled(false);
+    connect(_escape, &QShortcut::activated, this, &QuestionDetailScreen::_closeSidePanel);
 
     _copyButton =
         new PrimaryButton(isBrief() ? QStringLiteral("کپی لایحه") : QStringLiteral("کپی پاسخ"),
                           MaterialIcons::contentCopy, this);
     _copyButton->setObjectName(QStringLiteral("question-detail-copy"));
     _copyButton->setOnPressed([this] { _copyAnswer(); });
+    _copySourcesButton =
+        new PrimaryButton(QStringLiteral("کپی با منابع"), MaterialIcons::contentCopy, this);
+    _copySourcesButton->setObjectName(QStringLiteral("question-detail-copy-sources"));
+    _copySourcesButton->setOnPressed([this] { _copyWithSources(); });
+    _copySourcesButton->hide(); // until a cited article is verified
 
     auto *print = new QShortcut(QKeySequence::Print, this);
     print->setContext(Qt::WidgetWithChildrenShortcut);
@@ -168,6 +190,9 @@ QWidget *QuestionDetailScreen::_buildAnswerCard() {
                                 AppFonts::vazir(12), &ColorScheme::onSurfaceVariant, card));
     row->addLayout(titles, 1);
     column->addLayout(row);
+    _chipsLayout = new QVBoxLayout;
+    _chipsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(_chipsLayout);
 
     _exportBar = new DocumentExportBar(card);
     column->addWidget(_exportBar);
@@ -215,6 +240,13 @@ void QuestionDetailScreen::_updateAnswerBody() {
         else
             _answerBody = new CollapsibleAnswerView(*_answer, QColor(), parent);
         _answerBody->setObjectName(QStringLiteral("question-detail-answer"));
+        if (auto *view = qobject_cast<CollapsibleAnswerView *>(_answerBody))
+            connect(view, &CollapsibleAnswerView::citationActivated, this,
+                    &QuestionDetailScreen::_openCitation);
+        else if (auto *viewer = qobject_cast<HtmlViewer *>(_answerBody))
+            connect(viewer, &HtmlViewer::citationActivated, this,
+                    &QuestionDetailScreen::_openCitation);
+        _checkCitations();
     } else {
         auto *text =
             textLabel(noAnswerText, AppFonts::vazir(14), &ColorScheme::onSurfaceVariant, parent);
@@ -244,6 +276,7 @@ QCoro::Task<> QuestionDetailScreen::_loadAnswer() {
             if (!question.isEmpty())
                 _questionText = question;
             _answer = fetched->answer.trimmed();
+            _serverCitations = fetched->citations;
         } else {
             _answer.reset(); // not written yet
         }
@@ -271,6 +304,192 @@ QCoro::Task<> QuestionDetailScreen::_loadAnswer() {
     _updateAnswerBody();
 }
 
+QCoro::Task<> QuestionDetailScreen::_checkCitations() {
+    const ScreenGuard self(this);
+    const int generation = ++_citationGeneration;
+    _citationResolver.reset();
+    _resolved.clear();
+    delete _chips;
+    _chips = nullptr;
+    _copySourcesButton->hide();
+    // Read on a pool thread: the answer's first screen is shown before any of this.
+    auto read = [answer = _answer.value_or(QString())] {
+        return recognizeCitations(HtmlTextUtils::plainTextFromHtml(answer));
+    };
+    QList<Citation> citations = co_await OffThread::run(std::move(read));
+    if (!self || generation != _citationGeneration)
+        co_return;
+    if (citations.isEmpty()) {
+        Q_EMIT citationsReady();
+        co_return;
+    }
+    // Never throws: a library that fails or times out leaves the citations not checked.
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys such temporaries
+    // twice, and the guard's copy in the callback would be released twice.
+    QList<ServerCitation> server = ServerCitation::listFromText(_serverCitations);
+    std::function<bool()> wanted = [self] {
+        return bool(self);
+    };
+    QCoro::Task<std::shared_ptr<CitationResolver>> loading =
+        CitationResolver::load(citations, std::move(server), std::move(wanted));
+    std::shared_ptr<CitationResolver> resolver = co_await loading;
+    if (!self || generation != _citationGeneration)
+        co_return;
+    _citationResolver = std::move(resolver);
+    _resolved = _citationResolver->resolve(citations);
+    _showCitations();
+    Q_EMIT citationsReady();
+}
+
+void QuestionDetailScreen::_showCitations() {
+    _chips =
+        new CitationChipsRow(_resolved, _citationResolver->hasLaws(), _chipsLayout->parentWidget());
+    connect(_chips, &CitationChipsRow::chipClicked, this, &QuestionDetailScreen::_revealCitation);
+    _chipsLayout->addWidget(_chips);
+    if (auto *view = qobject_cast<CollapsibleAnswerView *>(_answerBody))
+        view->setCitationResolver(_citationResolver);
+    else if (auto *viewer = qobject_cast<HtmlViewer *>(_answerBody))
+        viewer->setCitationResolver(_citationResolver);
+    bool anyVerified = false;
+    for (const ResolvedCitation &c : _resolved) {
+        for (const ResolvedArticle &a : c.articles)
+            anyVerified = anyVerified || a.status == CitationStatus::verified;
+    }
+    _copySourcesButton->setVisible(anyVerified);
+    _placeCopyButton();
+}
+
+void QuestionDetailScreen::_revealCitation(const QString &key) {
+    HtmlViewer *viewer = nullptr;
+    if (auto *view = qobject_cast<CollapsibleAnswerView *>(_answerBody))
+        viewer = view->viewerHolding(key);
+    else
+        viewer = qobject_cast<HtmlViewer *>(_answerBody);
+    if (!viewer)
+        return;
+    QPointer<HtmlViewer> target = viewer;
+    auto scrollTo = [this, target, key] {
+        if (!target)
+            return;
+        const std::optional<QRect> rect = target->citationRect(key);
+        if (!rect)
+            return;
+        auto *scroll = static_cast<QScrollArea *>(_scroll);
+        const QPoint at = target->mapTo(scroll->widget(), rect->center());
+        scroll->ensureVisible(at.x(), at.y(), 40, scroll->viewport()->height() / 3);
+        // The citation becomes the viewer's focused link: Enter opens it.
+        for (const CitationMark &mark : target->citationMarks()) {
+            if (mark.key != key)
+                continue;
+            QTextCursor cursor(target->document());
+            cursor.setPosition(mark.start);
+            cursor.setPosition(mark.start + mark.length, QTextCursor::KeepAnchor);
+            target->setTextCursor(cursor);
+            target->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    };
+    if (viewer->citationRect(key)) {
+        scrollTo();
+        return;
+    }
+    // A section just opened: its marks come in a later turn.
+    connect(viewer, &HtmlViewer::citationsMarked, this, scrollTo, Qt::SingleShotConnection);
+}
+
+void QuestionDetailScreen::_openCitation(const QString &key, qint64 articleId) {
+    Q_UNUSED(key);
+    if (articleId <= 0) {
+        CustomSnackBar::showError(this, CitationMarks::notFoundTip);
+        return;
+    }
+    if (window()->width() < CitationArticlePanel::sideBySideWidth) {
+        _openArticleSheet(articleId);
+        return;
+    }
+    if (!_sidePanel) {
+        _sidePanel = new CitationArticlePanel(this);
+        _sidePanel->setFixedWidth(CitationArticlePanel::sideWidth);
+        connect(_sidePanel, &CitationArticlePanel::closeRequested, this,
+                &QuestionDetailScreen::_closeSidePanel);
+        _besideLayout->addWidget(_sidePanel);
+    }
+    _sidePanel->show();
+    _sidePanel->showArticle(articleId);
+    _escape->setEnabled(true);
+    _placeCopyButton();
+}
+
+void QuestionDetailScreen::_closeSidePanel() {
+    if (!_sidePanel || !_sidePanel->isVisible())
+        return;
+    _sidePanel->hide();
+    _escape->setEnabled(false);
+    _placeCopyButton();
+}
+
+QCoro::Task<> QuestionDetailScreen::_openArticleSheet(qint64 articleId) {
+    const ScreenGuard self(this);
+    auto *sheet = new BottomSheet;
+    sheet->setObjectName(QStringLiteral("citation-sheet"));
+    auto *panel = new CitationArticlePanel;
+    panel->setMinimumHeight(int(window()->height() * 0.6));
+    panel->showArticle(articleId);
+    connect(panel, &CitationArticlePanel::closeRequested, sheet, [sheet] { sheet->close(); });
+    sheet->setMaxHeightFraction(0.85);
+    sheet->setContent(panel);
+    co_await BottomSheet::show(this, sheet);
+    if (!self)
+        co_return;
+}
+
+QString QuestionDetailScreen::textWithSources(const QString &answerText,
+                                              const QStringList &articleTexts) {
+    if (articleTexts.isEmpty())
+        return answerText;
+    return answerText + QStringLiteral("\n\n") + sourcesHeading + QStringLiteral(":\n\n") +
+           articleTexts.join(QStringLiteral("\n\n"));
+}
+
+QCoro::Task<> QuestionDetailScreen::_copyWithSources() {
+    if (_copyingSources)
+        co_return;
+    const ScreenGuard self(this);
+    _copyingSources = true;
+    _copySourcesButton->setEnabled(false);
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const ResolvedCitation &c : _resolved) {
+        for (const ResolvedArticle &a : c.articles) {
+            if (a.status == CitationStatus::verified && !seen.contains(a.articleId)) {
+                seen.insert(a.articleId);
+                ids.append(a.articleId);
+            }
+        }
+    }
+    try {
+        QStringList articles;
+        for (qint64 id : ids) {
+            const LibraryArticleDetail detail = co_await _libraryApi.article(id);
+            if (!self)
+                co_return;
+            articles.append(LawLibraryDetailScreen::copyText(detail));
+        }
+        const QString text = textWithSources(
+            HtmlTextUtils::plainTextFromHtml(_answer.value_or(QString())), articles);
+        if (!Clipboard::instance().setText(text))
+            throw StateError(QStringLiteral("clipboard refused the text"));
+        CustomSnackBar::showSuccess(this, copiedText);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qCDebug(lcApp).noquote() << "Answer copy with sources failed: " + errorText(error);
+        CustomSnackBar::showError(this, copyFailedText);
+    }
+    _copyingSources = false;
+    _copySourcesButton->setEnabled(true);
+}
+
 void QuestionDetailScreen::_copyAnswer() {
     try {
         QString text = HtmlTextUtils::plainTextFromHtml(_answer.value_or(QString()));
@@ -293,9 +512,19 @@ void QuestionDetailScreen::resizeEvent(QResizeEvent *event) {
 void QuestionDetailScreen::_placeCopyButton() {
     // Floats over the page at the bottom left, above the scrolled content's free space.
     const QSize size = _copyButton->sizeHint();
-    _copyButton->setGeometry(copyButtonMargin, height() - copyButtonMargin - size.height(),
-                             size.width(), size.height());
+    // Over the answer, not over the article open beside it (at the left, in right to left).
+    const int left =
+        copyButtonMargin + (_sidePanel && _sidePanel->isVisible() ? _sidePanel->width() : 0);
+    _copyButton->setGeometry(left, height() - copyButtonMargin - size.height(), size.width(),
+                             size.height());
     _copyButton->raise();
+    if (_copySourcesButton->isVisible()) {
+        const QSize second = _copySourcesButton->sizeHint();
+        _copySourcesButton->setGeometry(left + size.width() + 8,
+                                        height() - copyButtonMargin - second.height(),
+                                        second.width(), second.height());
+        _copySourcesButton->raise();
+    }
 }
 
 } // namespace kelvora

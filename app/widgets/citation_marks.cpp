@@ -1,0 +1,86 @@
+#include "widgets/citation_marks.h"
+
+#include "configs/theme.h"
+#include "models/law_title_match.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace kelvora {
+
+namespace CitationMarks {
+
+QString keyOf(const ResolvedCitation &citation, const ResolvedArticle &article) {
+    if (article.status == CitationStatus::verified)
+        return QStringLiteral("a%1").arg(article.articleId);
+    const QString law = citation.lawId ? QString::number(*citation.lawId)
+                                       : normalizeLawTitle(citation.citation.lawTitle);
+    return QStringLiteral("n%1#%2").arg(law, normalizeArticleNumber(article.number));
+}
+
+QUrl linkOf(const QString &key) {
+    QUrl url;
+    url.setScheme(scheme);
+    url.setPath(key);
+    return url;
+}
+
+QString keyOfLink(const QUrl &url) {
+    return url.scheme() == scheme ? url.path() : QString();
+}
+
+QList<CitationMark> apply(QTextDocument *document, const CitationResolver &resolver, int from,
+                          const ColorScheme &colors) {
+    QList<CitationMark> marks;
+    const QString text = document->toRawText();
+    const QList<ResolvedCitation> resolved = resolver.resolve(recognizeCitations(text));
+    QTextCursor cursor(document);
+    bool editing = false;
+    for (const ResolvedCitation &citation : resolved) {
+        for (const ResolvedArticle &article : citation.articles) {
+            if (article.start < 0 || article.length <= 0)
+                continue;
+            CitationMark mark{int(article.start), int(article.length), article.status,
+                              article.articleId, keyOf(citation, article)};
+            marks.append(mark);
+            if (mark.start + mark.length <= from)
+                continue;
+            if (!editing) {
+                cursor.beginEditBlock();
+                editing = true;
+            }
+            QTextCharFormat format;
+            format.setAnchor(true);
+            format.setAnchorHref(linkOf(mark.key).toString());
+            switch (mark.status) {
+            case CitationStatus::verified:
+                format.setForeground(colors.primary);
+                format.setFontUnderline(false);
+                break;
+            case CitationStatus::noSuchArticle:
+            case CitationStatus::lawNotFound:
+                format.setForeground(colors.error);
+                format.setFontUnderline(true);
+                format.setUnderlineColor(colors.error);
+                format.setToolTip(notFoundTip);
+                break;
+            case CitationStatus::notChecked:
+                format.setUnderlineStyle(QTextCharFormat::DotLine);
+                format.setUnderlineColor(colors.onSurfaceVariant);
+                format.setToolTip(notCheckedTip);
+                break;
+            }
+            cursor.setPosition(mark.start);
+            cursor.setPosition(mark.start + mark.length, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(format);
+        }
+    }
+    if (editing)
+        cursor.endEditBlock();
+    return marks;
+}
+
+} // namespace CitationMarks
+
+} // namespace kelvora

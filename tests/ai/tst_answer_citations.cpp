@@ -1,0 +1,422 @@
+#include "configs/theme.h"
+#include "configs/theme_configs.h"
+#include "features/remote/remote_app_config.h"
+#include "screens/laws/law_library_detail_screen.h"
+#include "screens/projects/citation_article_panel.h"
+#include "screens/projects/question_detail_screen.h"
+#include "services/auth_session_service.h"
+#include "services/law_catalog.h"
+#include "support/await_task.h"
+#include "support/fake_clipboard.h"
+#include "support/find_child.h"
+#include "support/program_look.h"
+#include "support/scriptable_server.h"
+#include "support/temp_stores.h"
+#include "widgets/citation_chips_row.h"
+#include "widgets/collapsible_answer_view.h"
+#include "widgets/general/bottom_sheet.h"
+#include "widgets/general/navigator.h"
+#include "widgets/general/primary_button.h"
+#include "widgets/html_viewer.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QtTest>
+#include <memory>
+
+using namespace kelvora;
+
+// Citations in the answer and brief views: marked as links in the text after the answer is
+// shown, counted in the chips above it, opened beside the answer or in a sheet, copied with
+// their articles' text; the library failing leaves them not checked and the answer as it was.
+class TestAnswerCitations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void marksAndChips();
+    void tabEnterOpensBesideAndEscapeCloses();
+    void narrowWindowOpensASheet();
+    void chipScrollsToACitationInAClosedSection();
+    void libraryFailureLeavesAnswerUnblocked_data();
+    void libraryFailureLeavesAnswerUnblocked();
+    void copyWithSources();
+    void briefIsMarkedToo();
+    void marksFollowTheTheme();
+    void leavingAfterTheCheck();
+
+private:
+    QuestionDetailScreen *open(const QString &answer, int entryTypeId = 1);
+    void serveLibrary();
+    HtmlViewer *firstMarkedViewer(QuestionDetailScreen *screen) const;
+
+    std::unique_ptr<TempStores> _stores;
+    std::unique_ptr<Navigator> _window;
+    ScriptableServer *_server = nullptr;
+};
+
+namespace {
+
+QByteArray envelope(const QByteArray &data) {
+    return R"({"isSuccess":true,"data":)" + data + "}";
+}
+
+const QString verifiedText = QStringLiteral("ماده ۲ قانون مدنی");
+const QString missingArticle = QStringLiteral("ماده ۹۹۰ قانون مدنی");
+const QString missingLaw = QStringLiteral("ماده ۴ قانون ساختگی");
+
+// The sections are split at level-3 headings; the reasoning section opens first. The nesting
+// around the first citation is left unclosed on purpose.
+QString answerHtml() {
+    return QStringLiteral("<h3>خلاصه</h3><p>به ماده ۷ قانون مدنی نگاه کنید.</p>"
+                          "<h3>تحلیل و استدلال</h3><p>نخست <b><i><span>") +
+           verifiedText + QStringLiteral(" است که حکم را می‌گوید. سپس ") +
+           missingArticle + QStringLiteral(" و ") + missingLaw + QStringLiteral(".</p>");
+}
+
+QTextCharFormat charFormatAt(HtmlViewer *viewer, int position) {
+    QTextCursor cursor(viewer->document());
+    cursor.setPosition(position + 1); // the format of the character before the cursor
+    return cursor.charFormat();
+}
+
+} // namespace
+
+void TestAnswerCitations::initTestCase() {
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+}
+
+void TestAnswerCitations::init() {
+    _stores = std::make_unique<TempStores>();
+    _server = new ScriptableServer(this);
+    QVERIFY(_server->start());
+    RemoteAppConfig::instance().baseUrl = _server->baseUrl() + "/api";
+    AuthSessionService::instance().reset();
+    UserInfoModel user;
+    user.token = QStringLiteral("tok");
+    awaitTask(UserStorageService().saveUser(user));
+    LawCatalog::instance().clear();
+    _window = std::make_unique<Navigator>();
+    _window->resize(1300, 800);
+    _window->push(new Page);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+}
+
+void TestAnswerCitations::cleanup() {
+    _window.reset();
+    ApiServiceBase::setDeadlineOverrideForTesting(std::nullopt);
+    LawCatalog::instance().clear();
+    delete _server;
+    _server = nullptr;
+    _stores.reset();
+    Clipboard::setInstance(nullptr);
+}
+
+void TestAnswerCitations::serveLibrary() {
+    _server->on(QStringLiteral("/api/LawLibrary/laws"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(
+            200, envelope(R"([{"id":3,"title":"قانون مدنی"},{"id":4,"title":"قانون کار"}])"));
+    });
+    _server->on(QStringLiteral("/api/LawLibrary/laws/3/articles"), [](const RecordedRequest &) {
+        QByteArray list = "[";
+        for (int n = 1; n <= 20; ++n)
+            list += QByteArray(n > 1 ? "," : "") + R"({"id":)" + QByteArray::number(3000 + n) +
+                    R"(,"lawId":3,"number":")" + QByteArray::number(n) + R"("})";
+        return ScriptedResponse::json(200, envelope(list + "]"));
+    });
+    _server->on(QStringLiteral("/api/LawLibrary/articles/3002"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(200, envelope(R"({"law":{"id":3,"title":"قانون مدنی"},
+                "article":{"id":3002,"lawId":3,"number":"2","content":"متن کامل ماده دو"},
+                "notes":[{"id":1,"number":"1","content":"تبصره ماده دو"}],
+                "previousId":3001,"nextId":3003})"));
+    });
+}
+
+QuestionDetailScreen *TestAnswerCitations::open(const QString &answer, int entryTypeId) {
+    QuestionModel question;
+    question.id = 5;
+    question.caseId = 9;
+    question.entryTypeId = entryTypeId;
+    question.question = QStringLiteral("سؤال");
+    question.answer = answer;
+    question.createdAt = QDateTime(QDate(2024, 3, 20), QTime(10, 0));
+    auto *screen = new QuestionDetailScreen(question);
+    _window->push(screen);
+    return screen;
+}
+
+HtmlViewer *TestAnswerCitations::firstMarkedViewer(QuestionDetailScreen *screen) const {
+    for (HtmlViewer *viewer : screen->findChildren<HtmlViewer *>()) {
+        if (!viewer->citationMarks().isEmpty())
+            return viewer;
+    }
+    return nullptr;
+}
+
+void TestAnswerCitations::marksAndChips() {
+    serveLibrary();
+    auto *screen = open(answerHtml());
+    // The answer is on screen at once; its marks come in a later turn.
+    auto *view =
+        screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
+    QVERIFY(view);
+    QVERIFY(view->sectionBody(1) && view->sectionBody(1)->citationMarks().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    auto *chips = requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"));
+    // ۷ and ۲ verified (۷ in the closed summary section), ۹۹۰ and the invented law not.
+    QCOMPARE(chips->summary(), QStringLiteral("۲ ماده مستند، ۲ مورد یافت نشد"));
+    QCOMPARE(chips->chipCount(), 4);
+    // Each chip names the article and the law as the library has it, or as far as an unknown
+    // title goes.
+    QCOMPARE(requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-0"))->text(),
+             QStringLiteral("ماده ۷ قانون مدنی"));
+    QCOMPARE(requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-3"))->text(),
+             QStringLiteral("ماده ۴ قانون ساختگی"));
+
+    HtmlViewer *body = view->sectionBody(1);
+    QVERIFY(body);
+    QTRY_COMPARE(body->citationMarks().size(), 3);
+    const QString text = body->document()->toRawText();
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    struct Expect {
+        QString words;
+        bool verified;
+    };
+    for (const Expect &expect :
+         {Expect{verifiedText, true}, Expect{missingArticle, false}, Expect{missingLaw, false}}) {
+        const int at = int(text.indexOf(expect.words));
+        QVERIFY2(at >= 0, qPrintable(expect.words));
+        const QTextCharFormat first = charFormatAt(body, at);
+        const QTextCharFormat last = charFormatAt(body, at + int(expect.words.size()) - 1);
+        for (const QTextCharFormat &format : {first, last}) {
+            QVERIFY2(format.isAnchor(), qPrintable(expect.words));
+            QCOMPARE(format.foreground().color(), expect.verified ? colors.primary : colors.error);
+            QCOMPARE(format.fontUnderline(), !expect.verified);
+            QCOMPARE(format.toolTip(),
+                     expect.verified ? QString()
+                                     : QStringLiteral("این ماده در کتابخانه قوانین پیدا نشد"));
+        }
+        // The words after the citation are not part of the link.
+        const int after = at + int(expect.words.size()) + 1;
+        if (after < text.size() - 1)
+            QVERIFY2(!charFormatAt(body, after).isAnchor(), qPrintable(expect.words));
+    }
+    // The article lists were read for the one law found, once.
+    int articleLists = 0;
+    for (const RecordedRequest &request : _server->requests())
+        articleLists += request.path.endsWith(QLatin1String("/articles")) ? 1 : 0;
+    QCOMPARE(articleLists, 1);
+}
+
+void TestAnswerCitations::tabEnterOpensBesideAndEscapeCloses() {
+    serveLibrary();
+    auto *screen = open(answerHtml());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    HtmlViewer *body = nullptr;
+    QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
+    // Tab from the viewer reaches its first citation; Enter opens it beside the answer.
+    body->setFocus();
+    QTest::keyClick(body, Qt::Key_Tab);
+    QVERIFY(body->textCursor().hasSelection());
+    QCOMPARE(body->textCursor().selectedText(), verifiedText);
+    QTest::keyClick(body, Qt::Key_Return);
+    CitationArticlePanel *panel = screen->sidePanel();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->x() + panel->width() <= body->mapTo(screen, QPoint(0, 0)).x());
+    QTRY_VERIFY(panel->findChild<QLabel *>(QStringLiteral("law-detail-content")));
+    QCOMPARE(requireChild<QLabel>(panel, QStringLiteral("law-detail-content"))->text(),
+             QStringLiteral("متن کامل ماده دو"));
+    requireChild<QWidget>(panel, QStringLiteral("law-detail-note-0"));
+    QVERIFY(requireChild<QAbstractButton>(panel, QStringLiteral("law-detail-next"))->isEnabled());
+    // The answer stayed where it was: not reloaded, not left.
+    QCOMPARE(_window->currentPage(), screen);
+    QCOMPARE(body->loadCount(), 1);
+    // The next Tab goes on to the next citation; Escape closes the panel.
+    QTest::keyClick(body, Qt::Key_Tab);
+    QCOMPARE(body->textCursor().selectedText(), missingArticle);
+    QTest::keyClick(body, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+}
+
+void TestAnswerCitations::narrowWindowOpensASheet() {
+    serveLibrary();
+    _window->resize(800, 800);
+    auto *screen = open(answerHtml());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    HtmlViewer *body = nullptr;
+    QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
+    const CitationMark mark = body->citationMarks().front();
+    QCOMPARE(mark.status, CitationStatus::verified);
+    Q_EMIT body->anchorClicked(CitationMarks::linkOf(mark.key));
+    QVERIFY(!screen->sidePanel());
+    BottomSheet *sheet = nullptr;
+    QTRY_VERIFY((sheet = _window->window()->findChild<BottomSheet *>(
+                     QStringLiteral("citation-sheet"))) != nullptr);
+    QTRY_VERIFY(sheet->findChild<QLabel *>(QStringLiteral("law-detail-content")));
+    QCOMPARE(requireChild<QLabel>(sheet, QStringLiteral("law-detail-content"))->text(),
+             QStringLiteral("متن کامل ماده دو"));
+    QTest::mouseClick(requireChild<QAbstractButton>(sheet, QStringLiteral("citation-panel-close")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!_window->window()->findChild<BottomSheet *>(QStringLiteral("citation-sheet")));
+}
+
+void TestAnswerCitations::chipScrollsToACitationInAClosedSection() {
+    serveLibrary();
+    _window->resize(1300, 400);
+    QString answer = answerHtml();
+    // A long closing section pushes the summary's citation far from the last one.
+    answer.replace(QStringLiteral("<h3>خلاصه</h3>"), QStringLiteral("<h3>جمع‌بندی</h3>"));
+    auto *screen = open(answer);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    auto *view =
+        screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
+    QVERIFY(!view->isExpanded(0));
+    auto *chips = requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"));
+    QCOMPARE(chips->keys().front(), QStringLiteral("a3007")); // in the answer's order
+    QTest::mouseClick(requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-0")),
+                      Qt::LeftButton);
+    QVERIFY(view->isExpanded(0));
+    HtmlViewer *body = view->sectionBody(0);
+    QTRY_VERIFY(body->hasFocus());
+    QCOMPARE(body->textCursor().selectedText(), QStringLiteral("ماده ۷ قانون مدنی"));
+}
+
+void TestAnswerCitations::libraryFailureLeavesAnswerUnblocked_data() {
+    QTest::addColumn<bool>("timeOut");
+    QTest::newRow("error") << false;
+    QTest::newRow("time-out") << true;
+}
+
+void TestAnswerCitations::libraryFailureLeavesAnswerUnblocked() {
+    QFETCH(bool, timeOut);
+    ApiServiceBase::setDeadlineOverrideForTesting(std::chrono::milliseconds(300));
+    _server->on(QStringLiteral("/api/LawLibrary/laws"), [timeOut](const RecordedRequest &) {
+        ScriptedResponse r = ScriptedResponse::json(500, R"({"isSuccess":false})");
+        if (timeOut)
+            r.delayMs = 3000;
+        return r;
+    });
+    auto *screen = open(answerHtml());
+    auto *view =
+        screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
+    QVERIFY(view); // shown before the library answers
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    QCOMPARE(requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"))->summary(),
+             QStringLiteral("۴ مورد بررسی نشد"));
+    HtmlViewer *body = view->sectionBody(1);
+    QTRY_COMPARE(body->citationMarks().size(), 3);
+    QCOMPARE(body->citationMarks().front().status, CitationStatus::notChecked);
+    QVERIFY(!requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy-sources"))
+                 ->isVisible());
+    QVERIFY(
+        requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"))->isEnabled());
+}
+
+void TestAnswerCitations::copyWithSources() {
+    serveLibrary();
+    auto clipboard = FakeClipboard::install();
+    auto *screen = open(QStringLiteral("<p>بنا بر ") + verifiedText +
+                        QStringLiteral(" و ماده ۹۰۰ قانون مدنی.</p>"));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    auto *copySources =
+        requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy-sources"));
+    QVERIFY(copySources->isVisible());
+    // The plain copy is as before: the answer alone.
+    QTest::mouseClick(requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy")),
+                      Qt::LeftButton);
+    QCOMPARE(clipboard->texts.size(), 1);
+    QCOMPARE(clipboard->texts.back(),
+             QStringLiteral("بنا بر ماده ۲ قانون مدنی و ماده ۹۰۰ قانون مدنی."));
+    QTest::mouseClick(copySources, Qt::LeftButton);
+    QTRY_COMPARE(clipboard->texts.size(), 2);
+    QCOMPARE(clipboard->texts.back(),
+             QStringLiteral("بنا بر ماده ۲ قانون مدنی و ماده ۹۰۰ قانون مدنی.\n\n"
+                            "متن مواد مستند:\n\n"
+                            "قانون مدنی\n\nماده 2\n\nمتن کامل ماده دو\n\n1\nتبصره ماده دو"));
+}
+
+void TestAnswerCitations::briefIsMarkedToo() {
+    serveLibrary();
+    auto *screen =
+        open(QStringLiteral("<h3>خواسته</h3><p>به استناد ") + verifiedText + QStringLiteral("</p>"),
+             QuestionDetailScreen::briefEntryTypeId);
+    auto *viewer = screen->findChild<HtmlViewer *>(QStringLiteral("question-detail-answer"));
+    QVERIFY(viewer);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    QTRY_COMPARE(viewer->citationMarks().size(), 1);
+    QCOMPARE(viewer->citationMarks().front().articleId, 3002);
+    QCOMPARE(requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"))->summary(),
+             QStringLiteral("۱ ماده مستند"));
+}
+
+void TestAnswerCitations::marksFollowTheTheme() {
+    // A switch of theme reloads the page: the marks come back in the new theme's colours.
+    // With KELVORA_SCREENSHOTS set, both themes are saved wide (article beside) and narrow
+    // (article in a sheet) for a person to look at.
+    serveLibrary();
+    const QString dir = qEnvironmentVariable("KELVORA_SCREENSHOTS");
+    const Theme before = CurrentTheme::get();
+    for (const bool dark : {false, true}) {
+        CurrentTheme::instance().set(dark ? ThemeConfigs::getDarkThemeData()
+                                          : ThemeConfigs::getLightThemeData());
+        for (const int width : {1300, 700}) {
+            _window->resize(width, 800);
+            auto *screen = open(answerHtml());
+            QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+            HtmlViewer *body = nullptr;
+            QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
+            Q_EMIT body->anchorClicked(CitationMarks::linkOf(body->citationMarks().front().key));
+            QTest::qWait(400); // the article loads, the sheet slides in
+            if (!dir.isEmpty())
+                _window->window()->grab().save(
+                    QStringLiteral("%1/citations-%2-%3.png")
+                        .arg(dir, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                        .arg(width));
+            if (width >= CitationArticlePanel::sideBySideWidth) {
+                // The other theme, while shown: the page reloads and is marked again.
+                const Theme other =
+                    dark ? ThemeConfigs::getLightThemeData() : ThemeConfigs::getDarkThemeData();
+                CurrentTheme::instance().set(other);
+                const int at = int(body->document()->toRawText().indexOf(verifiedText));
+                QVERIFY(
+                    body->lastLoadedPage().contains(HtmlViewer::toCssColor(other.colors.surface)) ||
+                    body->lastLoadedPage().contains(
+                        HtmlViewer::toCssColor(other.colors.onSurface)));
+                QTRY_VERIFY(charFormatAt(body, at).isAnchor());
+                QCOMPARE(charFormatAt(body, at).foreground().color(), other.colors.primary);
+                CurrentTheme::instance().set(dark ? ThemeConfigs::getDarkThemeData()
+                                                  : ThemeConfigs::getLightThemeData());
+            }
+            while (_window->depth() > 1)
+                _window->pop();
+            QTRY_VERIFY(!_window->window()->findChild<BottomSheet *>());
+        }
+    }
+    CurrentTheme::instance().set(before);
+}
+
+void TestAnswerCitations::leavingAfterTheCheck() {
+    // Leaving the answer once its citations were checked (the page deleted later, from the
+    // event loop): the screen goes cleanly. The check's guard was once released twice here
+    // (a temporary of the awaiting expression), which corrupted the heap.
+    serveLibrary();
+    QPointer<QuestionDetailScreen> screen = open(answerHtml());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    QVERIFY(screen->citationsChecked());
+    _window->pop();
+    QTRY_VERIFY(screen.isNull());
+    auto *next = open(answerHtml());
+    QTRY_VERIFY_WITH_TIMEOUT(next->citationsChecked(), 5000);
+    _window->pop();
+    QTest::qWait(100);
+}
+
+KELVORA_WIDGET_TEST_MAIN(TestAnswerCitations)
+#include "tst_answer_citations.moc"
