@@ -161,6 +161,8 @@ set(KELVORA_CORE_SOURCES
     services/app_theme_service.h
     services/auth_session_service.cpp
     services/auth_session_service.h
+    services/case_list_store.cpp
+    services/case_list_store.h
     services/device_id_service.cpp
     services/device_id_service.h
     services/notification_state.cpp
@@ -190,6 +192,8 @@ set(KELVORA_CORE_SOURCES
     utils/case_status_utils.h
     utils/case_timeline.cpp
     utils/case_timeline.h
+    utils/court_sessions.cpp
+    utils/court_sessions.h
     utils/diagnostics.cpp
     utils/diagnostics.h
     utils/document_resources.cpp

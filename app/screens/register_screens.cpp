@@ -1,6 +1,7 @@
 #include "screens/register_screens.h"
 
 #include "features/remote/startup_targets.h"
+#include "screens/agenda/agenda_screen.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
@@ -64,6 +65,7 @@ const Slot everySlot[] = {
     {"home", targetFilled<&StartupTargets::home>},
     {"section-dashboard", sectionFilled<HomeScreen::dashboard>},
     {"section-cases", sectionFilled<HomeScreen::cases>},
+    {"section-agenda", sectionFilled<HomeScreen::agenda>},
     {"section-legal-search", sectionFilled<HomeScreen::legalSearch>},
     {"section-profile", sectionFilled<HomeScreen::profile>},
     {"case-detail", ProjectPages::hasProjectDetailFactory},
@@ -72,7 +74,7 @@ const Slot everySlot[] = {
     {"account-chip", CustomAppBar::hasAccountChipFactory},
     {"notification-bell", CustomAppBar::hasNotificationBellFactory},
 };
-static_assert(HomeScreen::sectionCount == 4, "every section has its slot above");
+static_assert(HomeScreen::sectionCount == 5, "every section has its slot above");
 
 } // namespace
 
@@ -82,14 +84,15 @@ void registerScreens() {
     StartupTargets::completeProfile = rootNavigatorWith<CompleteProfileScreen>;
     StartupTargets::home = rootNavigatorWith<HomeScreen>;
 
-    // The shell's four sections.
+    // The shell's five sections.
     HomeScreen::setSectionFactory(HomeScreen::dashboard, [] { return new HomeTab; });
     HomeScreen::setSectionFactory(HomeScreen::cases, [] { return new ProjectsScreen; });
+    HomeScreen::setSectionFactory(HomeScreen::agenda, [] { return new AgendaScreen; });
     HomeScreen::setSectionFactory(HomeScreen::legalSearch, [] { return new LegalSearchScreen; });
     HomeScreen::setSectionFactory(HomeScreen::profile, [] { return new ProfileTab; });
 
-    // The case list, the dashboard and the create-case form open a case's workspace; the case
-    // list and the dashboard open the create-case form.
+    // The case list, the dashboard, the agenda and the create-case form open a case's workspace;
+    // the case list and the dashboard open the create-case form.
     ProjectPages::setProjectDetailFactory(
         [](const ProjectModel &project) { return new ProjectDetailTimelineScreen(project); });
     ProjectPages::setCreateCaseFactory([] { return new CreateCaseScreen; });

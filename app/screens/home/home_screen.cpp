@@ -4,6 +4,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_bottom_bar.h"
 #include "services/auth_session_service.h"
+#include "services/case_list_store.h"
 #include "utils/diagnostics.h"
 #include "widgets/desktop_sidebar.h"
 #include "widgets/general/home_shell_link.h"
@@ -59,8 +60,10 @@ bool isBackKey(const QKeyEvent *event) {
 HomeScreen::HomeScreen(QWidget *parent)
     : Page(nullptr, parent), _tabs(new QStackedWidget), _contentSlot(new QWidget),
       _contentLayout(new QVBoxLayout(_contentSlot)), _sidebar(new DesktopSidebar),
-      _bottomBar(new HomeBottomBar) {
+      _bottomBar(new HomeBottomBar), _caseListStore(new CaseListStore(this)) {
     setObjectName(QStringLiteral("home-screen"));
+    // Before any section is built: each finds the session's list through it.
+    _caseListStore->makeCurrent();
     homeKey._state = this;
     // The header's account chip reaches the shell through this link.
     HomeShellLink::instance().attach(this, [this] { showProfileTab(); });

@@ -1,0 +1,132 @@
+#include "services/case_list_store.h"
+
+#include "services/project_refresh_notifier.h"
+#include "utils/diagnostics.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <coroutine>
+#include <vector>
+
+namespace kelvora {
+
+namespace {
+
+QPointer<CaseListStore> &currentStore() {
+    static QPointer<CaseListStore> store;
+    return store;
+}
+
+} // namespace
+
+// One request for the list and everyone waiting for it. The waiters keep this state alive, so
+// they resume with the outcome even when the store is gone by then.
+struct CaseListStore::Pending {
+    bool done = false;
+    QList<ProjectModel> result;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish() {
+        done = true;
+        // From the event loop: the store finishes its own bookkeeping before anyone goes on.
+        for (std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
+    }
+
+    struct Awaiter {
+        std::shared_ptr<Pending> state;
+        bool await_ready() const noexcept { return state->done; }
+        void await_suspend(std::coroutine_handle<> handle) const {
+            state->waiters.push_back(handle);
+        }
+        QList<ProjectModel> await_resume() const {
+            if (state->error)
+                std::rethrow_exception(state->error);
+            return state->result;
+        }
+    };
+};
+
+CaseListStore::CaseListStore(QObject *parent) : QObject(parent) {
+    _refreshListener = connect(
+        &ProjectRefreshNotifier::instance(), &ProjectRefreshNotifier::changed, this, [this] {
+            // Started here; nobody awaits it, failures are logged.
+            [](CaseListStore *store) -> QCoro::Task<> {
+                try {
+                    co_await store->refresh();
+                } catch (const std::exception &error) {
+                    qCDebug(lcApp) << "Case list refresh failed: " << error.what();
+                }
+            }(this);
+        });
+}
+
+CaseListStore::~CaseListStore() {
+    disconnect(_refreshListener);
+}
+
+CaseListStore *CaseListStore::current() {
+    return currentStore().data();
+}
+
+CaseListStore *CaseListStore::currentOr(QObject *owner) {
+    if (CaseListStore *store = current())
+        return store;
+    return new CaseListStore(owner);
+}
+
+void CaseListStore::makeCurrent() {
+    currentStore() = this;
+}
+
+const ProjectModel *CaseListStore::find(qint64 id) const {
+    for (const ProjectModel &project : _projects)
+        if (project.id == id)
+            return &project;
+    return nullptr;
+}
+
+QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
+    std::shared_ptr<Pending> pending = _pending;
+    if (!pending) {
+        pending = std::make_shared<Pending>();
+        _pending = pending;
+        ++_requestCount;
+        Q_EMIT refreshStarted();
+        _load(pending);
+    }
+    co_return co_await Pending::Awaiter{pending};
+}
+
+QCoro::Task<QList<ProjectModel>> CaseListStore::ensureLoaded() {
+    if (_loaded && !_pending)
+        co_return _projects;
+    co_return co_await refresh();
+}
+
+QCoro::Task<> CaseListStore::_load(std::shared_ptr<Pending> pending) {
+    const QPointer<CaseListStore> self(this);
+    try {
+        QList<ProjectModel> loaded = co_await _caseService.getProjects();
+        if (self && _pending == pending) {
+            _pending.reset();
+            setProjects(loaded);
+        }
+        pending->result = std::move(loaded);
+    } catch (...) {
+        if (self && _pending == pending)
+            _pending.reset();
+        pending->error = std::current_exception();
+    }
+    pending->finish();
+}
+
+void CaseListStore::setProjects(QList<ProjectModel> projects) {
+    _projects = std::move(projects);
+    _loaded = true;
+    Q_EMIT changed();
+}
+
+} // namespace kelvora
