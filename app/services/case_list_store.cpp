@@ -23,6 +23,7 @@ QPointer<CaseListStore> &currentStore() {
 // One request for the list and everyone waiting for it. The waiters keep this state alive, so
 // they resume with the outcome even when the store is gone by then.
 struct CaseListStore::Pending {
+    int changeValue = 0; // ProjectRefreshNotifier's value when it was sent
     bool done = false;
     QList<ProjectModel> result;
     std::exception_ptr error;
@@ -89,9 +90,12 @@ const ProjectModel *CaseListStore::find(qint64 id) const {
 }
 
 QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
+    const int changeValue = ProjectRefreshNotifier::instance().value();
     std::shared_ptr<Pending> pending = _pending;
-    if (!pending) {
+    if (!pending || pending->changeValue != changeValue) {
+        // A request sent before the last change may answer with the list before it.
         pending = std::make_shared<Pending>();
+        pending->changeValue = changeValue;
         _pending = pending;
         ++_requestCount;
         Q_EMIT refreshStarted();

@@ -20,8 +20,9 @@ namespace kelvora {
 // outside a shell (in tests, say) hold a store of their own.
 //
 // It follows ProjectRefreshNotifier: every "cases changed" signal loads the list again. A
-// refresh asked for while one is on its way waits for that one, so the list is never requested
-// twice at once.
+// refresh asked for while one is on its way waits for that one when no change was signalled
+// since it was sent (so the parts that all reload on one signal share one request); after a
+// change a new request goes out, and only the newest answer is kept.
 class KELVORA_CORE_EXPORT CaseListStore : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +44,8 @@ public:
     const ProjectModel *find(qint64 id) const;
 
     // Loads the list (CaseApiService::getProjects), keeps it and tells changed(). Throws what
-    // the request throws; the previous list stays then.
+    // the request throws; the previous list stays then. Yields the answer of the request it
+    // waited for, also when a newer one has replaced it in the store meanwhile.
     QCoro::Task<QList<ProjectModel>> refresh();
     // The kept list when there is one, otherwise refresh().
     QCoro::Task<QList<ProjectModel>> ensureLoaded();

@@ -143,7 +143,11 @@ QCoro::Task<> AgendaScreen::_load(bool useKept) {
     _loading = true;
     _showState();
     try {
-        co_await (useKept ? _store->ensureLoaded() : _store->refresh());
+        // Two statements: GCC 12 mishandles a task chosen by a conditional inside co_await.
+        if (useKept)
+            co_await _store->ensureLoaded();
+        else
+            co_await _store->refresh();
         if (!self || generation != _generation)
             co_return;
     } catch (const std::exception &error) {

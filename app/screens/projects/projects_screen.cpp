@@ -251,8 +251,12 @@ QCoro::Task<> ProjectsScreen::_loadData(bool useKept) {
     _error = false;
     _rebuild();
     try {
-        QList<ProjectModel> loaded =
-            co_await (useKept ? _store->ensureLoaded() : _store->refresh());
+        // Two statements: GCC 12 mishandles a task chosen by a conditional inside co_await.
+        QList<ProjectModel> loaded;
+        if (useKept)
+            loaded = co_await _store->ensureLoaded();
+        else
+            loaded = co_await _store->refresh();
         if (!self || generation != _loadGeneration)
             co_return; // closed, or a later load replaced this one
         _loading = false;
