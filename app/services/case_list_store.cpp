@@ -105,8 +105,11 @@ QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
 }
 
 QCoro::Task<QList<ProjectModel>> CaseListStore::ensureLoaded() {
-    if (_loaded && !_pending)
-        co_return _projects;
+    if (_loaded && !_pending) {
+        // A copy said out loud: QCoro's co_return moves from what it is given.
+        QList<ProjectModel> kept = _projects;
+        co_return kept;
+    }
     co_return co_await refresh();
 }
 

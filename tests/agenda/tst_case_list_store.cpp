@@ -141,6 +141,8 @@ void TestCaseListStore::ensureLoadedUsesTheKeptList() {
     QCOMPARE(titles(awaitTask(store.ensureLoaded())), QStringList{"یک"});
     QCOMPARE(titles(awaitTask(store.ensureLoaded())), QStringList{"یک"});
     QCOMPARE(_calls, 1);
+    // Handing out the kept list leaves it kept.
+    QCOMPARE(titles(store.projects()), QStringList{"یک"});
     // A list given from elsewhere is kept and announced.
     QSignalSpy changed(&store, &CaseListStore::changed);
     ProjectModel given;
