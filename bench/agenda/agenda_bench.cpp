@@ -93,10 +93,25 @@ void benchBuild(const QList<ProjectModel> &list) {
                        "ms", 5);
 }
 
+// Builds an agenda section in `layout` and paints it: the turn in which the shell builds the
+// section and shows it. Gives the time and the screen.
+std::pair<double, AgendaScreen *> buildAndPaint(QWidget &window, QVBoxLayout *layout) {
+    QElapsedTimer timer;
+    timer.start();
+    auto *screen = new AgendaScreen;
+    const double builtMs = double(timer.nsecsElapsed()) / 1e6;
+    layout->addWidget(screen);
+    screen->show();
+    window.repaint();
+    const double totalMs = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("  section built in %.1f ms, shown and painted in %.1f ms more\n", builtMs,
+                totalMs - builtMs);
+    return {totalMs, screen};
+}
+
 void benchOpen(const QList<ProjectModel> &list) {
     CaseListStore store;
     store.makeCurrent();
-    store.setProjects(list);
     CourtSessions::setClock([] { return now; });
 
     QWidget window;
@@ -106,20 +121,23 @@ void benchOpen(const QList<ProjectModel> &list) {
     window.show();
     longestTurnMs(200);
 
-    // The turn in which the shell builds the section and shows it, up to its first paint.
-    QElapsedTimer timer;
-    timer.start();
-    auto *screen = new AgendaScreen;
-    layout->addWidget(screen);
-    screen->show();
-    window.repaint();
-    const double firstMs = double(timer.nsecsElapsed()) / 1e6;
+    // In the program the shell and its first section have painted before the agenda is built:
+    // fonts, glyphs and the style are in use already. A first agenda over an empty list stands
+    // for that; its own time is the cold figure.
+    store.setProjects({});
+    const auto [coldMs, cold] = buildAndPaint(window, layout);
+    delete cold;
+    longestTurnMs(100);
+
+    store.setProjects(list);
+    const auto [firstMs, screen] = buildAndPaint(window, layout);
     const double laterMs = longestTurnMs(500);
 
     // Back to the section later: hidden, shown again and painted.
     screen->hide();
     longestTurnMs(100);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     screen->show();
     window.repaint();
     const double againMs = double(timer.nsecsElapsed()) / 1e6;
@@ -132,7 +150,9 @@ void benchOpen(const QList<ProjectModel> &list) {
     std::printf("agenda section opened: first turn %.1f ms, longest later turn %.1f ms, "
                 "shown again %.1f ms, list changed %.1f ms (budget 50 ms each)\n",
                 firstMs, laterMs, againMs, changedMs);
+    std::printf("  cold (first screen of the process, empty list): %.1f ms\n", coldMs);
     BenchFigure::print("agenda section first turn (built and painted)", firstMs, "ms", 50);
+    BenchFigure::print("agenda section first turn, cold process and empty list", coldMs, "ms");
     BenchFigure::print("agenda section longest later turn", laterMs, "ms", 50);
     BenchFigure::print("agenda section shown again", againMs, "ms", 50);
     BenchFigure::print("agenda rebuilt after a list change", changedMs, "ms", 50);

@@ -114,9 +114,10 @@ QRectF AgendaMonthView::_gridRect() const {
         std::clamp<qreal>((width() - 16) / 7.0, minimumCell, qreal(preferredCell) + 12);
     const qreal gridWidth = cell * 7;
     const qreal left = (width() - gridWidth) / 2;
-    return QRectF(left, headerHeight + weekdayHeight, gridWidth,
-                  std::max<qreal>(cell, (height() - headerHeight - weekdayHeight - 8) / rows) *
-                      rows);
+    // Rows share the height the widget has; a wide cell never pushes the last row out of it.
+    const qreal rowHeight =
+        std::max<qreal>(minimumCell, (height() - headerHeight - weekdayHeight - 8) / rows);
+    return QRectF(left, headerHeight + weekdayHeight, gridWidth, rowHeight * rows);
 }
 
 QRectF AgendaMonthView::_cellRect(int index) const {
