@@ -4,6 +4,7 @@
 #include "utils/court_sessions.h"
 #include "utils/jalali_date_utils.h"
 #include "utils/persian_digits.h"
+#include "utils/readable_color.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/rtl_mirror.h"
@@ -171,12 +172,14 @@ void AgendaMonthView::paintEvent(QPaintEvent *) {
     const QRectF grid = _gridRect();
     const qreal cellWidth = grid.width() / 7;
     const RtlMirror mirror(QRectF(rect()), layoutDirection());
+    // Fridays, the weekly holiday, in the error colour made readable on the page.
+    const QColor holiday = ReadableColor::on(colors.error, colors.scaffoldBackground);
 
     painter.setFont(AppFonts::vazir(12, QFont::Bold));
     painter.setPen(colors.onSurfaceVariant);
     for (int column = 0; column < 7; ++column) {
         const QRectF cell(grid.left() + column * cellWidth, headerHeight, cellWidth, weekdayHeight);
-        painter.setPen(column == 6 ? colors.error : colors.onSurfaceVariant);
+        painter.setPen(column == 6 ? holiday : colors.onSurfaceVariant);
         painter.drawText(mirror(cell), Qt::AlignCenter, weekdayLetters[column]);
     }
 
@@ -191,7 +194,7 @@ void AgendaMonthView::paintEvent(QPaintEvent *) {
         const QRectF disc(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
         const bool isToday = day == _today;
         const bool friday = day.dayOfWeek() == 5;
-        QColor text = friday ? colors.error : colors.onSurface;
+        QColor text = friday ? holiday : colors.onSurface;
         if (isToday) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colors.primary);
