@@ -101,7 +101,11 @@ QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
         Q_EMIT refreshStarted();
         _load(pending);
     }
-    co_return co_await Pending::Awaiter{pending};
+    // Awaited and returned in two statements: GCC 12 mishandles an exception thrown out of
+    // the awaiter of a "co_return co_await".
+    const Pending::Awaiter awaiter{pending};
+    QList<ProjectModel> result = co_await awaiter;
+    co_return result;
 }
 
 QCoro::Task<QList<ProjectModel>> CaseListStore::ensureLoaded() {
@@ -110,7 +114,8 @@ QCoro::Task<QList<ProjectModel>> CaseListStore::ensureLoaded() {
         QList<ProjectModel> kept = _projects;
         co_return kept;
     }
-    co_return co_await refresh();
+    QList<ProjectModel> fresh = co_await refresh();
+    co_return fresh;
 }
 
 QCoro::Task<> CaseListStore::_load(std::shared_ptr<Pending> pending) {

@@ -177,7 +177,7 @@ QString CourtSession::placeText() const {
     if (!court.isEmpty())
         parts.append(court);
     if (!branch.isEmpty())
-        parts.append(branch);
+        parts.append(PersianDigits::of(branch)); // "شعبه 12" as typed reads "شعبه ۱۲"
     return parts.join(QStringLiteral(" • "));
 }
 

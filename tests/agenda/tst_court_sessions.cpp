@@ -232,6 +232,11 @@ void TestCourtSessions::casesWithoutSessionsAreLeftOut() {
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions[0].caseId, 2);
     QCOMPARE(sessions[0].placeText(), QString());
+    // Digits typed in ASCII are shown in Persian.
+    ProjectModel typed = caseWithSession(3, QStringLiteral("2025-05-10T10:00:00"));
+    typed.branch = QStringLiteral("شعبه 12");
+    QCOMPARE(CourtSessions::fromCases({typed}, tehran)[0].placeText(),
+             QStringLiteral("دادگاه عمومی • شعبه ۱۲"));
     QVERIFY(CourtSessions::build({bare}, stored(QStringLiteral("2025-05-10T10:00:00Z")), tehran)
                 .isEmpty());
 }

@@ -84,6 +84,10 @@ void TestAgendaE2E::initTestCase() {
     _agenda = qobject_cast<AgendaScreen *>(_home->section(HomeScreen::agenda));
     QVERIFY(_dashboard && _agenda);
     QTRY_VERIFY_WITH_TIMEOUT(_home->caseListStore()->isLoaded(), 10000);
+    // The dashboard, the case list and the agenda share the one list the shell loaded.
+    QVERIFY(_home->section(HomeScreen::cases));
+    QTest::qWait(200);
+    QCOMPARE(_home->caseListStore()->requestCount(), 1);
 }
 
 void TestAgendaE2E::cleanupTestCase() {
