@@ -174,6 +174,8 @@ set(KELVORA_CORE_SOURCES
     services/law_catalog.h
     services/auth_session_service.cpp
     services/auth_session_service.h
+    services/case_list_store.cpp
+    services/case_list_store.h
     services/device_id_service.cpp
     services/device_id_service.h
     services/notification_state.cpp
@@ -211,6 +213,8 @@ set(KELVORA_CORE_SOURCES
     utils/citations.h
     utils/case_timeline.cpp
     utils/case_timeline.h
+    utils/court_sessions.cpp
+    utils/court_sessions.h
     utils/diagnostics.cpp
     utils/diagnostics.h
     utils/document_resources.cpp

@@ -32,6 +32,14 @@ set(KELVORA_UI_SOURCES
     platform/desktop_reminder_tray.cpp
     platform/desktop_reminder_tray.h
 
+    screens/agenda/agenda_list_model.cpp
+    screens/agenda/agenda_list_model.h
+    screens/agenda/agenda_list_view.cpp
+    screens/agenda/agenda_list_view.h
+    screens/agenda/agenda_month_view.cpp
+    screens/agenda/agenda_month_view.h
+    screens/agenda/agenda_screen.cpp
+    screens/agenda/agenda_screen.h
     screens/auth/complete_profile_screen.cpp
     screens/auth/complete_profile_screen.h
     screens/auth/login_screen.cpp

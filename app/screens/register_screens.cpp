@@ -2,6 +2,7 @@
 
 #include "features/palette/command_palette.h"
 #include "features/remote/startup_targets.h"
+#include "screens/agenda/agenda_screen.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
@@ -9,6 +10,7 @@
 #include "screens/laws/legal_search_screen.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/profile/profile_tab.h"
+#include "screens/projects/calendar_export.h"
 #include "screens/projects/create_case_screen.h"
 #include "screens/projects/create_question_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
@@ -68,6 +70,7 @@ const Slot everySlot[] = {
     {"home", targetFilled<&StartupTargets::home>},
     {"section-dashboard", sectionFilled<HomeScreen::dashboard>},
     {"section-cases", sectionFilled<HomeScreen::cases>},
+    {"section-agenda", sectionFilled<HomeScreen::agenda>},
     {"section-legal-search", sectionFilled<HomeScreen::legalSearch>},
     {"section-profile", sectionFilled<HomeScreen::profile>},
     {"case-detail", ProjectPages::hasProjectDetailFactory},
@@ -77,7 +80,7 @@ const Slot everySlot[] = {
     {"notification-bell", CustomAppBar::hasNotificationBellFactory},
     {"header-search", CustomAppBar::hasSearchButtonFactory},
 };
-static_assert(HomeScreen::sectionCount == 4, "every section has its slot above");
+static_assert(HomeScreen::sectionCount == 5, "every section has its slot above");
 
 } // namespace
 
@@ -88,14 +91,23 @@ void registerScreens() {
     // The shell wires the shortcut table (Ctrl+K among its rows) on its window when shown.
     StartupTargets::home = rootNavigatorWith<HomeScreen>;
 
-    // The shell's four sections.
+    // The shell's five sections.
     HomeScreen::setSectionFactory(HomeScreen::dashboard, [] { return new HomeTab; });
     HomeScreen::setSectionFactory(HomeScreen::cases, [] { return new ProjectsScreen; });
+    HomeScreen::setSectionFactory(HomeScreen::agenda, [] {
+        auto *agenda = new AgendaScreen;
+        // "افزودن به تقویم": every case's session in one calendar file.
+        QObject::connect(agenda, &AgendaScreen::exportRequested, agenda, [agenda] {
+            CalendarExport::saveSessions(agenda, agenda->cases(),
+                                         CalendarExport::agendaSuggestedName());
+        });
+        return agenda;
+    });
     HomeScreen::setSectionFactory(HomeScreen::legalSearch, [] { return new LegalSearchScreen; });
     HomeScreen::setSectionFactory(HomeScreen::profile, [] { return new ProfileTab; });
 
-    // The case list, the dashboard and the create-case form open a case's workspace; the case
-    // list and the dashboard open the create-case form.
+    // The case list, the dashboard, the agenda and the create-case form open a case's workspace;
+    // the case list and the dashboard open the create-case form.
     ProjectPages::setProjectDetailFactory(
         [](const ProjectModel &project) { return new ProjectDetailTimelineScreen(project); });
     ProjectPages::setCreateCaseFactory([] { return new CreateCaseScreen; });

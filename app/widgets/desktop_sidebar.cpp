@@ -36,6 +36,8 @@ const QList<SidebarSection> &sections() {
          QStringLiteral("dashboard"), IconVariant::filled},
         {QStringLiteral("پرونده‌ها"), QStringLiteral("folder"), IconVariant::outlined,
          QStringLiteral("folder"), IconVariant::filled},
+        {QStringLiteral("جلسات"), QStringLiteral("event"), IconVariant::outlined,
+         QStringLiteral("event"), IconVariant::filled},
         {QStringLiteral("جستجوی قوانین"), QStringLiteral("manage_search"), IconVariant::outlined,
          QStringLiteral("manage_search"), IconVariant::round},
         {QStringLiteral("پروفایل"), QStringLiteral("person_outline"), IconVariant::filled,

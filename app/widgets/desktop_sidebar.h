@@ -44,7 +44,7 @@ public:
 
     static constexpr int expandedWidth = 320;
     static constexpr int collapsedWidth = 92;
-    static constexpr int profileIndex = 3;
+    static constexpr int profileIndex = 4;
     static QColor backgroundColor(bool dark);
     static QColor borderColor(bool dark);
     static inline const QColor gold = QColor(0xE8, 0xBE, 0x50);

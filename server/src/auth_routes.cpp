@@ -1,6 +1,7 @@
 #include "api_context.h"
 #include "crypto_utils.h"
 #include "persian_text.h"
+#include "sample_data.h"
 
 #include <regex>
 
@@ -175,8 +176,11 @@ Json verifyOtp(RequestContext &ctx) {
             .bind(1, phone)
             .bind(2, api.nowIso())
             .run();
+        const int64_t newUserId = conn->lastInsertId();
+        if (api.config.seedUserCases)
+            seedUserCases(*conn, newUserId, now);
         api.notify(
-            *conn, conn->lastInsertId(), "به کلورا خوش آمدید",
+            *conn, newUserId, "به کلورا خوش آمدید",
             "حساب شما ساخته شد. برای شروع، پرونده‌ای بسازید یا پرونده نمونه را "
             "ببینید.");
     }

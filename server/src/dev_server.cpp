@@ -46,7 +46,7 @@ DevServer::DevServer(ServerConfig config) {
         auto conn = _context.db->acquire();
         createSchema(*conn);
         if (cfg.seed)
-            seedSampleData(*conn);
+            seedSampleData(*conn, _context.now());
         cfg.secret = resolveSecret(*conn, cfg.secret);
     }
     _context.signer = std::make_unique<TokenSigner>(cfg.secret);

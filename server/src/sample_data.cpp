@@ -1,10 +1,12 @@
 #include "sample_data.h"
 
 #include "answer_composer.h"
+#include "http_utils.h"
 #include "law_index.h"
 #include "persian_text.h"
 #include "schema.h"
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -312,7 +314,10 @@ void insertCheckedCitationSample(Connection &conn) {
         .run();
 }
 
-void insertSampleCase(Connection &conn) {
+constexpr int64_t kTehranOffsetSeconds = 3 * 3600 + 30 * 60;
+constexpr int64_t kSampleSessionDaysAhead = 2;
+
+void insertSampleCase(Connection &conn, int64_t now) {
     conn.prepare(
             "INSERT INTO cases(id, user_id, title, description, case_number, status, priority, "
             "client_name, court_name, branch, judge_name, next_session_date, created_at, "
@@ -325,7 +330,7 @@ void insertSampleCase(Connection &conn) {
         .bind(6, t("دادگاه عمومی حقوقی نمونه"))
         .bind(7, t("شعبه ۱۲"))
         .bind(8, t("قاضی نمونه"))
-        .bind(9, "2024-04-20T09:30:00")
+        .bind(9, tehranSessionDate(now, kSampleSessionDaysAhead, 9, 30))
         .bind(10, "2024-03-10T08:00:00Z")
         .bind(11, "2024-03-18T10:15:00Z")
         .run();
@@ -396,7 +401,59 @@ bool isEmpty(Connection &conn, const std::string &sql) {
 
 } // namespace
 
-void seedSampleData(Connection &conn) {
+std::string tehranSessionDate(int64_t now, int daysAhead, int hour, int minute) {
+    const int64_t dayStart = (now + kTehranOffsetSeconds) / 86400 * 86400;
+    const std::time_t t =
+        static_cast<std::time_t>(dayStart + int64_t(daysAhead) * 86400 + hour * 3600 + minute * 60);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:00", &parts);
+    return buffer;
+}
+
+void seedUserCases(Connection &conn, int64_t userId, int64_t now) {
+    struct Seeded {
+        std::string title, client, court, branch, judge, status;
+        int daysAhead, hour, minute;
+    };
+    const std::vector<Seeded> cases = {
+        {t("مطالبه وجه چک برگشتی"), t("شرکت بازرگانی نمونه"), t("دادگاه عمومی حقوقی نمونه"),
+         t("شعبه ۵"), t("قاضی نمونه"), "InProgress", 1, 10, 0},
+        {t("اعتراض به رأی کمیسیون ماده ۱۰۰"), t("موکل نمونه دوم"), t("دیوان عدالت اداری نمونه"),
+         t("شعبه ۳"), t("قاضی نمونه"), "New", 3, 11, 30},
+        {t("تقسیم ترکه"), t("خانواده نمونه"), t("دادگاه خانواده نمونه"), t("شعبه ۲۱"),
+         t("قاضی نمونه"), "InProgress", 6, 8, 30},
+    };
+    const std::string created = isoTime(now);
+    for (const Seeded &seeded : cases) {
+        conn.prepare("INSERT INTO cases(user_id, title, description, status, priority, "
+                     "client_name, court_name, branch, judge_name, next_session_date, "
+                     "created_at, updated_at) VALUES(?, ?, ?, ?, 'Normal', ?, ?, ?, ?, ?, ?, ?)")
+            .bind(1, userId)
+            .bind(2, seeded.title)
+            .bind(3, t("پرونده~ای ساختگی برای آشنایی با برنامه؛ می~توانید آن را ویرایش یا "
+                       "حذف کنید."))
+            .bind(4, seeded.status)
+            .bind(5, seeded.client)
+            .bind(6, seeded.court)
+            .bind(7, seeded.branch)
+            .bind(8, seeded.judge)
+            .bind(9, tehranSessionDate(now, seeded.daysAhead, seeded.hour, seeded.minute))
+            .bind(10, created)
+            .bind(11, created)
+            .run();
+        const int64_t id = conn.lastInsertId();
+        char number[32];
+        std::snprintf(number, sizeof number, "KV-%06lld", static_cast<long long>(id));
+        conn.prepare("UPDATE cases SET case_number = ? WHERE id = ?")
+            .bind(1, std::string(number))
+            .bind(2, id)
+            .run();
+    }
+}
+
+void seedSampleData(Connection &conn, int64_t now) {
     Transaction tx(conn);
     if (isEmpty(conn, "SELECT 1 FROM laws LIMIT 1")) {
         for (const auto &law : laws())
@@ -406,7 +463,14 @@ void seedSampleData(Connection &conn) {
     if (isEmpty(conn, "SELECT 1 FROM faqs LIMIT 1"))
         insertFaqs(conn);
     if (isEmpty(conn, "SELECT 1 FROM cases WHERE id = 48"))
-        insertSampleCase(conn);
+        insertSampleCase(conn, now);
+    // A session that has passed moves on, so the sample always shows one in the coming days.
+    conn.prepare("UPDATE cases SET next_session_date = ?1 WHERE id = ?2 AND "
+                 "(next_session_date IS NULL OR next_session_date < ?3)")
+        .bind(1, tehranSessionDate(now, kSampleSessionDaysAhead, 9, 30))
+        .bind(2, kSampleCaseId)
+        .bind(3, tehranSessionDate(now, 0, 0, 0))
+        .run();
     tx.commit();
 }
 

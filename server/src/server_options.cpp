@@ -91,6 +91,7 @@ std::string usageText() {
            "  --port PORT              port, 0 picks a free one (default 0)\n"
            "  --data-dir DIR           database and uploaded files (default ./kelvora-data)\n"
            "  --seed                   load the sample data into an empty database\n"
+           "  --seed-user-cases        give every new user a few sample cases with sessions\n"
            "  --min-version V          configuration document: minVersion\n"
            "  --message TEXT           configuration document: message\n"
            "  --message-on-start TEXT  configuration document: messageOnStart\n"
@@ -158,6 +159,8 @@ ParseResult parseCommandLine(const std::vector<std::string> &args) {
             config.allowRemote = true;
         } else if (arg == "--seed") {
             config.seed = true;
+        } else if (arg == "--seed-user-cases") {
+            config.seedUserCases = true;
         } else if (arg == "--under-construction") {
             config.underConstruction = true;
         } else if (arg == "--host" || arg == "--port" || arg == "--data-dir" ||

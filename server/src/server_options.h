@@ -20,6 +20,8 @@ struct ServerConfig {
     bool allowRemote = false;
     std::filesystem::path dataDir;
     bool seed = false;
+    // Every new user starts with a few sample cases that have court sessions in the coming days.
+    bool seedUserCases = false;
 
     // The configuration document.
     std::optional<std::string> minVersion;

@@ -389,6 +389,10 @@ QList<TestScreenAudit::Screen> TestScreenAudit::screens() {
          [](TestScreenAudit &t) {
              return t._openHome(HomeScreen::cases);
          }},
+        {"shell-agenda",
+         [](TestScreenAudit &t) {
+             return t._openHome(HomeScreen::agenda);
+         }},
         {"shell-law-library",
          [](TestScreenAudit &t) {
              return t._openHome(HomeScreen::legalSearch);

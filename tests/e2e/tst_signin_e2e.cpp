@@ -166,7 +166,7 @@ void TestSignInEndToEnd::secondStartGoesStraightToShell() {
     QVERIFY(!_window->findChild<LoginScreen *>());
     QVERIFY(!_window->findChild<CompleteProfileScreen *>());
     home->showTab(HomeScreen::profile);
-    QCOMPARE(home->currentIndex(), 3);
+    QCOMPARE(home->currentIndex(), int(HomeScreen::profile));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestSignInEndToEnd)

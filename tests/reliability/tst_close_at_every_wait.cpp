@@ -5,6 +5,7 @@
 #include "models/picked_file.h"
 #include "models/question_model.h"
 #include "platform/secret_store.h"
+#include "screens/agenda/agenda_screen.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/faq/faq_screen.h"
@@ -375,6 +376,7 @@ template <typename Section> HomeScreen::SectionFactory sectionFactory(bool progr
 void useProgramSections(bool program) {
     HomeScreen::setSectionFactory(HomeScreen::dashboard, sectionFactory<HomeTab>(program));
     HomeScreen::setSectionFactory(HomeScreen::cases, sectionFactory<ProjectsScreen>(program));
+    HomeScreen::setSectionFactory(HomeScreen::agenda, sectionFactory<AgendaScreen>(program));
     HomeScreen::setSectionFactory(HomeScreen::legalSearch,
                                   sectionFactory<LegalSearchScreen>(program));
     HomeScreen::setSectionFactory(HomeScreen::profile, sectionFactory<ProfileTab>(program));
@@ -384,6 +386,7 @@ QList<ScreenCase> screenCases() {
     QList<ScreenCase> cases;
     cases.append(
         {QStringLiteral("notifications"), true, [] { return new NotificationsScreen; }, {}});
+    cases.append({QStringLiteral("agenda"), true, [] { return new AgendaScreen; }, {}});
     cases.append(
         {QStringLiteral("case list and its status filter"), true, [] { return new ProjectsScreen; },
          [](QWidget *screen) {

@@ -160,13 +160,13 @@ void TestHomeScreen::showTabSelectsSectionAndBars() {
         QVERIFY(!NavItemAccessible::isSelected(_home->sidebar()->items()[0]));
 
         _home->showProfileTab();
-        QCOMPARE(_home->currentIndex(), 3);
-        QVERIFY(_home->section(3)->isVisible());
+        QCOMPARE(_home->currentIndex(), 4);
+        QVERIFY(_home->section(4)->isVisible());
 
         // Not a section: nothing changes.
-        _home->showTab(4);
+        _home->showTab(5);
         _home->showTab(-1);
-        QCOMPARE(_home->currentIndex(), 3);
+        QCOMPARE(_home->currentIndex(), 4);
         _home->showTab(0);
     }
 }
@@ -185,7 +185,7 @@ void TestHomeScreen::barsSwitchSections() {
     QTest::mouseClick(_home->sidebar()->items()[1], Qt::LeftButton);
     QVERIFY(NavItemAccessible::isSelected(_home->sidebar()->items()[1]));
     QTest::mouseClick(_home->sidebar()->accountTile(), Qt::LeftButton);
-    QCOMPARE(_home->currentIndex(), 3);
+    QCOMPARE(_home->currentIndex(), 4);
 }
 
 void TestHomeScreen::widePagesOpenBesideSidebarAndCloseOnSectionChange() {
@@ -312,7 +312,7 @@ void TestHomeScreen::sessionExpiryLeavesOnlySignIn() {
 void TestHomeScreen::sidebarItemsAnnounceLabelAndSelection() {
     _resize(1000);
     _home->showTab(HomeScreen::legalSearch);
-    QAbstractButton *legal = _home->sidebar()->items()[2];
+    QAbstractButton *legal = _home->sidebar()->items()[3];
     QAccessibleInterface *item = QAccessible::queryAccessibleInterface(legal);
     QVERIFY(item);
     QCOMPARE(item->role(), QAccessible::Button);
@@ -320,7 +320,7 @@ void TestHomeScreen::sidebarItemsAnnounceLabelAndSelection() {
     QVERIFY(item->state().selected);
     QVERIFY(!QAccessible::queryAccessibleInterface(_home->sidebar()->items()[0])->state().selected);
     QAccessibleInterface *barItem =
-        QAccessible::queryAccessibleInterface(_home->bottomBar()->items()[2]);
+        QAccessible::queryAccessibleInterface(_home->bottomBar()->items()[3]);
     QCOMPARE(barItem->role(), QAccessible::Button);
     QCOMPARE(barItem->text(QAccessible::Name), QStringLiteral("قوانین"));
     QVERIFY(barItem->state().selected);

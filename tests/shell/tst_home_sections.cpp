@@ -59,11 +59,11 @@ void TestHomeSections::cleanup() {
 
 void TestHomeSections::shownSectionFirstOthersAfterTheFirstFrame() {
     auto *home = new HomeScreen;
-    QCOMPARE(_built, (std::array<int, 4>{1, 0, 0, 0}));
+    QCOMPARE(_built, (std::array<int, 5>{1, 0, 0, 0, 0}));
     _root->push(home);
     _window->show();
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
-    QTRY_COMPARE(_built, (std::array<int, 4>{1, 1, 1, 1}));
+    QTRY_COMPARE(_built, (std::array<int, 5>{1, 1, 1, 1, 1}));
 
     for (int index = HomeScreen::sectionCount - 1; index >= 0; --index) {
         QWidget *page = home->section(index);
@@ -72,7 +72,7 @@ void TestHomeSections::shownSectionFirstOthersAfterTheFirstFrame() {
         QTRY_VERIFY(page->isVisible());
         QCOMPARE(home->section(index), page);
     }
-    QCOMPARE(_built, (std::array<int, 4>{1, 1, 1, 1}));
+    QCOMPARE(_built, (std::array<int, 5>{1, 1, 1, 1, 1}));
 }
 
 void TestHomeSections::askedForSectionIsBuiltAtOnce() {
@@ -80,9 +80,9 @@ void TestHomeSections::askedForSectionIsBuiltAtOnce() {
     _root->push(home); // never shown: no background building
     QWidget *page = home->section(HomeScreen::legalSearch);
     QVERIFY(page);
-    QCOMPARE(page->objectName(), QStringLiteral("section-2"));
+    QCOMPARE(page->objectName(), QStringLiteral("section-3"));
     QCOMPARE(home->section(HomeScreen::legalSearch), page);
-    QCOMPARE(_built, (std::array<int, 4>{1, 0, 1, 0}));
+    QCOMPARE(_built, (std::array<int, 5>{1, 0, 0, 1, 0}));
     QCOMPARE(home->section(HomeScreen::sectionCount), nullptr);
 
     // Shown later, it is the page that was handed out, and the ones not asked for follow.
@@ -90,7 +90,7 @@ void TestHomeSections::askedForSectionIsBuiltAtOnce() {
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     home->showTab(HomeScreen::legalSearch);
     QTRY_VERIFY(page->isVisible());
-    QTRY_COMPARE(_built, (std::array<int, 4>{1, 1, 1, 1}));
+    QTRY_COMPARE(_built, (std::array<int, 5>{1, 1, 1, 1, 1}));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestHomeSections)

@@ -1,6 +1,7 @@
 #include "features/remote/remote_app_config.h"
 #include "features/remote/startup_targets.h"
 #include "models/project_model.h"
+#include "screens/agenda/agenda_screen.h"
 #include "screens/auth/complete_profile_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_screen.h"
@@ -60,8 +61,8 @@ const std::vector<SlotEmptier> &emptiers() {
                  StartupTargets::home = {};
              }},
         };
-        const char *sections[] = {"section-dashboard", "section-cases", "section-legal-search",
-                                  "section-profile"};
+        const char *sections[] = {"section-dashboard", "section-cases", "section-agenda",
+                                  "section-legal-search", "section-profile"};
         for (int index = 0; index < HomeScreen::sectionCount; ++index)
             list.push_back({sections[index], [index] {
                                 HomeScreen::setSectionFactory(index, {});
@@ -192,6 +193,7 @@ void TestRegisterScreens::shellSectionsAreTheProgramScreens() {
     _navigator->push(home);
     QVERIFY(qobject_cast<HomeTab *>(home->section(HomeScreen::dashboard)));
     QVERIFY(qobject_cast<ProjectsScreen *>(home->section(HomeScreen::cases)));
+    QVERIFY(qobject_cast<AgendaScreen *>(home->section(HomeScreen::agenda)));
     QVERIFY(qobject_cast<LegalSearchScreen *>(home->section(HomeScreen::legalSearch)));
     QVERIFY(qobject_cast<ProfileTab *>(home->section(HomeScreen::profile)));
 }
@@ -240,7 +242,7 @@ void TestRegisterScreens::emptySlotOpensNothing() {
     HomeScreen::setSectionFactory(HomeScreen::profile, {});
     auto *home = new HomeScreen;
     _navigator->push(home);
-    QTest::ignoreMessage(QtCriticalMsg, "No screen registered for home section 3");
+    QTest::ignoreMessage(QtCriticalMsg, "No screen registered for home section 4");
     QWidget *section = home->section(HomeScreen::profile);
     QVERIFY(section);
     QVERIFY(section->findChildren<QWidget *>().isEmpty());

@@ -11,6 +11,7 @@
 #include "services/StorageServices/user_storage_service.h"
 #include "services/app_theme_service.h"
 #include "services/auth_session_service.h"
+#include "services/case_list_store.h"
 #include "utils/diagnostics.h"
 #include "widgets/desktop_sidebar.h"
 #include "widgets/general/confirm_dialog.h"
@@ -39,9 +40,9 @@ public:
         HomeScreen *shell = homeKey.currentState();
         if (!shell)
             return {};
-        if (auto *list = qobject_cast<ProjectsScreen *>(shell->section(HomeScreen::cases)))
-            return list->projects();
-        return {};
+        // The list the session has loaded, shared by the case list, the dashboard and the
+        // agenda.
+        return shell->caseListStore()->projects();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "features/palette/palette_sources.h"
 
+#include "services/law_catalog.h"
+
 #include "models/library_text_search_result.h"
 
 namespace kelvora {
@@ -7,28 +9,26 @@ namespace kelvora {
 LibraryPaletteLaws::LibraryPaletteLaws(std::shared_ptr<LawLibraryApiService> service)
     : _service(std::move(service)) {}
 
+QList<LibraryLaw> LibraryPaletteLaws::cachedLaws() const {
+    return LawCatalog::instance().cachedLaws().value_or(QList<LibraryLaw>());
+}
+
 QList<LibraryArticle> LibraryPaletteLaws::cachedArticles() const {
     QList<LibraryArticle> all;
-    for (const QList<LibraryArticle> &articles : _articles)
-        all.append(articles);
+    const LawCatalog &catalog = LawCatalog::instance();
+    for (const LibraryLaw &law : cachedLaws())
+        if (const std::optional<QList<LibraryArticle>> articles = catalog.cachedArticles(law.id))
+            all.append(*articles);
     return all;
 }
 
 QCoro::Task<QList<LibraryLaw>> LibraryPaletteLaws::loadLaws() {
-    if (_laws.isEmpty()) {
-        // The service is kept alive by this copy while the request runs.
-        const std::shared_ptr<LawLibraryApiService> service = _service;
-        _laws = co_await service->laws();
-    }
-    co_return _laws;
+    QList<LibraryLaw> laws = co_await LawCatalog::instance().laws();
+    co_return laws;
 }
 
 QCoro::Task<QList<LibraryArticle>> LibraryPaletteLaws::loadArticles(qint64 lawId) {
-    if (const auto found = _articles.constFind(lawId); found != _articles.cend())
-        co_return *found;
-    const std::shared_ptr<LawLibraryApiService> service = _service;
-    QList<LibraryArticle> articles = co_await service->articles(lawId);
-    _articles.insert(lawId, articles);
+    QList<LibraryArticle> articles = co_await LawCatalog::instance().articles(lawId);
     co_return articles;
 }
 

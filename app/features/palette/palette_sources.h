@@ -36,14 +36,14 @@ public:
     virtual QCoro::Task<QList<LibraryTextMatch>> textSearch(QString query) = 0;
 };
 
-// The plain source over the law library's service: laws read once, each law's articles read
-// once, both kept for as long as the source lives.
+// The source over the session's law catalog (LawCatalog: laws and article lists read once per
+// session, shared with the citation check, cleared on sign-out) and the library's text search.
 class KELVORA_CORE_EXPORT LibraryPaletteLaws : public PaletteLawSource {
 public:
     explicit LibraryPaletteLaws(
         std::shared_ptr<LawLibraryApiService> service = std::make_shared<LawLibraryApiService>());
 
-    QList<LibraryLaw> cachedLaws() const override { return _laws; }
+    QList<LibraryLaw> cachedLaws() const override;
     QList<LibraryArticle> cachedArticles() const override;
     QCoro::Task<QList<LibraryLaw>> loadLaws() override;
     QCoro::Task<QList<LibraryArticle>> loadArticles(qint64 lawId) override;
@@ -52,9 +52,7 @@ public:
     std::shared_ptr<LawLibraryApiService> service() const { return _service; }
 
 private:
-    std::shared_ptr<LawLibraryApiService> _service;
-    QList<LibraryLaw> _laws;
-    QHash<qint64, QList<LibraryArticle>> _articles;
+    std::shared_ptr<LawLibraryApiService> _service; // the text search's
 };
 
 } // namespace kelvora

@@ -24,6 +24,7 @@ const QList<BarSection> &sections() {
     static const QList<BarSection> table = {
         {QStringLiteral("داشبورد"), QStringLiteral("dashboard")},
         {QStringLiteral("پرونده‌ها"), QStringLiteral("folder")},
+        {QStringLiteral("جلسات"), QStringLiteral("event")},
         {QStringLiteral("قوانین"), QStringLiteral("manage_search")},
         {QStringLiteral("پروفایل"), QStringLiteral("person")},
     };

@@ -9,7 +9,7 @@ class QAbstractButton;
 
 namespace kelvora {
 
-// The shell's bottom navigation bar on narrow windows: four fixed items, painted, with the
+// The shell's bottom navigation bar on narrow windows: five fixed items, painted, with the
 // selected one in the primary colour. It only shows: a tap emits sectionSelected.
 class KELVORA_APP_EXPORT HomeBottomBar : public QWidget {
     Q_OBJECT

@@ -3,8 +3,10 @@
 #include "configs/theme.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/home_bottom_bar.h"
+#include "screens/home/session_reminder_notifier.h"
 #include "screens/projects/project_pages.h"
 #include "services/auth_session_service.h"
+#include "services/case_list_store.h"
 #include "utils/diagnostics.h"
 #include "widgets/desktop_sidebar.h"
 #include "widgets/general/home_shell_link.h"
@@ -61,8 +63,16 @@ bool isBackKey(const QKeyEvent *event) {
 HomeScreen::HomeScreen(QWidget *parent)
     : Page(nullptr, parent), _tabs(new QStackedWidget), _contentSlot(new QWidget),
       _contentLayout(new QVBoxLayout(_contentSlot)), _sidebar(new DesktopSidebar),
-      _bottomBar(new HomeBottomBar) {
+      _bottomBar(new HomeBottomBar), _caseListStore(new CaseListStore(this)) {
     setObjectName(QStringLiteral("home-screen"));
+    // Before any section is built: each finds the session's list through it.
+    _caseListStore->makeCurrent();
+    // The session reminders follow the list: a session added, moved or gone is reminded as it
+    // now stands.
+    connect(_caseListStore, &CaseListStore::changed, this, [store = _caseListStore] {
+        if (SessionReminderNotifier *reminders = SessionReminderNotifier::instance())
+            reminders->setProjects(store->projects());
+    });
     homeKey._state = this;
     // The header's account chip reaches the shell through this link.
     HomeShellLink::instance().attach(this, [this] { showProfileTab(); });
@@ -112,6 +122,9 @@ HomeScreen::HomeScreen(QWidget *parent)
 
 HomeScreen::~HomeScreen() {
     disconnect(_sessionListener);
+    // Signed out (or the session gone): nothing of this user's cases is reminded any more.
+    if (SessionReminderNotifier *reminders = SessionReminderNotifier::instance())
+        reminders->setProjects({});
     HomeShellLink::instance().detach(this);
     if (homeKey._state == this)
         homeKey._state = nullptr;

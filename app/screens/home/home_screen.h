@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace kelvora {
 
+class CaseListStore;
 class DesktopSidebar;
 class HomeBottomBar;
 class HomeScreen;
@@ -33,15 +34,15 @@ private:
 
 extern KELVORA_APP_EXPORT HomeKey homeKey;
 
-// The signed-in shell: four sections (dashboard, cases, legal search, profile), switched with
-// a bottom bar on narrow windows and a side bar from 768 wide (expanded from 1200). On wide
+// The signed-in shell: five sections (dashboard, cases, sessions, legal search, profile), switched
+// with a bottom bar on narrow windows and a side bar from 768 wide (expanded from 1200). On wide
 // windows the pages a section opens go on a nested navigator inside the content area, beside
 // the side bar. When the session expires the sign-in screen becomes the only page.
 class KELVORA_APP_EXPORT HomeScreen : public Page {
     Q_OBJECT
 public:
-    enum Section { dashboard = 0, cases = 1, legalSearch = 2, profile = 3 };
-    static constexpr int sectionCount = 4;
+    enum Section { dashboard = 0, cases = 1, agenda = 2, legalSearch = 3, profile = 4 };
+    static constexpr int sectionCount = 5;
     static constexpr int wideWidth = 768;
     static constexpr int expandedWidth = 1200;
 
@@ -62,7 +63,10 @@ public:
     DesktopSidebar *sidebar() const { return _sidebar; }
     HomeBottomBar *bottomBar() const { return _bottomBar; }
 
-    // Builds the page of a section; the composition root fills all four. A section without a
+    // The session's case list, which the sections read and feed.
+    CaseListStore *caseListStore() const { return _caseListStore; }
+
+    // Builds the page of a section; the composition root fills all five. A section without a
     // factory stays blank and the miss is logged as an error.
     using SectionFactory = std::function<QWidget *()>;
     static void setSectionFactory(int index, SectionFactory factory);
@@ -97,6 +101,7 @@ private:
     DesktopSidebar *_sidebar;
     HomeBottomBar *_bottomBar;
     QMetaObject::Connection _sessionListener;
+    CaseListStore *_caseListStore;
     bool _rebuildScheduled = false;
     bool _backgroundBuildStarted = false;
     std::array<QPointer<QWidget>, sectionCount> _sections;

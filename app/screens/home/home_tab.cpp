@@ -5,8 +5,10 @@
 #include "screens/projects/painters/project_status_badge_painter.h"
 #include "screens/projects/project_pages.h"
 #include "screens/projects/projects_screen.h"
+#include "services/case_list_store.h"
 #include "services/project_refresh_notifier.h"
 #include "services/search_history_notifier.h"
+#include "utils/court_sessions.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "utils/readable_color.h"
@@ -164,7 +166,8 @@ QLabel *icon(const QString &name, SchemeColor color, int size, QWidget *parent,
 
 } // namespace
 
-HomeTab::HomeTab(QWidget *parent) : QWidget(parent), _scroll(new QScrollArea) {
+HomeTab::HomeTab(QWidget *parent)
+    : QWidget(parent), _store(CaseListStore::currentOr(this)), _scroll(new QScrollArea) {
     setObjectName(QStringLiteral("home-tab"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -179,7 +182,18 @@ HomeTab::HomeTab(QWidget *parent) : QWidget(parent), _scroll(new QScrollArea) {
         if (_outcome == Outcome::data)
             _loadSearchCount();
     });
+    // The next session follows the case list; the store reloads it on every change signal.
+    connect(_store, &CaseListStore::changed, this, [this] { _rebuild(); });
     _loadData();
+    if (!_store->isLoaded() && !_store->isRefreshing()) {
+        [](CaseListStore *store) -> QCoro::Task<> {
+            try {
+                co_await store->ensureLoaded();
+            } catch (const std::exception &error) {
+                qCDebug(lcApp) << "Case list loading failed: " << error.what();
+            }
+        }(_store);
+    }
 }
 
 HomeTab::~HomeTab() {
@@ -298,6 +312,10 @@ QWidget *HomeTab::_buildNarrow() {
     body->addWidget(text);
     body->addWidget(_buildFigures(false));
     body->addWidget(_buildCreateButton(false, window()->width()));
+    // Parented before the heading below is built: Tab reaches the card first, as it reads.
+    QWidget *sessions = _buildSessions(false);
+    sessions->setParent(content);
+    body->addWidget(sessions);
 
     body->addLayout(_buildRecentHeading(false, content));
     body->addWidget(_buildRecent(false));
@@ -373,6 +391,10 @@ QWidget *HomeTab::_buildWide() {
         blockLayout->addWidget(button, 0, Qt::AlignLeading);
     }
     body->addWidget(block);
+    // Parented before the heading below is built: Tab reaches the card first, as it reads.
+    QWidget *sessions = _buildSessions(true);
+    sessions->setParent(content);
+    body->addWidget(sessions);
     body->addLayout(_buildRecentHeading(true, content));
     body->addWidget(_buildRecent(true));
     column->addLayout(body);
@@ -598,6 +620,59 @@ QWidget *HomeTab::_buildRecent(bool wide) {
         rows->addWidget(card);
     }
     return holder;
+}
+
+QWidget *HomeTab::_buildSessions(bool wide) {
+    const QDateTime now = CourtSessions::now();
+    const QTimeZone zone = CourtSessions::zone();
+    const QList<CourtSession> sessions = CourtSessions::fromCases(_store->projects(), zone);
+    const std::optional<CourtSession> next = CourtSessions::nextSession(sessions, now);
+    const int thisWeek = CourtSessions::countThisWeek(sessions, now, zone);
+
+    auto *card = new CardFrame(wide ? CardFrame::Style::bordered : CardFrame::Style::raised);
+    card->setObjectName(QStringLiteral("home-next-session"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(14);
+    auto *tile = icon(MaterialIcons::event, &ColorScheme::primary, 26, card, IconVariant::filled);
+    tile->setFixedSize(48, 48);
+    tile->setAlignment(Qt::AlignCenter);
+    Themed::setColor(tile, QPalette::Window, &ColorScheme::primaryContainer);
+    tile->setAutoFillBackground(true);
+    row->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(QStringLiteral("جلسه بعدی"), AppFonts::vazir(13),
+                           &ColorScheme::onSurfaceVariant, card));
+    QString when = QStringLiteral("جلسه‌ای در پیش نیست");
+    if (next) {
+        const QDate today = CourtSessions::dayIn(now, zone);
+        when = CourtSessions::dayHeading(next->day, today);
+        if (next->day == today || next->day == today.addDays(1))
+            when += QStringLiteral(" ") + CourtSessions::weekdayAndDate(next->day);
+        when += QStringLiteral("، ساعت ") + next->timeText();
+    }
+    auto *whenLabel = label(when, AppFonts::vazir(16, QFont::Bold), &ColorScheme::onSurface, card);
+    whenLabel->setObjectName(QStringLiteral("home-next-session-when"));
+    texts->addWidget(whenLabel);
+    if (next) {
+        auto *title = new ElidingLabel(next->title, card);
+        title->setObjectName(QStringLiteral("home-next-session-case"));
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(AppFonts::vazir(13));
+        Themed::setTextColor(title, &ColorScheme::onSurfaceVariant);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(title);
+    }
+    row->addLayout(texts, 1);
+    auto *week = label(PersianDigits::number(thisWeek) + QStringLiteral(" جلسه در این هفته"),
+                       AppFonts::vazir(13, QFont::Bold), &ColorScheme::primary, card);
+    week->setObjectName(QStringLiteral("home-week-sessions"));
+    row->addWidget(week);
+    card->setAccessibleName(QStringLiteral("جلسه بعدی: ") + when);
+    // The agenda section lists them all.
+    connect(card, &QAbstractButton::clicked, this, [this] { _showTab(HomeScreen::agenda); });
+    return card;
 }
 
 void HomeTab::_openProjectsPage() {

@@ -16,8 +16,11 @@ class QScrollArea;
 
 namespace kelvora {
 
+class CaseListStore;
+
 // The shell's first section: the product line, the number of cases and of earlier legal
-// searches, the create button and the three most recent cases. Narrow below 768 wide, wide
+// searches, the create button, the next court session with the week's count (from the session's
+// case list) and the three most recent cases. Narrow below 768 wide, wide
 // from 768; the layout follows the window without a reload. Reloads on every
 // ProjectRefreshNotifier signal; failures show in place, without a toast.
 class KELVORA_APP_EXPORT HomeTab : public QWidget {
@@ -57,6 +60,7 @@ private:
     QWidget *_buildWide();
     QWidget *_buildFigures(bool wide);
     QWidget *_buildRecent(bool wide);
+    QWidget *_buildSessions(bool wide);
     QHBoxLayout *_buildRecentHeading(bool wide, QWidget *parent);
     QWidget *_buildCreateButton(bool wide, int windowWidth);
     QCoro::Task<> _loadSearchCount();
@@ -78,6 +82,7 @@ private:
     bool _wide = false;
     int _builtForWidth = -1;
     QMetaObject::Connection _refreshListener;
+    CaseListStore *_store;
     QScrollArea *_scroll;
     QPointer<QWidget> _watchedWindow;
 };

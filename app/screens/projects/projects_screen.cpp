@@ -6,6 +6,7 @@
 #include "screens/projects/widgets/project_list_model.h"
 #include "screens/projects/widgets/project_loading_placeholder.h"
 #include "screens/projects/widgets/project_search_popup.h"
+#include "services/case_list_store.h"
 #include "services/project_refresh_notifier.h"
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
@@ -65,9 +66,9 @@ QLabel *textLabel(const QString &text, const QFont &font, QWidget *parent) {
 } // namespace
 
 ProjectsScreen::ProjectsScreen(QWidget *parent)
-    : QWidget(parent), _appBar(new CustomAppBar(QStringLiteral("پرونده‌ها"))),
-      _body(new QStackedWidget), _states(new QStackedWidget), _grid(new ProjectCardGrid),
-      _model(new ProjectListModel(this)),
+    : QWidget(parent), _store(CaseListStore::currentOr(this)),
+      _appBar(new CustomAppBar(QStringLiteral("پرونده‌ها"))), _body(new QStackedWidget),
+      _states(new QStackedWidget), _grid(new ProjectCardGrid), _model(new ProjectListModel(this)),
       _createButton(new PrimaryButton(ProjectPages::createCaseTitle(), MaterialIcons::add)) {
     setObjectName(QStringLiteral("projects-screen"));
     _appBar->setShowAccount(true);
@@ -152,8 +153,13 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
 
     _refreshListener = connect(&ProjectRefreshNotifier::instance(),
                                &ProjectRefreshNotifier::changed, this, [this] { _loadData(); });
+    // A list another part loaded (the dashboard's first one, say) shows here as well.
+    connect(_store, &CaseListStore::changed, this, [this] {
+        if (!_loading)
+            _showList(_store->projects());
+    });
     _rebuild();
-    _loadData();
+    _loadData(true);
 }
 
 ProjectsScreen::~ProjectsScreen() {
@@ -241,23 +247,25 @@ ProjectsScreen::BodyState ProjectsScreen::bodyState() const {
     return BodyState::list;
 }
 
-QCoro::Task<> ProjectsScreen::_loadData() {
+QCoro::Task<> ProjectsScreen::_loadData(bool useKept) {
     const ScreenGuard self(this);
     const int generation = ++_loadGeneration;
     _loading = true;
     _error = false;
     _rebuild();
     try {
-        QList<ProjectModel> loaded = co_await _caseService.getProjects();
+        // Two statements: GCC 12 mishandles a task chosen by a conditional inside co_await.
+        QList<ProjectModel> loaded;
+        if (useKept)
+            loaded = co_await _store->ensureLoaded();
+        else
+            loaded = co_await _store->refresh();
         if (!self || generation != _loadGeneration)
             co_return; // closed, or a later load replaced this one
-        if (loaded.size() < filterShownFrom)
-            _statusFilter.clear();
-        _model->reset(std::move(loaded), {});
-        _search.reset(_model->projects());
-        _applyFilter();
-        _recreatePopup();
         _loading = false;
+        _showList(std::move(loaded));
+        Q_EMIT loadFinished();
+        co_return;
     } catch (const std::exception &error) {
         if (!self || generation != _loadGeneration)
             co_return;
@@ -267,6 +275,16 @@ QCoro::Task<> ProjectsScreen::_loadData() {
     }
     _rebuild();
     Q_EMIT loadFinished();
+}
+
+void ProjectsScreen::_showList(QList<ProjectModel> loaded) {
+    if (loaded.size() < filterShownFrom)
+        _statusFilter.clear();
+    _model->reset(std::move(loaded), {});
+    _search.reset(_model->projects());
+    _applyFilter();
+    _recreatePopup();
+    _rebuild();
 }
 
 void ProjectsScreen::_applyFilter() {

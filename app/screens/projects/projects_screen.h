@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace kelvora {
 
+class CaseListStore;
 class CustomAppBar;
 class PrimaryButton;
 class ProjectCardGrid;
@@ -25,7 +26,8 @@ class ProjectListModel;
 
 // The signed-in user's cases: a type-ahead search whose suggestions open a case, the status
 // filter (from 5 cases), the cards in one column below 900 and two from 900, pull-to-refresh,
-// and the button that creates a case. It reloads whenever ProjectRefreshNotifier signals.
+// and the button that creates a case. It reloads whenever ProjectRefreshNotifier signals. The
+// list comes from (and goes to) the session's CaseListStore.
 class KELVORA_APP_EXPORT ProjectsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -73,7 +75,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> _loadData();
+    // The first load takes the list the session already holds; later ones ask for it anew.
+    QCoro::Task<> _loadData(bool useKept = false);
+    void _showList(QList<ProjectModel> loaded);
     void _buildSearchRow(QWidget *parent);
     void _rebuild();
     void _applyFilter();
@@ -88,7 +92,7 @@ private:
     void _submitSearch();
     void _applyWidths();
 
-    CaseApiService _caseService;
+    CaseListStore *_store;
     ProjectSearch _search;
     bool _loading = true;
     int _loadGeneration = 0; // overlapping loads: only the latest answer is shown
