@@ -9,6 +9,7 @@
 #include "services/project_refresh_notifier.h"
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
+#include "utils/off_thread.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/card_surface.h"
@@ -39,6 +40,16 @@
 namespace kelvora {
 
 namespace {
+
+// The cards' texts and the search index of a loaded list, derived together on any thread.
+struct PreparedList {
+    ProjectListModel::Prepared cards;
+    ProjectSearch search;
+};
+
+// From this many cases the list is prepared on a pool thread; a short list costs less than
+// the hand-over.
+constexpr qsizetype preparedOffThreadFrom = 500;
 
 const QString filterIcon = QStringLiteral("filter_list");
 constexpr int sidePadding = 15;
@@ -248,10 +259,26 @@ QCoro::Task<> ProjectsScreen::_loadData() {
         QList<ProjectModel> loaded = co_await _caseService.getProjects();
         if (!self || generation != _loadGeneration)
             co_return; // closed, or a later load replaced this one
-        if (loaded.size() < filterShownFrom)
+        // The cards' texts and the search index of every case: for a long list a pool thread
+        // derives them (10,000 cases took over 100 ms), so the interface thread only lays out
+        // and paints the first cards.
+        const qsizetype count = loaded.size();
+        auto prepare = [loaded = std::move(loaded)]() mutable {
+            PreparedList list{ProjectListModel::prepare(std::move(loaded)), {}};
+            list.search.reset(list.cards.projects);
+            return list;
+        };
+        PreparedList list;
+        if (count >= preparedOffThreadFrom)
+            list = co_await OffThread::run(std::move(prepare));
+        else
+            list = prepare();
+        if (!self || generation != _loadGeneration)
+            co_return;
+        if (count < filterShownFrom)
             _statusFilter.clear();
-        _model->reset(std::move(loaded), {});
-        _search.reset(_model->projects());
+        _model->reset(std::move(list.cards), {});
+        _search = std::move(list.search);
         _applyFilter();
         _recreatePopup();
         _loading = false;
