@@ -41,14 +41,8 @@ namespace kelvora {
 
 namespace {
 
-// The cards' texts and the search index of a loaded list, derived together on any thread.
-struct PreparedList {
-    ProjectListModel::Prepared cards;
-    ProjectSearch search;
-};
-
-// From this many cases the list is prepared on a pool thread; a short list costs less than
-// the hand-over.
+// From this many cases the cards' texts and the search index are derived on a pool thread; a
+// short list costs less than the hand-over.
 constexpr qsizetype preparedOffThreadFrom = 500;
 
 const QString filterIcon = QStringLiteral("filter_list");
@@ -259,29 +253,46 @@ QCoro::Task<> ProjectsScreen::_loadData() {
         QList<ProjectModel> loaded = co_await _caseService.getProjects();
         if (!self || generation != _loadGeneration)
             co_return; // closed, or a later load replaced this one
-        // The cards' texts and the search index of every case: for a long list a pool thread
-        // derives them (10,000 cases took over 100 ms), so the interface thread only lays out
-        // and paints the first cards.
-        const qsizetype count = loaded.size();
-        auto prepare = [loaded = std::move(loaded)]() mutable {
-            PreparedList list{ProjectListModel::prepare(std::move(loaded)), {}};
-            list.search.reset(list.cards.projects);
-            return list;
-        };
-        PreparedList list;
-        if (count >= preparedOffThreadFrom)
-            list = co_await OffThread::run(std::move(prepare));
-        else
-            list = prepare();
-        if (!self || generation != _loadGeneration)
-            co_return;
-        if (count < filterShownFrom)
+        // The cards' texts of every case, and after the first cards are painted the search
+        // index: for a long list a pool thread derives both (10,000 cases took over 100 ms of
+        // the interface thread), so the interface thread only lays out and paints.
+        const bool offThread = loaded.size() >= preparedOffThreadFrom;
+        if (loaded.size() < filterShownFrom)
             _statusFilter.clear();
-        _model->reset(std::move(list.cards), {});
-        _search = std::move(list.search);
+        ProjectListModel::Prepared cards;
+        if (offThread) {
+            auto prepare = [loaded = std::move(loaded)]() mutable {
+                return ProjectListModel::prepare(std::move(loaded));
+            };
+            cards = co_await OffThread::run(std::move(prepare));
+            if (!self || generation != _loadGeneration)
+                co_return;
+        } else {
+            cards = ProjectListModel::prepare(std::move(loaded));
+        }
+        _model->reset(std::move(cards), {});
+        // Until the index of these cases is in, a query waits for it (the old index would
+        // point at other rows).
+        _search = ProjectSearch();
+        _searchPending = offThread;
+        if (!offThread)
+            _search.reset(_model->projects());
         _applyFilter();
         _recreatePopup();
         _loading = false;
+        if (offThread) {
+            _rebuild(); // the cards are shown while the index is made
+            auto index = [projects = _model->projects()] {
+                ProjectSearch search;
+                search.reset(projects);
+                return search;
+            };
+            ProjectSearch search = co_await OffThread::run(std::move(index));
+            if (!self || generation != _loadGeneration)
+                co_return;
+            _search = std::move(search);
+            _searchPending = false;
+        }
     } catch (const std::exception &error) {
         if (!self || generation != _loadGeneration)
             co_return;
@@ -385,7 +396,8 @@ void ProjectsScreen::_rebuild() {
 
 void ProjectsScreen::_updateSearch() {
     const QString query = ProjectSearch::normalizeSearch(_searchQuery);
-    const bool searching = !query.isEmpty() && !_model->projects().isEmpty();
+    // A query typed while the index is made shows its results once it is in.
+    const bool searching = !query.isEmpty() && !_model->projects().isEmpty() && !_searchPending;
     ProjectSearch::Result result;
     if (searching)
         result = _search.search(_filteredRows, query);

@@ -90,6 +90,7 @@ private:
 
     CaseApiService _caseService;
     ProjectSearch _search;
+    bool _searchPending = false; // the index of the loaded cases is still being made
     bool _loading = true;
     int _loadGeneration = 0; // overlapping loads: only the latest answer is shown
     bool _error = false;
