@@ -52,13 +52,21 @@ QList<ProjectModel> readProjects(const QByteArray &answer) {
     return projects;
 }
 
-// The worst frame of a window-full of cards, as a multiple of laying out the same rows' texts
-// bare (8 ms against about PLACEHOLDER ms of bare layout when measured on an idle machine).
-constexpr double paintWorstRatioBudget = 4;
+// Budgets as multiples of their references, translated from the absolute budgets they replace
+// with the reference's time in the quietest run measured here. A window-full of cards: a 60 Hz
+// frame, 8 ms, against the same rows laid out bare (1.07 ms for 2000 cases, 1.35 ms for 10,000).
+// The worst frame of a series is printed beside it but not judged: one preemption of the process on
+// a shared machine decides it, for the cards as for their reference.
+double paintRatioBudget(int count) {
+    return count <= 2000 ? 7.5 : 5.9;
+}
 
-// The slowest keystroke (normalise, rank, count line, popup rows) as a multiple of scanning the
-// same texts for the typed letters with a bare substring search (1 ms against PLACEHOLDER).
-constexpr double keystrokeWorstRatioBudget = 4;
+// The slowest keystroke (normalise, rank, count line, popup rows) against the same texts scanned
+// for the typed letters by a bare substring search: 1 ms against 0.16 ms for 2000 cases, 5 ms
+// against 1.27 ms for 10,000.
+double keystrokeRatioBudget(int count) {
+    return count <= 2000 ? 6 : 4;
+}
 
 std::string figureName(const char *what, int count) {
     return std::string(what) + ", " + std::to_string(count) + " cases";
@@ -203,7 +211,7 @@ void benchKeystroke(int count) {
                           "the same texts scanned by a bare substring search");
     BenchAlternate::print(figureName("search keystroke, worst", count).c_str(), worst,
                           "the same texts scanned by a bare substring search",
-                          keystrokeWorstRatioBudget);
+                          keystrokeRatioBudget(count));
 }
 
 void benchPaint(int count) {
@@ -295,11 +303,11 @@ void benchPaint(int count) {
     BenchFigure::print(figureName("case list longest later layout turn", count).c_str(),
                        longestTurnMs, "ms");
     BenchAlternate::print(figureName("paint window-full of cards, median", count).c_str(), paint,
-                          "the same rows laid out with bare QTextLayout");
+                          "the same rows laid out with bare QTextLayout", paintRatioBudget(count));
     BenchFigure::printWithReference(
         figureName("paint window-full of cards, worst", count).c_str(), worst, "ms",
         "the worst frame of the same rows laid out with bare QTextLayout", worstReference,
-        worst / worstReference, paintWorstRatioBudget);
+        worst / worstReference);
 }
 
 void benchMemory(int count) {

@@ -56,8 +56,8 @@ void serve(QTcpServer &server, const QByteArray &listAnswer) {
                         // The list is one page; a later page is empty, as the server sends
                         // it when the cases fill the first page exactly.
                         const bool list = target.startsWith("/case/list");
-                        const bool laterPage = list && !target.contains("page=1&") &&
-                                               !target.endsWith("page=1");
+                        const bool laterPage =
+                            list && !target.contains("page=1&") && !target.endsWith("page=1");
                         const QByteArray body =
                             !list       ? QByteArray(R"({"isSuccess":true,"data":0})")
                             : laterPage ? QByteArray(R"({"isSuccess":true,"data":{"items":[]}})")

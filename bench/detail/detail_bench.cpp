@@ -29,12 +29,16 @@ using namespace kelvora;
 
 namespace {
 
-// Opening a 1000-entry case, to the painted screen, as a multiple of parsing the same bytes
-// alone and laying the first screen's entries out bare (25 ms against PLACEHOLDER).
-constexpr double openRatioBudget = 4;
-// A frame of the scrolled timeline as a multiple of the same number of entries' texts laid out
-// bare (8 ms against PLACEHOLDER).
-constexpr double frameRatioBudget = 4;
+// Budgets as multiples of their references, translated from the absolute budgets with the
+// reference's time on a quiet machine. Opening a 1000-entry case, to the painted screen: 25 ms
+// against about 8.7 ms for parsing the same bytes alone and laying the first screen's entries
+// out bare (estimated: 41 ms measured on a quiet machine before the references existed, over
+// the ratio of 4.7 measured since).
+constexpr double openRatioBudget = 2.9;
+// A frame of the scrolled timeline: 8 ms against about 4.7 ms for as many entries' texts laid
+// out bare. The worst frame of a series is printed beside it but not judged (one preemption of
+// the process decides it).
+constexpr double frameRatioBudget = 1.7;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -247,7 +251,7 @@ int main(int argc, char **argv) {
         BenchFigure::printWithReference(
             "detail_timeline_scroll_worst_frame_ms", scrolledWorst, "ms",
             "the worst frame of as many entries laid out with bare QTextLayout", worstReference,
-            scrolledWorst / worstReference, frameRatioBudget);
+            scrolledWorst / worstReference);
         delete screen;
     }
     return 0;

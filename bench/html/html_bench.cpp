@@ -36,10 +36,12 @@ size_t gumboAlone(const QByteArray &html) {
     return children;
 }
 
-// Budgets as multiples of gumbo's parse of the same answer (5, 10 and 50 ms against PLACEHOLDER).
-constexpr double plainTextRatioBudget = 3;
-constexpr double splitRatioBudget = 4;
-constexpr double firstScreenRatioBudget = 12;
+// Budgets as multiples of gumbo's parse of the same answer, translated from the absolute budgets
+// (5, 10 and 50 ms) with gumbo's time on a quiet machine, about 8.2 ms (estimated: splitting
+// took 9.2 ms on a quiet machine before the references existed, 1.12 times gumbo since).
+constexpr double plainTextRatioBudget = 0.6;
+constexpr double splitRatioBudget = 1.2;
+constexpr double firstScreenRatioBudget = 6.1;
 
 // Builds the view as the answer screen does, lays it out at the window's width and paints
 // the first screen of it.

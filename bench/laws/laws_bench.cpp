@@ -52,9 +52,10 @@ QList<LibraryArticle> articles() {
     return list;
 }
 
-// The worst keystroke as a multiple of the worst bare scan of the same rows (2 ms against
-// PLACEHOLDER).
-constexpr double keystrokeWorstRatioBudget = 6;
+// The worst keystroke through the field and the model as a multiple of the worst bare scan of
+// the same rows for the same queries, measured turn by turn: 2 ms against 0.14 ms, the bare
+// scan's worst in the quietest run measured here.
+constexpr double keystrokeWorstRatioBudget = 14;
 
 struct Timing {
     double median = 0;
