@@ -373,8 +373,49 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
         co_return;
     if (count != _fileCount) {
         _fileCount = count;
-        _rebuild();
+        // Only the action list shows the count: the rest of the body (a timeline of every
+        // entry among it) stays as it is.
+        _replaceActionLists();
     }
+}
+
+void ProjectDetailTimelineScreen::_replaceActionLists() {
+    if (!_body)
+        return;
+    const QList<CaseActionsMenu *> lists =
+        _body->findChildren<CaseActionsMenu *>(QStringLiteral("timeline-action-list"));
+    for (CaseActionsMenu *old : lists) {
+        auto *layout = old->parentWidget()
+                           ? qobject_cast<QBoxLayout *>(old->parentWidget()->layout())
+                           : nullptr;
+        const int index = layout ? layout->indexOf(old) : -1;
+        if (index < 0) {
+            _rebuild();
+            return;
+        }
+        auto *fresh = _buildActionList(old->gridRowCount() > 0, old->parentWidget());
+        layout->insertWidget(index, fresh);
+        layout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+CaseActionsMenu *ProjectDetailTimelineScreen::_buildActionList(bool twoColumns, QWidget *parent) {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    CaseActionsMenu::Settings settings;
+    settings.onSelected = [self](const QString &key) {
+        if (self)
+            self->_handleTimelineAction(key);
+    };
+    const CaseTimelineSummary info = summary();
+    settings.options = CaseTimeline::overviewActions(_timeline, _fileCount, info.suggestedKey);
+    settings.heading = CaseTimeline::overviewHeading(info);
+    settings.cardStyle = true;
+    settings.twoColumns = twoColumns;
+    auto *actions = new CaseActionsMenu(settings, parent);
+    actions->setObjectName(QStringLiteral("timeline-action-list"));
+    return actions;
 }
 
 // ---- actions ---------------------------------------------------------------------------------
@@ -673,15 +714,7 @@ QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoCo
         layout->addWidget(new CaseSuggestedAction(
             caseActionOption(key), [dispatch, key] { dispatch(key); }, column));
     }
-    CaseActionsMenu::Settings settings;
-    settings.onSelected = dispatch;
-    settings.options = CaseTimeline::overviewActions(_timeline, _fileCount, info.suggestedKey);
-    settings.heading = CaseTimeline::overviewHeading(info);
-    settings.cardStyle = true;
-    settings.twoColumns = twoColumns;
-    auto *actions = new CaseActionsMenu(settings, column);
-    actions->setObjectName(QStringLiteral("timeline-action-list"));
-    layout->addWidget(actions);
+    layout->addWidget(_buildActionList(twoColumns, column));
     if (!wide && info.entries >= 1) {
         const TimelineItem &latest = _timeline.first();
         TimelineItemCard::EditHandler edit;
