@@ -39,8 +39,8 @@ using namespace kelvora;
 
 namespace {
 
-// Answers every request on one connection: the list answer for the case list, an empty
-// success for anything else the screen's header asks.
+// Answers every request on one connection: the list answer for the first page of the case
+// list, an empty page after it, an empty success for anything else the screen's header asks.
 void serve(QTcpServer &server, const QByteArray &listAnswer) {
     QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &listAnswer] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
@@ -53,9 +53,15 @@ void serve(QTcpServer &server, const QByteArray &listAnswer) {
                         const QByteArray head = pending->left(end);
                         pending->remove(0, end + 4);
                         const QByteArray target = head.split(' ').value(1);
-                        const QByteArray body = target.startsWith("/case/list")
-                                                    ? listAnswer
-                                                    : QByteArray(R"({"isSuccess":true,"data":0})");
+                        // The list is one page; a later page is empty, as the server sends
+                        // it when the cases fill the first page exactly.
+                        const bool list = target.startsWith("/case/list");
+                        const bool laterPage =
+                            list && !target.contains("page=1&") && !target.endsWith("page=1");
+                        const QByteArray body =
+                            !list       ? QByteArray(R"({"isSuccess":true,"data":0})")
+                            : laterPage ? QByteArray(R"({"isSuccess":true,"data":{"items":[]}})")
+                                        : listAnswer;
                         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                                       "Content-Length: " +
                                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
@@ -86,9 +92,17 @@ int main(int argc, char **argv) {
         return 2;
     }
     const int idleMs = argc > 2 ? std::atoi(argv[2]) : 500;
+    // KELVORA_BENCH_PHASES=1: the time of each phase of the start on stderr, for profiling.
+    const bool phases = qEnvironmentVariableIsSet("KELVORA_BENCH_PHASES");
+    const auto phase = [&](const char *name) {
+        if (phases)
+            std::fprintf(stderr, "phase %s %.2f\n", name, double(sinceStart.nsecsElapsed()) / 1e6);
+    };
     QApplication application(argc, argv);
+    phase("application");
     // The list's header gets its account chip and bell, as in the program.
     registerScreens();
+    phase("registered");
     QFile answerFile(QString::fromLocal8Bit(argv[1]));
     if (!answerFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -112,12 +126,14 @@ int main(int argc, char **argv) {
     UserInfoModel user;
     user.token = QStringLiteral("bench-token");
     QCoro::waitFor(UserStorageService().saveUser(user));
+    phase("user saved");
 
     AppFonts::registerStartupFonts();
     QApplication::setFont(AppFonts::vazir(14));
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
+    phase("fonts and theme");
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Kelvora"));
@@ -128,6 +144,8 @@ int main(int argc, char **argv) {
     layout->addWidget(navigator);
     auto *screen = new ProjectsScreen;
     navigator->push(new Page(screen));
+    phase("screen built");
+    QObject::connect(screen, &ProjectsScreen::loadFinished, [&] { phase("list loaded"); });
 
     // The first frame that counts is the first paint of the card list once it holds the cases.
     ProjectCardGrid *grid = screen->cardGrid();
@@ -163,5 +181,7 @@ int main(int argc, char **argv) {
         QCoreApplication::exit(1);
     });
     window.show();
+    phase("shown");
+    QTimer::singleShot(0, [&] { phase("first turn"); });
     return application.exec();
 }

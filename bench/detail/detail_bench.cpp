@@ -2,7 +2,10 @@
 // painted screen, narrow on the timeline tab and extra wide with both panels, and the time
 // to paint one frame while scrolling the timeline. Run with QT_QPA_PLATFORM=offscreen on a
 // release build.
+#include "../common/alternate.h"
+#include "../common/bare_text.h"
 #include "../common/figure_line.h"
+#include "../common/sample_answers.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "models/case_detail_model.h"
@@ -10,6 +13,7 @@
 #include "screens/projects/widgets/timeline_list_view.h"
 #include "screens/register_screens.h"
 #include "utils/json_read.h"
+#include "widgets/general/app_fonts.h"
 #include "widgets/general/app_style.h"
 
 #include <QApplication>
@@ -25,35 +29,16 @@ using namespace kelvora;
 
 namespace {
 
-// The detail answer of a case with `count` entries of every kind, texts of varied length.
-QByteArray sampleAnswer(int count) {
-    QByteArray entries;
-    const QString base =
-        QStringLiteral("موکل اعلام کرد که مستأجر از پرداخت اجاره خودداری کرده و قرارداد را فسخ شده "
-                       "می‌داند؛ "
-                       "باید اظهارنامه ارسال و در جلسه بعد مدارک پرداخت ارائه شود. ");
-    for (int i = 0; i < count; ++i) {
-        const int type = 1 + i % 11;
-        const QString content = base.repeated(1 + i % 4).left(60 + (i * 37) % 400);
-        const QString extra = type == 1   ? QStringLiteral(",\"aiAnswerId\":%1").arg(i)
-                              : type == 5 ? QStringLiteral(",\"title\":\"عنوان %1\"").arg(i)
-                                          : QString();
-        entries += QStringLiteral("%1{\"id\":%2,\"caseId\":7,\"entryTypeId\":%3,\"content\":\"%4\","
-                                  "\"createdAt\":\"2024-%5-%6T%7:00:00\",\"isDeleted\":false%8}")
-                       .arg(i ? QStringLiteral(",") : QString())
-                       .arg(i + 1)
-                       .arg(type)
-                       .arg(content)
-                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                       .arg(i % 24, 2, 10, QLatin1Char('0'))
-                       .arg(extra)
-                       .toUtf8();
-    }
-    return "{\"id\":7,\"title\":\"اجاره\",\"status\":\"InProgress\",\"priority\":\"Normal\","
-           "\"createdAt\":\"2023-01-01T08:00:00\",\"clientName\":\"رضایی\",\"entries\":[" +
-           entries + "]}";
-}
+// Budgets as multiples of their references, translated from the absolute budgets with the
+// reference's time on a quiet machine. Opening a 1000-entry case, to the painted screen: 25 ms
+// against about 8.7 ms for parsing the same bytes alone and laying the first screen's entries
+// out bare (estimated: 41 ms measured on a quiet machine before the references existed, over
+// the ratio of 4.7 measured since).
+constexpr double openRatioBudget = 2.9;
+// A frame of the scrolled timeline: 8 ms against about 4.7 ms for as many entries' texts laid
+// out bare. The worst frame of a series is printed beside it but not judged (one preemption of
+// the process decides it).
+constexpr double frameRatioBudget = 1.7;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -73,6 +58,41 @@ double openOnce(ProjectDetailTimelineScreen *screen, QWidget *window, const QByt
     window->render(&painter);
     painter.end();
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The texts of `count` entries from `first` on, as the reference lays them out.
+std::vector<BenchBareText::Row> entryRows(const CaseDetailModel &detail, int first, int count) {
+    std::vector<BenchBareText::Row> rows;
+    for (int i = first; i < first + count && i < int(detail.entries.size()); ++i)
+        rows.push_back({{detail.entries[i].content}});
+    return rows;
+}
+
+// How many entries' texts laid out bare fill `height` at `width`.
+int entriesFilling(const CaseDetailModel &detail, qreal width, qreal height) {
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    int count = 1;
+    while (count < int(detail.entries.size()) &&
+           BenchBareText::draw(painter, entryRows(detail, 0, count), AppFonts::vazir(14), width) <
+               height)
+        ++count;
+    return count;
+}
+
+// The reference of an opening: the same bytes parsed by nlohmann alone, and the first screen's
+// entries laid out with bare QTextLayout.
+double referenceOpenMs(const QByteArray &answer, const CaseDetailModel &detail, int shown,
+                       const QSize &size, QImage &target) {
+    return BenchAlternate::timeMs([&] {
+        const Json parsed = Json::parse(answer.constBegin(), answer.constEnd());
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        BenchBareText::draw(painter, entryRows(detail, 0, shown), AppFonts::vazir(14),
+                            size.width());
+        if (parsed.is_discarded())
+            std::abort();
+    });
 }
 
 // A shown screen whose own load (no server here) has already failed, so no late answer can
@@ -103,7 +123,7 @@ int main(int argc, char **argv) {
     // program starts with it; KELVORA_BENCH_DEFAULT_STYLE=1 keeps the default style.
     if (!qEnvironmentVariableIsSet("KELVORA_BENCH_DEFAULT_STYLE"))
         AppStyle::apply(CurrentTheme::get());
-    const QByteArray answer = sampleAnswer(1000);
+    const QByteArray answer = BenchSamples::detailAnswer(1000);
     std::printf("answer: %lld bytes, 1000 entries\n", qint64(answer.size()));
     {
         std::vector<double> parses;
@@ -123,20 +143,34 @@ int main(int argc, char **argv) {
         QSize size;
         bool timelineTab;
     };
+    const CaseDetailModel parsedDetail = CaseDetailModel::fromJson(JsonRead::parse(answer));
     for (const Shape &shape : {Shape{"detail_open_1000_narrow_timeline_ms", {700, 900}, true},
                                Shape{"detail_open_1000_wide_ms", {1400, 900}, false}}) {
-        std::vector<double> times;
-        for (int run = 0; run < 7; ++run) {
+        const int shown = entriesFilling(parsedDetail, shape.size.width(), shape.size.height());
+        QImage target(shape.size, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> times, references;
+        for (int run = 0; run < 15; ++run) {
             auto *screen = openedScreen(shape.size);
             if (shape.timelineTab)
                 screen->setShowingTimeline(true);
-            QImage target(shape.size, QImage::Format_ARGB32_Premultiplied);
+            // Turn by turn, in either order, the opening and its reference.
+            if (run % 2)
+                references.push_back(
+                    referenceOpenMs(answer, parsedDetail, shown, shape.size, target));
             times.push_back(openOnce(screen, screen, answer, target));
+            if (!(run % 2))
+                references.push_back(
+                    referenceOpenMs(answer, parsedDetail, shown, shape.size, target));
             delete screen;
         }
-        const double value = median(times);
-        std::printf("%s: median %.2f ms over %zu runs\n", shape.name, value, times.size());
-        BenchFigure::print(shape.name, value, "ms", 50);
+        const BenchAlternate::Result open = BenchAlternate::fromPairs(times, references);
+        std::printf("%s: median %.2f ms over %zu runs, %.2f x the reference's %.2f ms (parsing "
+                    "alone and %d entries laid out bare)\n",
+                    shape.name, open.valueMs, times.size(), open.ratio, open.referenceMs, shown);
+        BenchAlternate::print(shape.name, open,
+                              "the same bytes parsed by nlohmann alone and the first screen's "
+                              "entries laid out with bare QTextLayout",
+                              openRatioBudget);
     }
 
     // Scrolling: one frame per 60-pixel step through the whole timeline.
@@ -152,7 +186,22 @@ int main(int argc, char **argv) {
             return 1;
         }
         QImage frame(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        std::vector<double> frames;
+        QImage bare(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        // The reference of a frame: as many entries' texts as fill the viewport, from the
+        // entry at the same share of the list, laid out bare.
+        const int perFrame =
+            entriesFilling(detail, list->viewport()->width(), list->viewport()->height());
+        const auto referenceFrame = [&](int value) {
+            const int first = int(qint64(value) * int(detail.entries.size()) /
+                                  qMax(1, list->verticalScrollBar()->maximum() + 1));
+            const std::vector<BenchBareText::Row> rows = entryRows(detail, first, perFrame);
+            return BenchAlternate::timeMs([&] {
+                bare.fill(Qt::white);
+                QPainter painter(&bare);
+                BenchBareText::draw(painter, rows, AppFonts::vazir(14), bare.width());
+            });
+        };
+        std::vector<double> frames, frameReferences;
         QScrollBar *bar = list->verticalScrollBar();
         for (int value = 0; value < bar->maximum() && frames.size() < 2000; value += 60) {
             QElapsedTimer timer;
@@ -163,17 +212,20 @@ int main(int argc, char **argv) {
             list->viewport()->render(&painter);
             painter.end();
             frames.push_back(timer.nsecsElapsed() / 1e6);
+            frameReferences.push_back(referenceFrame(value));
         }
+        const BenchAlternate::Result repaint = BenchAlternate::fromPairs(frames, frameReferences);
         const double worst = *std::max_element(frames.begin(), frames.end());
-        const double value = median(frames);
-        std::printf("timeline, whole viewport repainted per step: %zu frames, median %.3f ms, "
-                    "worst %.3f ms\n",
-                    frames.size(), value, worst);
-        BenchFigure::print("detail_timeline_full_repaint_frame_ms", value, "ms", 8);
+        std::printf("timeline, whole viewport repainted per step: %zu frames, median %.3f ms "
+                    "(%.2f x %d entries laid out bare, %.3f ms), worst %.3f ms\n",
+                    frames.size(), repaint.valueMs, repaint.ratio, perFrame, repaint.referenceMs,
+                    worst);
+        BenchAlternate::print("detail_timeline_full_repaint_frame_ms", repaint,
+                              "as many entries laid out with bare QTextLayout", frameRatioBudget);
         BenchFigure::print("detail_timeline_full_repaint_worst_ms", worst, "ms");
 
         // As the window does it: each step is painted through the window's own update.
-        std::vector<double> scrolled;
+        std::vector<double> scrolled, scrolledReferences;
         bar->setValue(0);
         QApplication::processEvents();
         for (int value = 0; value < bar->maximum() && scrolled.size() < 2000; value += 60) {
@@ -182,12 +234,24 @@ int main(int argc, char **argv) {
             bar->setValue(value);
             QApplication::processEvents();
             scrolled.push_back(timer.nsecsElapsed() / 1e6);
+            scrolledReferences.push_back(referenceFrame(value));
         }
-        const double scrolledWorst = *std::max_element(scrolled.begin(), scrolled.end());
-        std::printf("timeline scrolled: %zu frames, median %.3f ms, worst %.3f ms\n",
-                    scrolled.size(), median(scrolled), scrolledWorst);
-        BenchFigure::print("detail_timeline_scroll_frame_ms", median(scrolled), "ms", 8);
-        BenchFigure::print("detail_timeline_scroll_worst_frame_ms", scrolledWorst, "ms", 8);
+        const BenchAlternate::Result scroll =
+            BenchAlternate::fromPairs(scrolled, scrolledReferences);
+        const size_t worstAt =
+            size_t(std::max_element(scrolled.begin(), scrolled.end()) - scrolled.begin());
+        const double scrolledWorst = scrolled[worstAt];
+        const double worstReference =
+            *std::max_element(scrolledReferences.begin(), scrolledReferences.end());
+        std::printf("timeline scrolled: %zu frames, median %.3f ms (%.2f x bare), worst %.3f ms "
+                    "(bare frames' worst %.3f ms)\n",
+                    scrolled.size(), scroll.valueMs, scroll.ratio, scrolledWorst, worstReference);
+        BenchAlternate::print("detail_timeline_scroll_frame_ms", scroll,
+                              "as many entries laid out with bare QTextLayout", frameRatioBudget);
+        BenchFigure::printWithReference(
+            "detail_timeline_scroll_worst_frame_ms", scrolledWorst, "ms",
+            "the worst frame of as many entries laid out with bare QTextLayout", worstReference,
+            scrolledWorst / worstReference);
         delete screen;
     }
     return 0;

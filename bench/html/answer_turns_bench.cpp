@@ -6,6 +6,7 @@
 // (whole). The answer comes from a loopback server on a thread of its own, so only the client's
 // work is measured. Run with QT_QPA_PLATFORM=offscreen on a release build.
 #include "common/figure_line.h"
+#include "common/server_thread.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
@@ -14,7 +15,6 @@
 #include "services/auth_session_service.h"
 #include "support/await_task.h"
 #include "support/program_look.h"
-#include "support/scriptable_server.h"
 #include "support/stall_watchdog.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
@@ -52,45 +52,6 @@ QByteArray envelope(const QString &answer) {
     return R"({"isSuccess":true,"data":)" + QJsonDocument(data).toJson(QJsonDocument::Compact) +
            "}";
 }
-
-// The loopback server, living on its own thread.
-class ServerThread {
-public:
-    explicit ServerThread(QByteArray body) {
-        _thread.start();
-        _anchor.moveToThread(&_thread);
-        QMetaObject::invokeMethod(
-            &_anchor,
-            [this, body] {
-                _server = new ScriptableServer;
-                _started = _server->start();
-                _server->on(QStringLiteral("/api/AiAnswer/31"), [body](const RecordedRequest &) {
-                    return ScriptedResponse{200, body};
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~ServerThread() {
-        QThread *here = QThread::currentThread();
-        QMetaObject::invokeMethod(
-            &_anchor,
-            [this, here] {
-                delete _server;
-                _anchor.moveToThread(here); // back home, to be destroyed there
-            },
-            Qt::BlockingQueuedConnection);
-        _thread.quit();
-        _thread.wait();
-    }
-    bool started() const { return _started; }
-    QString baseUrl() const { return _server->baseUrl(); }
-
-private:
-    QThread _thread;
-    QObject _anchor;
-    ScriptableServer *_server = nullptr;
-    bool _started = false;
-};
 
 bool shown(QuestionDetailScreen *screen) {
     if (screen->isLoading())
@@ -207,7 +168,11 @@ int main(int argc, char **argv) {
         if (!only.isEmpty() && !QString::fromLatin1(shape.name).contains(only))
             continue;
         const QByteArray body = envelope(shape.answer);
-        ServerThread server(body);
+        BenchServerThread server([body](ScriptableServer &s) {
+            s.on(QStringLiteral("/api/AiAnswer/31"), [body](const RecordedRequest &) {
+                return ScriptedResponse{200, body};
+            });
+        });
         if (!server.started()) {
             std::printf("%s: the loopback server did not start\n", shape.name);
             return 1;

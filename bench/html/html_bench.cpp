@@ -1,7 +1,9 @@
 // Prints median times for the AI answer path on an answer of about 200 KB: turning it into
 // plain text (for copying), splitting it into sections, and laying out and painting the first
 // screen of the answer view. Run with QT_QPA_PLATFORM=offscreen on a release build.
+#include "../common/alternate.h"
 #include "../common/figure_line.h"
+#include "../common/sample_answers.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "utils/answer_section_parser.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gumbo.h>
 #include <string>
 #include <vector>
 
@@ -24,44 +27,21 @@ using namespace kelvora;
 
 namespace {
 
-// An answer in the shape the assistant writes: headed sections of paragraphs and lists with
-// bold citations and entities, `sections` of them, grown until it reaches `bytes` of UTF-8.
-QString sampleAnswer(int bytes, int sections) {
-    const QString paragraph = QStringLiteral(
-        "<p>طبق <strong>ماده ۱۹۰ قانون مدنی</strong> برای صحت هر معامله شرایط اساسی لازم است؛ "
-        "قصد طرفین و رضای آن‌ها، اهلیت طرفین، موضوع معین که مورد معامله باشد و "
-        "مشروعیت "
-        "جهت "
-        "معامله. در این پرونده &laquo;خواهان&raquo; باید ثابت کند که قرارداد &amp; الحاقیه "
-        "آن با رعایت این شرایط تنظیم شده است.</p>\n");
-    const QString list = QStringLiteral(
-        "<ul><li>ارائهٔ اصل قرارداد و رسید پرداخت&nbsp;ها</li><li>استعلام از دفتر اسناد رسمی"
-        "</li><li>شهادت شهود حاضر در جلسه</li></ul>\n");
-    const QStringList titles = {QStringLiteral("خلاصهٔ موضوع"), QStringLiteral("تحلیل و استدلال"),
-                                QStringLiteral("مواد قانونی مرتبط"),
-                                QStringLiteral("نتیجه‌گیری")};
-    const int perSection = bytes / sections;
-    QString answer;
-    for (int s = 0; s < sections; ++s) {
-        answer += QStringLiteral("<h3>") + titles[s % titles.size()] + QStringLiteral("</h3>\n");
-        const qsizetype start = answer.toUtf8().size();
-        while (answer.toUtf8().size() - start < perSection)
-            answer += paragraph + list;
-    }
-    return answer;
+// The reference of every figure here: the same HTML parsed by gumbo alone.
+size_t gumboAlone(const QByteArray &html) {
+    GumboOutput *output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, html.constData(), size_t(html.size()));
+    const size_t children = output->root->v.element.children.length;
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return children;
 }
 
-double medianMs(int runs, const std::function<void()> &work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+// Budgets as multiples of gumbo's parse of the same answer, translated from the absolute budgets
+// (5, 10 and 50 ms) with gumbo's time on a quiet machine, about 8.2 ms (estimated: splitting
+// took 9.2 ms on a quiet machine before the references existed, 1.12 times gumbo since).
+constexpr double plainTextRatioBudget = 0.6;
+constexpr double splitRatioBudget = 1.2;
+constexpr double firstScreenRatioBudget = 6.1;
 
 // Builds the view as the answer screen does, lays it out at the window's width and paints
 // the first screen of it.
@@ -84,7 +64,7 @@ int main(int argc, char **argv) {
         QFile file(QString::fromLocal8Bit(argv[2]));
         if (!file.open(QIODevice::WriteOnly))
             return 1;
-        file.write(sampleAnswer(200 * 1024, 10).toUtf8());
+        file.write(BenchSamples::answerHtml(200 * 1024, 10).toUtf8());
         return 0;
     }
     QApplication app(argc, argv);
@@ -95,23 +75,36 @@ int main(int argc, char **argv) {
         int sections;
     };
     for (const Case &shape : {Case{"10 sections", 10}, Case{"4 sections", 4}}) {
-        const QString answer = sampleAnswer(200 * 1024, shape.sections);
+        const QString answer = BenchSamples::answerHtml(200 * 1024, shape.sections);
         const double kb = answer.toUtf8().size() / 1024.0;
+        const QByteArray bytes = answer.toUtf8();
         qsizetype sink = 0;
-        const double plain =
-            medianMs(51, [&] { sink += HtmlTextUtils::plainTextFromHtml(answer).size(); });
-        const double split =
-            medianMs(51, [&] { sink += AnswerSectionParser::parseSections(answer).size(); });
+        const auto reference = [&] {
+            sink += qsizetype(gumboAlone(bytes));
+        };
+        const BenchAlternate::Result plain = BenchAlternate::measure(
+            51, [&] { sink += HtmlTextUtils::plainTextFromHtml(answer).size(); }, reference);
+        const BenchAlternate::Result split = BenchAlternate::measure(
+            51, [&] { sink += AnswerSectionParser::parseSections(answer).size(); }, reference);
         firstScreen(answer); // fonts and caches warm
-        const double screen = medianMs(15, [&] { firstScreen(answer); });
-        std::printf("answer %.0f KB, %s (checksum %lld)\n", kb, shape.name, (long long)sink);
-        std::printf("  plainTextFromHtml           median %7.2f ms  (target <= 5)\n", plain);
-        std::printf("  split into sections         median %7.2f ms  (target <= 10)\n", split);
-        std::printf("  answer view first screen    median %7.2f ms  (target <= 50)\n", screen);
+        const BenchAlternate::Result screen = BenchAlternate::measure(
+            15, [&] { firstScreen(answer); }, reference);
+        std::printf("answer %.0f KB, %s (checksum %lld); gumbo alone median %.2f ms\n", kb,
+                    shape.name, (long long)sink, plain.referenceMs);
+        std::printf("  plainTextFromHtml           median %7.2f ms  %5.2f x gumbo\n", plain.valueMs,
+                    plain.ratio);
+        std::printf("  split into sections         median %7.2f ms  %5.2f x gumbo\n", split.valueMs,
+                    split.ratio);
+        std::printf("  answer view first screen    median %7.2f ms  %5.2f x gumbo\n",
+                    screen.valueMs, screen.ratio);
         const std::string suffix = std::string(", 200 KB answer, ") + shape.name;
-        BenchFigure::print(("plainTextFromHtml" + suffix).c_str(), plain, "ms", 5);
-        BenchFigure::print(("split into sections" + suffix).c_str(), split, "ms", 10);
-        BenchFigure::print(("answer view first screen" + suffix).c_str(), screen, "ms", 50);
+        const char *gumbo = "the same HTML parsed by gumbo alone";
+        BenchAlternate::print(("plainTextFromHtml" + suffix).c_str(), plain, gumbo,
+                              plainTextRatioBudget);
+        BenchAlternate::print(("split into sections" + suffix).c_str(), split, gumbo,
+                              splitRatioBudget);
+        BenchAlternate::print(("answer view first screen" + suffix).c_str(), screen, gumbo,
+                              firstScreenRatioBudget);
     }
     return 0;
 }

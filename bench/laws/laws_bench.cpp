@@ -2,6 +2,7 @@
 // filtered, ranked list (the filter alone, and through the sheet's field and list model), and
 // with the list laid out and its visible rows painted.
 // Run with QT_QPA_PLATFORM=offscreen; a release build gives the figures that count.
+#include "../common/alternate.h"
 #include "../common/figure_line.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
@@ -25,7 +26,7 @@ using namespace kelvora;
 namespace {
 
 constexpr int articleCount = 2000;
-constexpr double keystrokeBudgetMs = 2.0;
+constexpr double keystrokeBudgetMs = 2.0; // as an absolute time, for the printed lines
 
 const char16_t *const titles[] = {
     u"شرایط صحت معامله", u"اهلیت طرفین", u"عیب پنهان مبیع", u"مهلت اعلام عیب ۱۲ روزه",
@@ -51,23 +52,32 @@ QList<LibraryArticle> articles() {
     return list;
 }
 
+// The worst keystroke through the field and the model as a multiple of the worst bare scan of
+// the same rows for the same queries, measured turn by turn: 2 ms against 0.14 ms, the bare
+// scan's worst in the quietest run measured here.
+constexpr double keystrokeWorstRatioBudget = 14;
+
 struct Timing {
     double median = 0;
     double worst = 0;
+    double referenceMedian = 0;
+    double referenceWorst = 0;
+    double ratio = 0; // median of the ratios of each keystroke to its reference
 };
 
-template <typename Step> Timing measure(const QStringList &queries, int rounds, Step step) {
-    std::vector<double> samples;
-    QElapsedTimer timer;
+// Each keystroke, then the reference for the same query, in turn.
+template <typename Step, typename Reference>
+Timing measure(const QStringList &queries, int rounds, Step step, Reference reference) {
+    std::vector<double> samples, references;
     for (int round = 0; round < rounds; ++round) {
         for (const QString &query : queries) {
-            timer.start();
-            step(query);
-            samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+            samples.push_back(BenchAlternate::timeMs([&] { step(query); }));
+            references.push_back(BenchAlternate::timeMs([&] { reference(query); }));
         }
     }
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.back()};
+    const BenchAlternate::Result pairs = BenchAlternate::fromPairs(samples, references);
+    return {pairs.valueMs, *std::max_element(samples.begin(), samples.end()), pairs.referenceMs,
+            *std::max_element(references.begin(), references.end()), pairs.ratio};
 }
 
 } // namespace
@@ -106,8 +116,14 @@ int main(int argc, char **argv) {
     const double buildMs = double(build.nsecsElapsed()) / 1e6;
 
     int kept = 0;
+    // The reference: the same rows' texts scanned for the query by a bare substring search.
+    const auto bareScan = [&](const QString &query) {
+        for (const LawLibraryPickerFilter::Row &row : rows)
+            kept += row.label.contains(query) || row.secondLine.contains(query);
+    };
     const Timing filterOnly = measure(
-        queries, 50, [&](const QString &query) { kept += int(filter.filter(query).size()); });
+        queries, 50, [&](const QString &query) { kept += int(filter.filter(query).size()); },
+        bareScan);
 
     // The real sheet: a keystroke changes the field, which filters and resets the list model.
     QWidget window;
@@ -123,13 +139,16 @@ int main(int argc, char **argv) {
     auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("law-library-picker-search"));
     auto *view = sheet->findChild<QListView *>(QStringLiteral("law-library-picker-list"));
 
-    const Timing keystroke =
-        measure(queries, 20, [&](const QString &query) { field->setText(query); });
-    const Timing keystrokeFrame = measure(queries, 20, [&](const QString &query) {
-        field->setText(query);
-        view->doItemsLayout();
-        view->viewport()->grab(); // paints the rows on screen
-    });
+    const Timing keystroke = measure(
+        queries, 20, [&](const QString &query) { field->setText(query); }, bareScan);
+    const Timing keystrokeFrame = measure(
+        queries, 20,
+        [&](const QString &query) {
+            field->setText(query);
+            view->doItemsLayout();
+            view->viewport()->grab(); // paints the rows on screen
+        },
+        bareScan);
 
     std::printf("Article picker over %d articles (%lld kept in all, to keep the work real)\n",
                 articleCount, static_cast<long long>(kept));
@@ -141,12 +160,20 @@ int main(int argc, char **argv) {
                 keystroke.median, keystroke.worst, keystrokeBudgetMs);
     std::printf("  the same with layout and painting:   median %.3f ms, worst %.3f ms\n",
                 keystrokeFrame.median, keystrokeFrame.worst);
-    BenchFigure::print("article picker over 2000 articles: keystroke, worst", keystroke.worst, "ms",
-                       keystrokeBudgetMs);
-    BenchFigure::print("article picker over 2000 articles: keystroke, median", keystroke.median,
-                       "ms");
-    BenchFigure::print("article picker over 2000 articles: keystroke with painting, worst",
-                       keystrokeFrame.worst, "ms");
+    std::printf("  a bare substring scan of the rows:   median %.3f ms, worst %.3f ms\n",
+                keystroke.referenceMedian, keystroke.referenceWorst);
+    const char *bare = "the same rows scanned by a bare substring search";
+    BenchFigure::printWithReference("article picker over 2000 articles: keystroke, worst",
+                                    keystroke.worst, "ms", bare, keystroke.referenceWorst,
+                                    keystroke.worst / keystroke.referenceWorst,
+                                    keystrokeWorstRatioBudget);
+    BenchFigure::printWithReference("article picker over 2000 articles: keystroke, median",
+                                    keystroke.median, "ms", bare, keystroke.referenceMedian,
+                                    keystroke.ratio);
+    BenchFigure::printWithReference(
+        "article picker over 2000 articles: keystroke with painting, worst", keystrokeFrame.worst,
+        "ms", bare, keystrokeFrame.referenceWorst,
+        keystrokeFrame.worst / keystrokeFrame.referenceWorst);
     sheet->close();
     return 0;
 }

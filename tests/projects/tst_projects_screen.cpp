@@ -14,6 +14,7 @@
 #include "support/program_look.h"
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
+#include "utils/persian_digits.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 #include "widgets/general/primary_button.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void filterMatchesByStatusLabel();
     void olderLoadDoesNotOverwriteANewerOne();
     void searchCountsAndSuggestsSix();
+    void longListIsPreparedLikeAShortOne_data();
+    void longListIsPreparedLikeAShortOne();
     void blankQueryShowsNothing();
     void submittingOpensTopCaseAndReturnClearsSearch();
     void columnsFollowWindowWidth_data();
@@ -263,6 +266,42 @@ void TestProjectsScreen::searchCountsAndSuggestsSix() {
     QCOMPARE(ProjectSearchPopup::summaryFor(popup->suggestion(0)), QStringLiteral("نتیجهٔ جستجو"));
     // The search narrows only the suggestions, never the cards.
     QCOMPARE(_screen->cardGrid()->model()->rowCount(), 9);
+}
+
+void TestProjectsScreen::longListIsPreparedLikeAShortOne_data() {
+    QTest::addColumn<int>("count");
+    // From 500 cases the cards' texts and the search index come from a pool thread.
+    QTest::newRow("499 cases, on the interface thread") << 499;
+    QTest::newRow("600 cases, on the pool") << 600;
+}
+
+void TestProjectsScreen::longListIsPreparedLikeAShortOne() {
+    QFETCH(int, count);
+    QList<CaseSpec> cases = numbered(count - 1);
+    cases.append({QStringLiteral("Eviction"), QStringLiteral("Closed"), QStringLiteral("Novin")});
+    serve(cases);
+    open();
+    QAbstractItemModel *model = _screen->cardGrid()->model();
+    QCOMPARE(model->rowCount(), count);
+    // The last card's texts and the search over every case are as for a short list.
+    const QString description =
+        model->index(count - 1, 0).data(Qt::AccessibleDescriptionRole).toString();
+    QVERIFY2(description.contains(QStringLiteral("Novin")), qPrintable(description));
+    QVERIFY(description.contains(QStringLiteral("مختومه")));
+    QTest::keyClicks(_screen->searchField(), QStringLiteral("novin"));
+    QCOMPARE(_screen->countLabel()->text(), QStringLiteral("۱ نتیجه پیدا شد"));
+    auto *popup = _screen->findChild<ProjectSearchPopup *>(QStringLiteral("case-search-results"));
+    QVERIFY(popup);
+    QCOMPARE(popup->count(), 1);
+    QCOMPARE(popup->suggestion(0).title, QStringLiteral("Eviction"));
+    _screen->searchField()->clear();
+    QTest::keyClicks(_screen->searchField(), QStringLiteral("case 1"));
+    // "Case 1", "Case 10".."Case 19", "Case 100".. : every numbered case beginning so.
+    int expected = 0;
+    for (int i = 0; i < count - 1; ++i)
+        expected += QString::number(i).startsWith(u'1');
+    QCOMPARE(_screen->countLabel()->text(),
+             PersianDigits::number(expected) + QStringLiteral(" نتیجه پیدا شد"));
 }
 
 void TestProjectsScreen::blankQueryShowsNothing() {

@@ -375,8 +375,28 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
         co_return;
     if (count != _fileCount) {
         _fileCount = count;
+        // The body is built again with the count in its action list. Replacing only that list
+        // (the timeline of every entry stays) put the new list's controls at the end of the
+        // Tab order; until it keeps their place, the body is rebuilt.
         _rebuild();
     }
+}
+
+CaseActionsMenu *ProjectDetailTimelineScreen::_buildActionList(bool twoColumns, QWidget *parent) {
+    QPointer<ProjectDetailTimelineScreen> self(this);
+    CaseActionsMenu::Settings settings;
+    settings.onSelected = [self](const QString &key) {
+        if (self)
+            self->_handleTimelineAction(key);
+    };
+    const CaseTimelineSummary info = summary();
+    settings.options = CaseTimeline::overviewActions(_timeline, _fileCount, info.suggestedKey);
+    settings.heading = CaseTimeline::overviewHeading(info);
+    settings.cardStyle = true;
+    settings.twoColumns = twoColumns;
+    auto *actions = new CaseActionsMenu(settings, parent);
+    actions->setObjectName(QStringLiteral("timeline-action-list"));
+    return actions;
 }
 
 // ---- actions ---------------------------------------------------------------------------------
@@ -695,15 +715,7 @@ QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoCo
         layout->addWidget(new CaseSuggestedAction(
             caseActionOption(key), [dispatch, key] { dispatch(key); }, column));
     }
-    CaseActionsMenu::Settings settings;
-    settings.onSelected = dispatch;
-    settings.options = CaseTimeline::overviewActions(_timeline, _fileCount, info.suggestedKey);
-    settings.heading = CaseTimeline::overviewHeading(info);
-    settings.cardStyle = true;
-    settings.twoColumns = twoColumns;
-    auto *actions = new CaseActionsMenu(settings, column);
-    actions->setObjectName(QStringLiteral("timeline-action-list"));
-    layout->addWidget(actions);
+    layout->addWidget(_buildActionList(twoColumns, column));
     if (!wide && info.entries >= 1) {
         const TimelineItem &latest = _timeline.first();
         TimelineItemCard::EditHandler edit;

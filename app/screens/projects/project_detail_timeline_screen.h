@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace kelvora {
 
+class CaseActionsMenu;
 class TimelineListView;
 
 // The workspace of one case: its overview (summary card, suggested next step, actions, latest
@@ -105,6 +106,8 @@ private:
     QWidget *_buildNarrow();
     QWidget *_buildWide();
     QWidget *_buildOverviewColumn(bool wide, bool twoColumns);
+    // The overview's action list (it shows the file count).
+    CaseActionsMenu *_buildActionList(bool twoColumns, QWidget *parent);
     TimelineListView *_buildTimelineList(const QString &key, int maxWidth, qreal fraction);
     QWidget *_buildStatusBody();
 

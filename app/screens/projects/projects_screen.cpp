@@ -10,6 +10,7 @@
 #include "services/project_refresh_notifier.h"
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
+#include "utils/off_thread.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/card_surface.h"
@@ -41,6 +42,10 @@
 namespace kelvora {
 
 namespace {
+
+// From this many cases the cards' texts and the search index are derived on a pool thread; a
+// short list costs less than the hand-over.
+constexpr qsizetype preparedOffThreadFrom = 500;
 
 const QString filterIcon = QStringLiteral("filter_list");
 constexpr int sidePadding = 15;
@@ -263,7 +268,9 @@ QCoro::Task<> ProjectsScreen::_loadData(bool useKept) {
         if (!self || generation != _loadGeneration)
             co_return; // closed, or a later load replaced this one
         _loading = false;
-        _showList(std::move(loaded));
+        co_await _showList(std::move(loaded));
+        if (!self || generation != _loadGeneration)
+            co_return;
         Q_EMIT loadFinished();
         co_return;
     } catch (const std::exception &error) {
@@ -277,13 +284,48 @@ QCoro::Task<> ProjectsScreen::_loadData(bool useKept) {
     Q_EMIT loadFinished();
 }
 
-void ProjectsScreen::_showList(QList<ProjectModel> loaded) {
+QCoro::Task<> ProjectsScreen::_showList(QList<ProjectModel> loaded) {
+    const ScreenGuard self(this);
+    const int generation = ++_showGeneration;
+    // The cards' texts of every case, and after the first cards are painted the search index:
+    // for a long list a pool thread derives both (10,000 cases took over 100 ms of the
+    // interface thread), so the interface thread only lays out and paints.
+    const bool offThread = loaded.size() >= preparedOffThreadFrom;
     if (loaded.size() < filterShownFrom)
         _statusFilter.clear();
-    _model->reset(std::move(loaded), {});
-    _search.reset(_model->projects());
+    ProjectListModel::Prepared cards;
+    if (offThread) {
+        auto prepare = [loaded = std::move(loaded)]() mutable {
+            return ProjectListModel::prepare(std::move(loaded));
+        };
+        cards = co_await OffThread::run(std::move(prepare));
+        if (!self || generation != _showGeneration)
+            co_return; // closed, or a later list replaced this one
+    } else {
+        cards = ProjectListModel::prepare(std::move(loaded));
+    }
+    _model->reset(std::move(cards), {});
+    // Until the index of these cases is in, a query waits for it (the old index would point at
+    // other rows).
+    _search = ProjectSearch();
+    _searchPending = offThread;
+    if (!offThread)
+        _search.reset(_model->projects());
     _applyFilter();
     _recreatePopup();
+    _rebuild(); // the cards are shown while the index is made
+    if (!offThread)
+        co_return;
+    auto index = [projects = _model->projects()] {
+        ProjectSearch search;
+        search.reset(projects);
+        return search;
+    };
+    ProjectSearch search = co_await OffThread::run(std::move(index));
+    if (!self || generation != _showGeneration)
+        co_return;
+    _search = std::move(search);
+    _searchPending = false;
     _rebuild();
 }
 
@@ -379,7 +421,8 @@ void ProjectsScreen::_rebuild() {
 
 void ProjectsScreen::_updateSearch() {
     const QString query = ProjectSearch::normalizeSearch(_searchQuery);
-    const bool searching = !query.isEmpty() && !_model->projects().isEmpty();
+    // A query typed while the index is made shows its results once it is in.
+    const bool searching = !query.isEmpty() && !_model->projects().isEmpty() && !_searchPending;
     ProjectSearch::Result result;
     if (searching)
         result = _search.search(_filteredRows, query);

@@ -77,7 +77,8 @@ protected:
 private:
     // The first load takes the list the session already holds; later ones ask for it anew.
     QCoro::Task<> _loadData(bool useKept = false);
-    void _showList(QList<ProjectModel> loaded);
+    // Shows `loaded`; a long list is prepared on a pool thread first.
+    QCoro::Task<> _showList(QList<ProjectModel> loaded);
     void _buildSearchRow(QWidget *parent);
     void _rebuild();
     void _applyFilter();
@@ -94,8 +95,10 @@ private:
 
     CaseListStore *_store;
     ProjectSearch _search;
+    bool _searchPending = false; // the index of the loaded cases is still being made
     bool _loading = true;
     int _loadGeneration = 0; // overlapping loads: only the latest answer is shown
+    int _showGeneration = 0; // overlapping shows: only the latest list is shown
     bool _error = false;
     QString _searchQuery;
     QString _statusFilter;

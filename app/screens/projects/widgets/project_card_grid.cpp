@@ -30,7 +30,6 @@ ProjectCardGrid::ProjectCardGrid(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     _measureTimer.setSingleShot(true);
-    _measureTimer.setInterval(0);
     connect(&_measureTimer, &QTimer::timeout, this, [this] { _measureMore(); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -90,7 +89,9 @@ void ProjectCardGrid::_relayout() {
         }
     }
     if (_exactRows < count) {
-        _measureTimer.start();
+        // The first paint of the new cards goes first, in a turn of its own: measuring in the
+        // same pass of the event loop made one turn of both.
+        _measureTimer.start(firstMeasureDelayMs);
     } else {
         _measureTimer.stop();
     }
@@ -183,7 +184,7 @@ void ProjectCardGrid::_measureMore() {
     if (changed)
         _placeFrom(from);
     if (_exactRows < count)
-        _measureTimer.start();
+        _measureTimer.start(0);
 }
 
 void ProjectCardGrid::scrollContentsBy(int dx, int dy) {

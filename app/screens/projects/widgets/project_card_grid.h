@@ -90,7 +90,10 @@ private:
     int _exactRows = 0;
     int _cardWidth = 0;
     bool _measuring = false; // guards the range changes measuring makes while scrolling
-    QTimer _measureTimer;
+    QTimer _measureTimer;    // the estimated cards are measured a share per turn
+    // After a new layout, the wait before the first share: one frame, so the cards on screen
+    // are painted first.
+    static constexpr int firstMeasureDelayMs = 16;
     int _columns = 1;
     int _laidOutWidth = -1;
     int _contentHeight = 0;

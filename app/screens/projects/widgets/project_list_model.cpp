@@ -6,13 +6,23 @@ namespace kelvora {
 
 ProjectListModel::ProjectListModel(QObject *parent) : QAbstractListModel(parent) {}
 
+ProjectListModel::Prepared ProjectListModel::prepare(QList<ProjectModel> projects) {
+    Prepared prepared;
+    prepared.projects = std::move(projects);
+    prepared.texts.reserve(prepared.projects.size());
+    for (const ProjectModel &project : std::as_const(prepared.projects))
+        prepared.texts.append(cardTextsFor(project));
+    return prepared;
+}
+
 void ProjectListModel::reset(QList<ProjectModel> projects, QList<int> rows) {
+    reset(prepare(std::move(projects)), std::move(rows));
+}
+
+void ProjectListModel::reset(Prepared prepared, QList<int> rows) {
     beginResetModel();
-    _projects = std::move(projects);
-    _texts.clear();
-    _texts.reserve(_projects.size());
-    for (const ProjectModel &project : std::as_const(_projects))
-        _texts.append(cardTextsFor(project));
+    _projects = std::move(prepared.projects);
+    _texts = std::move(prepared.texts);
     _rows = std::move(rows);
     _detailAdvances.clear();
     ++_generation;

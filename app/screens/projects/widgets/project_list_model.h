@@ -38,8 +38,18 @@ public:
 
     explicit ProjectListModel(QObject *parent = nullptr);
 
+    // The loaded cases with their cards' texts, derived by prepare() on any thread (nothing in
+    // it touches a widget or a font), so that a long list costs the interface thread nothing
+    // before its cards are laid out.
+    struct Prepared {
+        QList<ProjectModel> projects;
+        QList<CardTexts> texts; // parallel to projects
+    };
+    static Prepared prepare(QList<ProjectModel> projects);
+
     // `rows` index `projects`; both are taken whole.
     void reset(QList<ProjectModel> projects, QList<int> rows);
+    void reset(Prepared prepared, QList<int> rows);
     // Only the rows change (a new status filter over the same cases).
     void setRows(QList<int> rows);
 
