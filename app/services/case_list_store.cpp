@@ -4,9 +4,9 @@
 #include "utils/diagnostics.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <coroutine>
+#include <stdexcept>
 #include <vector>
 
 namespace kelvora {
@@ -32,8 +32,11 @@ struct CaseListStore::Pending {
     void finish() {
         done = true;
         // From the event loop: the store finishes its own bookkeeping before anyone goes on.
+        // Posted events rather than timers, so that a program (or a test) that delivers its
+        // posted events on the way out still lets every waiter finish.
         for (std::coroutine_handle<> waiter : std::exchange(waiters, {}))
-            QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
 
     struct Awaiter {
@@ -66,6 +69,13 @@ CaseListStore::CaseListStore(QObject *parent) : QObject(parent) {
 
 CaseListStore::~CaseListStore() {
     disconnect(_refreshListener);
+    // Whoever still waits for a list hears that none will come from this store, rather than
+    // waiting on a request that goes with it.
+    if (_pending && !_pending->done) {
+        _pending->error =
+            std::make_exception_ptr(std::runtime_error("the case list store was closed"));
+        _pending->finish();
+    }
 }
 
 CaseListStore *CaseListStore::current() {
@@ -132,7 +142,8 @@ QCoro::Task<> CaseListStore::_load(std::shared_ptr<Pending> pending) {
             _pending.reset();
         pending->error = std::current_exception();
     }
-    pending->finish();
+    if (!pending->done) // finished already when the store closed
+        pending->finish();
 }
 
 void CaseListStore::setProjects(QList<ProjectModel> projects) {
