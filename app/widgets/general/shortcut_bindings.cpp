@@ -78,8 +78,9 @@ protected:
         auto *key = static_cast<QKeyEvent *>(event);
         if (!(key->modifiers() & Qt::ControlModifier))
             return false;
-        const ShortcutRow *row =
-            ShortcutTable::find(ShortcutBindings::rows(), key->key(), key->modifiers());
+        // Kept while the row found in it is read.
+        const QList<ShortcutRow> rows = ShortcutBindings::rows();
+        const ShortcutRow *row = ShortcutTable::find(rows, key->key(), key->modifiers());
         if (!row || !row->wiredByTable)
             return false;
         key->ignore();
