@@ -309,7 +309,8 @@ private:
         for (ExportRun &run : runs)
             run.text.replace(QStringLiteral(" \n"), QStringLiteral("\n"))
                 .replace(QStringLiteral("\n "), QStringLiteral("\n"));
-        if (!runs.isEmpty())
+        // A block of blanks alone (no-break spaces among them) shows nothing either.
+        if (!_current.text().trimmed().isEmpty())
             _blocks.append(std::move(_current));
         _current = ExportBlock{};
     }
