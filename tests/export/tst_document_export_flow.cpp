@@ -212,9 +212,14 @@ void TestDocumentExportFlow::exportsBothFormats() {
     _picker->saveAnswers.append(path);
     auto *screen = open(brief(QStringLiteral("<h2>ریاست دادگاه</h2><p><b>خواهان</b> ...</p>")));
     auto *bar = requireChild<DocumentExportBar>(screen, QStringLiteral("document-export-bar"));
+    // The dialog is held open while the busy state is checked: a small document may be
+    // written on the pool before the click has even returned.
+    _picker->holdSaves = true;
     QTest::mouseClick(requireChild<QToolButton>(screen, button), Qt::LeftButton);
+    QTRY_COMPARE(_picker->saveRequests.size(), 1);
     QVERIFY(bar->isBusy());
     QVERIFY(!requireChild<QToolButton>(screen, button)->isEnabled());
+    _picker->holdSaves = false;
     QTRY_VERIFY(!bar->isBusy());
 
     QCOMPARE(_picker->saveRequests.size(), 1);
