@@ -1,20 +1,14 @@
 // Asking the AI about a case and requesting briefs against the reference server, from the case
 // detail screen as a signed-in user would.
-#include "configs/theme_configs.h"
-#include "features/remote/remote_app_config.h"
 #include "screens/projects/create_question_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/question_detail_screen.h"
 #include "screens/projects/widgets/timeline_item_card.h"
-#include "services/api/auth_api.h"
 #include "services/api/case_api_service.h"
-#include "services/auth_session_service.h"
-#include "services/device_id_service.h"
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/program_look.h"
-#include "support/temp_stores.h"
 #include "widgets/collapsible_answer_view.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
@@ -63,8 +57,7 @@ private:
     CreateQuestionScreen *openRequest(ProjectDetailTimelineScreen *detail, const QString &action);
     void closeToCase();
 
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     std::unique_ptr<Navigator> _window;
     CaseApiService _cases;
     ProjectModel _project;
@@ -73,13 +66,8 @@ private:
 void TestAiE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    const QString signInError = _server->signIn(phone);
-    QVERIFY2(signInError.isEmpty(), qPrintable(signInError));
+    const QString error = _session.start(phone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     const CreateCaseResult created =
         awaitTask(_cases.createProjectV2(QStringLiteral("دعوای تخلیه ملک استیجاری"), QString()));
@@ -95,12 +83,7 @@ void TestAiE2E::initTestCase() {
 }
 
 void TestAiE2E::cleanupTestCase() {
-    _window.reset();
-    // Flows awaiting the closed pages resume now; left in the queue they would never end.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    _server.reset();
-    _stores.reset();
+    _session.finish(_window);
 }
 
 void TestAiE2E::shot(const QString &name) {

@@ -1,22 +1,16 @@
 // The case list and the dashboard against the reference server: signed in like a person would
 // be, with cases created through the server's API.
-#include "configs/theme_configs.h"
-#include "features/remote/remote_app_config.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tab.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/projects_screen.h"
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_search_popup.h"
-#include "services/api/auth_api.h"
 #include "services/api/case_api_service.h"
-#include "services/auth_session_service.h"
-#include "services/device_id_service.h"
 #include "services/project_refresh_notifier.h"
 #include "support/await_task.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/program_look.h"
-#include "support/temp_stores.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
@@ -49,8 +43,7 @@ private:
     void waitForLoads();
     QString figure(const QString &name) const;
 
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     std::unique_ptr<QWidget> _window;
     QPointer<HomeScreen> _home;
     QPointer<HomeTab> _dashboard;
@@ -62,13 +55,8 @@ private:
 void TestCasesE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    const QString signInError = _server->signIn(phone);
-    QVERIFY2(signInError.isEmpty(), qPrintable(signInError));
+    const QString error = _session.start(phone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     for (const QString &title :
          {QStringLiteral("دعوای ملکی خانواده نیک‌پور"),
@@ -77,15 +65,9 @@ void TestCasesE2E::initTestCase() {
         _created.append(title);
     }
 
-    _window = std::make_unique<QWidget>();
-    _window->resize(1100, 760);
-    auto *root = new Navigator(_window.get());
-    auto *layout = new QVBoxLayout(_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root);
-    _home = new HomeScreen;
-    root->push(_home);
-    _window->show();
+    ShellWindow shell = openShellWindow({1100, 760});
+    _window = std::move(shell.window);
+    _home = shell.home;
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     _dashboard = qobject_cast<HomeTab *>(_home->section(HomeScreen::dashboard));
     _list = qobject_cast<ProjectsScreen *>(_home->section(HomeScreen::cases));
@@ -94,12 +76,7 @@ void TestCasesE2E::initTestCase() {
 }
 
 void TestCasesE2E::cleanupTestCase() {
-    _window.reset();
-    // Flows awaiting the closed pages resume now; left in the queue they would never end.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    _server.reset();
-    _stores.reset();
+    _session.finish(_window);
 }
 
 void TestCasesE2E::shot(const QString &name) {

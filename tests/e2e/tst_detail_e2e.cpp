@@ -2,8 +2,6 @@
 // types recorded through the sheet, one edited from its card, the case's details and next
 // session date changed in the edit form and its date picker, all of it read back from the
 // server into the timeline and the overview.
-#include "configs/theme_configs.h"
-#include "features/remote/remote_app_config.h"
 #include "screens/projects/create_case_screen.h"
 #include "screens/projects/edit_project_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
@@ -11,14 +9,9 @@
 #include "screens/projects/widgets/add_note_sheet.h"
 #include "screens/projects/widgets/case_overview_header.h"
 #include "screens/projects/widgets/timeline_list_view.h"
-#include "services/api/auth_api.h"
-#include "services/auth_session_service.h"
-#include "services/device_id_service.h"
-#include "support/await_task.h"
 #include "support/case_actions.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/program_look.h"
-#include "support/temp_stores.h"
 #include "utils/jalali_date_utils.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/custom_text_field.h"
@@ -50,21 +43,15 @@ private Q_SLOTS:
 private:
     void addNote(ProjectDetailTimelineScreen *screen, int type, const QString &text);
 
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     std::unique_ptr<Navigator> _window;
 };
 
 void TestDetailE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    const QString signInError = _server->signIn(phone);
-    QVERIFY2(signInError.isEmpty(), qPrintable(signInError));
+    const QString error = _session.start(phone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     _window = std::make_unique<Navigator>();
     _window->resize(700, 900);
@@ -74,12 +61,7 @@ void TestDetailE2E::initTestCase() {
 }
 
 void TestDetailE2E::cleanupTestCase() {
-    _window.reset();
-    // Flows awaiting the closed pages resume now; left in the queue they would never end.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    _server.reset();
-    _stores.reset();
+    _session.finish(_window);
 }
 
 void TestDetailE2E::addNote(ProjectDetailTimelineScreen *screen, int type, const QString &text) {

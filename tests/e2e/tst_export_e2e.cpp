@@ -1,16 +1,14 @@
 // Exporting a brief the reference server wrote: from the brief's own page right after it was
 // requested, and from its row on the case timeline, which fetches the stored brief first.
-#include "configs/theme_configs.h"
 #include "screens/projects/create_question_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/question_detail_screen.h"
 #include "screens/projects/widgets/timeline_item_card.h"
 #include "services/api/case_api_service.h"
 #include "support/await_task.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/fake_file_picker.h"
 #include "support/program_look.h"
-#include "support/temp_stores.h"
 #include "support/zip_entry.h"
 #include "utils/html_text_utils.h"
 #include "widgets/document_export_bar.h"
@@ -52,8 +50,7 @@ private Q_SLOTS:
     void timelineRowExportsTheStoredBrief();
 
 private:
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     std::unique_ptr<Navigator> _window;
     std::shared_ptr<FakeFilePicker> _picker;
     QTemporaryDir _folder;
@@ -65,12 +62,8 @@ private:
 void TestExportE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    const QString signInError = _server->signIn(phone);
-    QVERIFY2(signInError.isEmpty(), qPrintable(signInError));
+    const QString error = _session.start(phone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const CreateCaseResult created = awaitTask(_cases.createProjectV2(caseTitle, QString()));
     QVERIFY(created.id > 0);
     _project.id = created.id;
@@ -84,12 +77,8 @@ void TestExportE2E::initTestCase() {
 }
 
 void TestExportE2E::cleanupTestCase() {
-    _window.reset();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _session.finish(_window);
     FilePicker::setInstance(nullptr);
-    _server.reset();
-    _stores.reset();
 }
 
 void TestExportE2E::briefExportsFromItsPage() {

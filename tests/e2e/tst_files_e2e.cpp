@@ -1,21 +1,16 @@
 #include "configs/theme.h"
-#include "configs/theme_configs.h"
-#include "features/remote/remote_app_config.h"
 #include "models/user/verify_otp_request.h"
 #include "screens/projects/case_files_screen.h"
 #include "screens/projects/document_preview_screen.h"
 #include "screens/projects/widgets/case_file_grid.h"
 #include "services/StorageServices/file_storage_service.h"
-#include "services/api/auth_api.h"
 #include "services/api/case_api_service.h"
-#include "services/auth_session_service.h"
 #include "support/await_task.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/fake_file_opener.h"
 #include "support/fake_file_picker.h"
 #include "support/program_look.h"
 #include "support/sample_documents.h"
-#include "support/temp_stores.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/dialog.h"
 #include "widgets/general/navigator.h"
@@ -53,8 +48,7 @@ private:
     QString toast() const { return ToastHost::of(_window.get())->currentMessage(); }
     void screenshot(const QString &step);
 
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     QTemporaryDir _data;
     QTemporaryDir _local;
     std::shared_ptr<FakeFilePicker> _picker;
@@ -67,26 +61,10 @@ private:
 void TestFilesEndToEnd::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     qputenv("KELVORA_DATA_DIR", _data.path().toUtf8());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    RemoteAppConfig::instance().baseUrl = _server->origin().toString() + "/api";
-    AuthSessionService::instance().reset();
     FileStorageService::clearExtensionCacheForTesting();
-
-    const QString phone = QStringLiteral("09127778899");
-    AuthApi auth;
-    QCoro::Task<ApiResult<SendOtpResponse>> sent = auth.sendOtp(phone, QStringLiteral("device-f"));
-    const QString code = _server->waitForOtp(phone);
-    QVERIFY(awaitTask(std::move(sent)).isSuccess);
-    VerifyOtpRequest request;
-    request.phoneNumber = phone;
-    request.otpCode = code;
-    request.deviceId = QStringLiteral("device-f");
-    QVERIFY(awaitTask(auth.verifyOtp(request)).isSuccess);
+    const QString error = _session.start(QStringLiteral("09127778899"));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     _picker = FakeFilePicker::install();
     _opener = FakeFileOpener::install();
@@ -102,14 +80,9 @@ void TestFilesEndToEnd::initTestCase() {
 }
 
 void TestFilesEndToEnd::cleanupTestCase() {
-    _window.reset();
-    // Flows awaiting the closed pages resume now; left in the queue they would never end.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    _session.finish(_window);
     FilePicker::setInstance(nullptr);
     FileOpener::setInstance(nullptr);
-    _server.reset();
-    _stores.reset();
     qunsetenv("KELVORA_DATA_DIR");
 }
 

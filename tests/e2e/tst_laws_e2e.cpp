@@ -1,24 +1,16 @@
 // The law library and the topic search against the reference server, signed in like a person
 // would be: browse a law article by article, search the articles' text and open a hit, run a
 // topic search and reopen it from the history.
-#include "configs/theme_configs.h"
-#include "features/remote/remote_app_config.h"
 #include "models/library_text_utils.h"
 #include "screens/home/home_screen.h"
 #include "screens/laws/law_library_detail_screen.h"
 #include "screens/laws/law_library_view.h"
 #include "screens/laws/legal_search_results_screen.h"
 #include "screens/laws/legal_search_screen.h"
-#include "services/api/auth_api.h"
-#include "services/auth_session_service.h"
-#include "services/device_id_service.h"
-#include "support/await_task.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/program_look.h"
-#include "support/temp_stores.h"
 #include "utils/persian_digits.h"
 #include "widgets/desktop_sidebar.h"
-#include "widgets/general/app_style.h"
 #include "widgets/general/bottom_sheet.h"
 #include "widgets/general/navigator.h"
 
@@ -63,8 +55,7 @@ private:
     Navigator *pages() const;
     LawLibraryDetailScreen *detailOnTop() const;
 
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     std::unique_ptr<QWidget> _window;
     QPointer<HomeScreen> _home;
     QPointer<LegalSearchScreen> _screen;
@@ -74,32 +65,12 @@ private:
 void TestLawsE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
-    AppStyle::apply(CurrentTheme::get());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    RemoteAppConfig::instance().baseUrl = _server->origin().toString() + QStringLiteral("/api");
-    AuthSessionService::instance().reset();
+    const QString error = _session.start(phone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    AuthApi auth;
-    const QString device = awaitTask(DeviceIdService().getDeviceId());
-    QVERIFY(awaitTask(auth.sendOtp(phone, device)).isSuccess);
-    const QString code = _server->waitForOtp(phone);
-    QVERIFY(!code.isEmpty());
-    VerifyOtpRequest request{phone, code, device, VerifyOtpRequest::desktopPlatform};
-    QVERIFY(awaitTask(auth.verifyOtp(request)).isSuccess);
-
-    _window = std::make_unique<QWidget>();
-    _window->resize(1100, 800);
-    auto *root = new Navigator(_window.get());
-    auto *layout = new QVBoxLayout(_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root);
-    _home = new HomeScreen;
-    root->push(_home);
-    _window->show();
+    ShellWindow shell = openShellWindow({1100, 800});
+    _window = std::move(shell.window);
+    _home = shell.home;
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     _home->showTab(HomeScreen::legalSearch);
     _screen = qobject_cast<LegalSearchScreen *>(_home->section(HomeScreen::legalSearch));
@@ -111,12 +82,7 @@ void TestLawsE2E::initTestCase() {
 }
 
 void TestLawsE2E::cleanupTestCase() {
-    _window.reset();
-    // Flows awaiting the closed pages resume now; left in the queue they would never end.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    _server.reset();
-    _stores.reset();
+    _session.finish(_window);
 }
 
 void TestLawsE2E::shot(const QString &name) {

@@ -1,21 +1,13 @@
 // The command palette against the reference server, signed in like a person would be: Ctrl+K in
 // the shell, an article typed by its number and law, Enter, and the article's text on screen;
 // then a word of an article's text found by the library's text search.
-#include "configs/theme_configs.h"
 #include "features/palette/command_palette.h"
 #include "features/palette/palette_view.h"
-#include "features/remote/remote_app_config.h"
 #include "screens/home/home_screen.h"
 #include "screens/laws/law_library_detail_screen.h"
-#include "services/api/auth_api.h"
-#include "services/auth_session_service.h"
-#include "services/device_id_service.h"
-#include "support/await_task.h"
-#include "support/devserver_process.h"
+#include "support/e2e_session.h"
 #include "support/find_child.h"
 #include "support/program_look.h"
-#include "support/temp_stores.h"
-#include "widgets/general/app_style.h"
 #include "widgets/general/navigator.h"
 
 #include <QLabel>
@@ -50,8 +42,7 @@ private:
     CommandPalette *openPalette();
     LawLibraryDetailScreen *detailOnTop() const;
 
-    std::unique_ptr<DevServerProcess> _server;
-    std::unique_ptr<TempStores> _stores;
+    E2ESession _session;
     std::unique_ptr<QWidget> _window;
     QPointer<Navigator> _root;
     QPointer<HomeScreen> _home;
@@ -60,43 +51,20 @@ private:
 void TestPaletteE2E::initTestCase() {
     if (DevServerProcess::binaryPath().isEmpty())
         QSKIP("the reference server was not built");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
-    AppStyle::apply(CurrentTheme::get());
-    _stores = std::make_unique<TempStores>();
-    _server = std::make_unique<DevServerProcess>();
-    QVERIFY2(_server->start(), qPrintable(_server->error()));
-    RemoteAppConfig::instance().baseUrl = _server->origin().toString() + QStringLiteral("/api");
-    AuthSessionService::instance().reset();
+    const QString error = _session.start(phone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    AuthApi auth;
-    const QString device = awaitTask(DeviceIdService().getDeviceId());
-    QVERIFY(awaitTask(auth.sendOtp(phone, device)).isSuccess);
-    const QString code = _server->waitForOtp(phone);
-    QVERIFY(!code.isEmpty());
-    VerifyOtpRequest request{phone, code, device, VerifyOtpRequest::desktopPlatform};
-    QVERIFY(awaitTask(auth.verifyOtp(request)).isSuccess);
-
-    _window = std::make_unique<QWidget>();
-    _window->resize(1100, 800);
-    _root = new Navigator(_window.get());
-    auto *layout = new QVBoxLayout(_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_root);
-    _home = new HomeScreen;
-    _root->push(_home);
+    ShellWindow shell = openShellWindow({1100, 800});
+    _window = std::move(shell.window);
+    _root = shell.root;
+    _home = shell.home;
     CommandPalette::installShortcut(_root);
-    _window->show();
     QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     _window->activateWindow();
 }
 
 void TestPaletteE2E::cleanupTestCase() {
-    _window.reset();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    _server.reset();
-    _stores.reset();
+    _session.finish(_window);
 }
 
 void TestPaletteE2E::shot(const QString &name) {
