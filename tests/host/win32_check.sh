@@ -36,16 +36,33 @@ if [ "$mode" = compile ]; then
     # Qt's window class loads the icon group by that name only: no other group may exist.
     groups=$(grep -c -F '14 /* RT_GROUP_ICON */' "$out/kelvora_resolved.rc")
     [ "$groups" -eq 1 ] || fail "resources hold $groups icon groups, expected only IDI_ICON1"
-    # The core's Win32 sources are compiled into the driver, not imported from its library.
-    flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror -static -DKELVORA_CORE_LIBRARY -I $src/host -I $src/app"
+    flags="-std=c++20 -Wall -Wextra -Wpedantic -Werror -static -I $src/host -I $src/app"
+    # The core's Win32 sources as a library of their own, built as the core library is: only
+    # what its export macro marks leaves the DLL (no automatic export of every symbol).
+    dll=$out/kelvora-core-win32.dll
+    # shellcheck disable=SC2086
+    $cxx $flags -DKELVORA_CORE_LIBRARY -shared \
+        "$src/app/configs/windows_app_mode.cpp" "$src/app/platform/win32_version_block.cpp" \
+        -o "$dll" -Wl,--exclude-all-symbols -Wl,--out-implib,"$out/libkelvora-core-win32.dll.a" \
+        -lversion -ladvapi32 -luser32
+    exported=$(x86_64-w64-mingw32-objdump -p "$dll" |
+        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -c '_ZN7kelvora' || true)
+    unmarked=$(x86_64-w64-mingw32-objdump -p "$dll" |
+        sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep '^\s*\[ *[0-9]' |
+        grep -v -E '_ZN7kelvora(14WindowsAppMode|17Win32VersionBlock)' || true)
+    [ "$exported" -ge 4 ] || fail "the DLL exports $exported of the marked functions, expected 4"
+    [ -z "$unmarked" ] || fail "the DLL exports what its macro does not mark: $unmarked"
+    # The driver imports them from the DLL, as the program imports the core's classes.
     # shellcheck disable=SC2086
     $cxx $flags \
         "$src/host/win32/com_apartment.cpp" "$src/host/win32/title_bar_theme.cpp" \
-        "$src/host/win32/win32_console.cpp" "$src/app/configs/windows_app_mode.cpp" \
-        "$src/app/platform/win32_version_block.cpp" "$src/tests/host/win32_driver.cpp" \
-        "$out/kelvora_res.o" -o "$exe" -ldwmapi -lversion -lole32 -luser32 -ladvapi32
+        "$src/host/win32/win32_console.cpp" "$src/tests/host/win32_driver.cpp" \
+        "$out/kelvora_res.o" -o "$exe" "$out/libkelvora-core-win32.dll.a" \
+        -ldwmapi -lversion -lole32 -luser32 -ladvapi32
+    x86_64-w64-mingw32-objdump -p "$exe" | grep -q 'DLL Name: kelvora-core-win32.dll' ||
+        fail "the driver does not import the core's DLL"
     # shellcheck disable=SC2086
-    $cxx $flags -mwindows "$src/host/win32/win32_console.cpp" \
+    $cxx $flags -DKELVORA_CORE_LIBRARY -mwindows "$src/host/win32/win32_console.cpp" \
         "$src/tests/host/win32_console_probe.cpp" -o "$probe"
     echo "built $exe and $probe"
     exit 0
