@@ -1,0 +1,32 @@
+# Sources compiled on their own in a unity build: their file-local helpers share a name with
+# a neighbour's in the batch.
+set(unity_alone
+    platform/desktop_reminder_tray.cpp
+    platform/device_channel.cpp
+    platform/file_opener.cpp
+    platform/file_picker.cpp
+    platform/secret_store.cpp
+    platform/sms_code_listener.cpp
+    platform/url_launcher.cpp
+    screens/agenda/agenda_list_view.cpp
+    screens/agenda/agenda_screen.cpp
+    screens/auth/login_screen.cpp
+    screens/faq/faq_card.cpp
+    screens/faq/faq_screen.cpp
+    screens/laws/law_library_picker.cpp
+    screens/laws/legal_search_screen.cpp
+    screens/notifications/notification_card_delegate.cpp
+    screens/profile/choice_picker_sheet.cpp
+    screens/profile/profile_tab.cpp
+    screens/projects/case_files_screen.cpp
+    screens/projects/projects_screen.cpp
+    screens/projects/question_detail_screen.cpp
+    screens/projects/widgets/add_note_section.cpp
+    screens/projects/widgets/case_overview_header.cpp
+    screens/projects/widgets/timeline_card_layout.cpp
+    services/api/api_service_base.cpp
+    services/api/case_api_service.cpp
+    utils/answer_section_parser.cpp
+    utils/citations.cpp
+    widgets/general/app_style.cpp
+)
