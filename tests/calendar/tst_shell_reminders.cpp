@@ -159,7 +159,8 @@ void TestShellReminders::storeFeedsRemindersUntilTheShellGoes() {
     QCOMPARE(_tray->messages[0].second.section(u'\n', 0, 0), QStringLiteral("فردا ساعت ۱۱:۰۰"));
     QVERIFY(_tray->isIconShown());
 
-    // A reload is on its way when the shell goes; its answer arrives after.
+    // A reload is on its way when the shell goes; its answer arrives after (or, for an
+    // expired session, is the refusal that ends it).
     _server->holdRequest(0);
     ProjectRefreshNotifier::instance().notifyChanged();
     QVERIFY(_server->waitForHeld());
@@ -171,14 +172,16 @@ void TestShellReminders::storeFeedsRemindersUntilTheShellGoes() {
         _root->pushAndRemoveAll(new LoginScreen);
         break;
     case Leave::sessionExpired:
-        AuthSessionService::instance().expireSession();
+        // The server no longer takes the token: the program clears it and signs in again.
+        _server->release(ScriptedResponse{401, R"({"isSuccess":false})"});
         break;
     case Leave::windowClosed:
         _window.reset();
         break;
     }
     QTRY_VERIFY(_home.isNull());
-    _server->release(ScriptedResponse{200, _answer});
+    if (leave != Leave::sessionExpired)
+        _server->release(ScriptedResponse{200, _answer});
     QTest::qWait(100);
 
     // Nothing of the gone user's cases is planned, shown or clickable any more.
