@@ -4,6 +4,7 @@
 #include "configs/theme_configs.h"
 #include "screens/agenda/agenda_list_model.h"
 #include "screens/agenda/agenda_list_view.h"
+#include "screens/agenda/agenda_month_view.h"
 #include "screens/agenda/agenda_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tab.h"
