@@ -8,7 +8,7 @@ namespace kelvora {
 
 CourtDayWatcher::CourtDayWatcher(QObject *parent) : QObject(parent) {
     _timer.setSingleShot(true);
-    // A coarse timer may fire up to 5% early, which at a distant midnight is minutes.
+    // A coarse timer may fire seconds early and wake once more; the precise one wakes at midnight.
     _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, &CourtDayWatcher::check);
     _day = CourtSessions::dayIn(CourtSessions::now(), CourtSessions::zone());
