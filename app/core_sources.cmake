@@ -213,6 +213,8 @@ set(KELVORA_CORE_SOURCES
     utils/citations.h
     utils/case_timeline.cpp
     utils/case_timeline.h
+    utils/court_day_watcher.cpp
+    utils/court_day_watcher.h
     utils/court_sessions.cpp
     utils/court_sessions.h
     utils/diagnostics.cpp

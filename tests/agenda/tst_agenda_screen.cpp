@@ -19,6 +19,7 @@
 #include "widgets/general/page.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void editedSessionShowsAtOnce();
     void exportIsAskedForNotDone();
     void dashboardShowsNextSessionAndWeekCount();
+    void midnightMovesTheDayOn();
 
 private:
     void open(int width = 1000);
@@ -120,6 +122,10 @@ private:
     QPointer<AgendaScreen> _screen;
     QByteArray _answer;
     int _status = 200;
+    std::unique_ptr<QWidget> _dashboardWindow;
+    // A clock that stands at _clockAt, or runs from it while _running runs.
+    QDateTime _clockAt;
+    QElapsedTimer _running;
 };
 
 void TestAgendaScreen::initTestCase() {
@@ -147,6 +153,7 @@ void TestAgendaScreen::init() {
 
 void TestAgendaScreen::cleanup() {
     CourtSessions::setClock({});
+    _dashboardWindow.reset();
     registerScreens();
     ProjectPages::setProjectDetailFactory(caseStandIn);
     _window.reset();
@@ -354,6 +361,70 @@ void TestAgendaScreen::dashboardShowsNextSessionAndWeekCount() {
                  QStringLiteral("جلسه‌ای در پیش نیست"));
     QCOMPARE(requireChild<QLabel>(tab, "home-week-sessions")->text(),
              QStringLiteral("۰ جلسه در این هفته"));
+}
+
+void TestAgendaScreen::midnightMovesTheDayOn() {
+    // The clock stands at 23:59:59.4 in Tehran on the last day of 1403 until the test lets it
+    // run; from then on it runs with real time into the first of فروردین 1404.
+    _clockAt = QDateTime(QDate(2025, 3, 20), QTime(20, 29, 59, 400), Qt::UTC);
+    _running.invalidate();
+    CourtSessions::setClock(
+        [this] { return _running.isValid() ? _clockAt.addMSecs(_running.elapsed()) : _clockAt; });
+    _server->on(QStringLiteral("/home/dashboard"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(
+            200, R"({"isSuccess":true,"data":{"totalCases":5,"lastCases":[]}})");
+    });
+    open();
+    _dashboardWindow = std::make_unique<QWidget>();
+    _dashboardWindow->resize(1000, 760);
+    auto *dashboardNavigator = new Navigator(_dashboardWindow.get());
+    auto *layout = new QVBoxLayout(_dashboardWindow.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dashboardNavigator);
+    auto *tab = new HomeTab;
+    dashboardNavigator->push(new Page(tab));
+    _dashboardWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_dashboardWindow.get()));
+    const auto nextSession = [tab] {
+        return requireChild<QLabel>(tab, "home-next-session-when")->text();
+    };
+    AgendaListModel *model = _screen->listView()->agendaModel();
+    AgendaMonthView *month = _screen->monthView();
+    QCOMPARE(rowTexts(model),
+             (QStringList{"جلسات گذشته (۱)", "امروز", "تقسیم ترکه", "فردا", "اجاره",
+                          "سه‌شنبه ۱۴۰۴/۰۲/۰۲", "ماه بعد"}));
+    QCOMPARE(month->title(), QStringLiteral("اسفند ۱۴۰۳"));
+    QTRY_COMPARE(nextSession(), QStringLiteral("فردا جمعه ۱۴۰۴/۰۱/۰۱، ساعت ۰۹:۳۰"));
+
+    // Midnight passes with both pages open and nothing else happening: today's session joins
+    // the past week, tomorrow becomes today, and the grid's today moves into the new year.
+    _running.start();
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(model),
+                              (QStringList{"جلسات گذشته (۲)", "امروز", "اجاره",
+                                           "سه‌شنبه ۱۴۰۴/۰۲/۰۲", "ماه بعد"}),
+                              3000);
+    QCOMPARE(month->today(), QDate(2025, 3, 21));
+    QCOMPARE(month->title(), QStringLiteral("فروردین ۱۴۰۴"));
+    QTRY_COMPARE_WITH_TIMEOUT(nextSession(), QStringLiteral("امروز جمعه ۱۴۰۴/۰۱/۰۱، ساعت ۰۹:۳۰"),
+                              3000);
+
+    // A month of sleep: the pages catch up as soon as they are shown again. A month the user
+    // went to in the grid stays on view, with today's mark moved.
+    QTest::mouseClick(requireChild<QAbstractButton>(month, "agenda-month-previous"),
+                      Qt::LeftButton);
+    _window->hide();
+    _dashboardWindow->hide();
+    _clockAt = QDateTime(QDate(2025, 4, 22), QTime(3, 30), Qt::UTC); // 07:00 in Tehran
+    _running.invalidate();
+    _window->show();
+    _dashboardWindow->show();
+    QCOMPARE(rowTexts(model), (QStringList{"امروز", "ماه بعد"}));
+    QCOMPARE(month->today(), QDate(2025, 4, 22));
+    QCOMPARE(month->title(), QStringLiteral("اسفند ۱۴۰۳"));
+    QCOMPARE(nextSession(),
+             QStringLiteral("امروز سه‌شنبه ۱۴۰۴/۰۲/۰۲، ساعت ۰۸:۰۰"));
+    QCOMPARE(requireChild<QLabel>(tab, "home-week-sessions")->text(),
+             QStringLiteral("۱ جلسه در این هفته"));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestAgendaScreen)

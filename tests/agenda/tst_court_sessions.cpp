@@ -1,6 +1,8 @@
+#include "utils/court_day_watcher.h"
 #include "utils/court_sessions.h"
 #include "utils/json_read.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace kelvora;
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void pastWeekIsItsOwnGroup();
     void nextSessionAndWeekCount();
     void casesWithoutSessionsAreLeftOut();
+    void dayWatcherWaitsForTheZonesMidnight_data();
+    void dayWatcherWaitsForTheZonesMidnight();
 };
 
 void TestCourtSessions::initTestCase() {
@@ -239,6 +243,51 @@ void TestCourtSessions::casesWithoutSessionsAreLeftOut() {
              QStringLiteral("دادگاه عمومی • شعبه ۱۲"));
     QVERIFY(CourtSessions::build({bare}, stored(QStringLiteral("2025-05-10T10:00:00Z")), tehran)
                 .isEmpty());
+}
+
+void TestCourtSessions::dayWatcherWaitsForTheZonesMidnight_data() {
+    QTest::addColumn<QTimeZone>("zone");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<int>("wait");
+    QTest::newRow("Tehran, a second before midnight")
+        << tehran << QDateTime(QDate(2025, 3, 20), QTime(20, 29, 59), Qt::UTC) << 1050;
+    // The computer may sleep through midnight: the watcher looks at least once a minute.
+    QTest::newRow("Tehran, morning")
+        << tehran << QDateTime(QDate(2025, 3, 20), QTime(6, 30), Qt::UTC)
+        << CourtDayWatcher::longestWaitMs;
+    // 03:29 in Tehran; a second before midnight in Berlin.
+    QTest::newRow("Berlin, a second before midnight")
+        << berlin << QDateTime(QDate(2025, 3, 20), QTime(22, 59, 59), Qt::UTC) << 1050;
+    QTest::newRow("clock stopped at midnight")
+        << tehran << QDateTime(QDate(2025, 3, 20), QTime(20, 29, 59, 990), Qt::UTC)
+        << CourtDayWatcher::shortestWaitMs;
+}
+
+void TestCourtSessions::dayWatcherWaitsForTheZonesMidnight() {
+    QFETCH(QTimeZone, zone);
+    QFETCH(QDateTime, now);
+    QFETCH(int, wait);
+    CourtSessions::setZone(zone);
+    QDateTime clock = now;
+    CourtSessions::setClock([&clock] { return clock; });
+    CourtDayWatcher watcher;
+    QSignalSpy changed(&watcher, &CourtDayWatcher::dayChanged);
+    const QDate today = CourtSessions::dayIn(now, zone);
+    QCOMPARE(watcher.day(), today);
+    QVERIFY2(watcher.remainingMs() <= wait && watcher.remainingMs() > wait - 200,
+             qPrintable(QString::number(watcher.remainingMs())));
+
+    // Looking again on the same day tells nothing; past midnight tells the new day, once.
+    watcher.check();
+    QCOMPARE(changed.size(), 0);
+    clock = QDateTime(today.addDays(1), QTime(0, 0, 1), zone);
+    watcher.check();
+    watcher.check();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toDate(), today.addDays(1));
+    QCOMPARE(watcher.day(), today.addDays(1));
+    CourtSessions::setClock({});
+    CourtSessions::setZone(CourtSessions::defaultZone());
 }
 
 QTEST_GUILESS_MAIN(TestCourtSessions)

@@ -1,22 +1,29 @@
 // The agenda and the dashboard's next session against the reference server: a new user's
-// seeded cases carry sessions in the coming days, and an edited session date shows at once.
+// seeded cases carry sessions in the coming days, and a session date picked in the case's edit
+// form shows at once.
 #include "configs/theme_configs.h"
 #include "screens/agenda/agenda_list_model.h"
 #include "screens/agenda/agenda_list_view.h"
+#include "screens/agenda/agenda_month_view.h"
 #include "screens/agenda/agenda_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_tab.h"
-#include "services/api/case_api_service.h"
+#include "screens/projects/edit_project_screen.h"
+#include "screens/projects/project_detail_timeline_screen.h"
 #include "services/case_list_store.h"
-#include "services/project_refresh_notifier.h"
-#include "support/await_task.h"
+#include "support/case_actions.h"
 #include "support/devserver_process.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
 #include "utils/court_sessions.h"
+#include "utils/jalali_date_utils.h"
 #include "utils/persian_digits.h"
+#include "widgets/general/custom_text_field.h"
+#include "widgets/general/jalali_date_picker.h"
 #include "widgets/general/navigator.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QtTest>
 
@@ -56,7 +63,6 @@ private:
     QPointer<HomeScreen> _home;
     QPointer<AgendaScreen> _agenda;
     QPointer<HomeTab> _dashboard;
-    CaseApiService _cases;
 };
 
 void TestAgendaE2E::initTestCase() {
@@ -126,35 +132,85 @@ void TestAgendaE2E::seededSessionsFillTheAgenda() {
 }
 
 void TestAgendaE2E::editedSessionShowsInAgendaAndDashboard() {
-    // The last seeded case moves to tomorrow at 08:00 in Tehran, before every other session.
+    // The user opens the case of the last session from the agenda, edits it and picks
+    // tomorrow in the date picker: the case then comes before every other session.
     CaseListStore *store = _home->caseListStore();
     const QTimeZone tehran = CourtSessions::defaultZone();
     const QDate tomorrow = CourtSessions::dayIn(QDateTime::currentDateTimeUtc(), tehran).addDays(1);
-    const CourtAgenda &before = _agenda->agenda();
-    const qint64 caseId = before.upcoming.last().sessions.last().caseId;
-    const ProjectModel *project = store->find(caseId);
-    QVERIFY(project);
-    const QString title = project->title;
-    QVERIFY(awaitTask(_cases.updateProject(caseId, project->title, project->caseNumber,
-                                           project->status, project->clientName, project->courtName,
-                                           project->branch, project->judgeName,
-                                           QDateTime(tomorrow, QTime(8, 0), tehran))));
-    // What the edit screen signals after saving.
-    ProjectRefreshNotifier::instance().notifyChanged();
+    const SessionDay lastDay = _agenda->agenda().upcoming.last();
+    const qint64 caseId = lastDay.sessions.last().caseId;
+    const QString title = lastDay.sessions.last().title;
+    QVERIFY(lastDay.day != tomorrow);
 
+    AgendaListView *list = _agenda->listView();
+    const AgendaListModel *model = list->agendaModel();
+    int row = model->rowCount() - 1;
+    QVERIFY(model->session(row) && model->session(row)->caseId == caseId);
+    list->scrollTo(model->index(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(model->index(row)).center());
+    ProjectDetailTimelineScreen *casePage = nullptr;
+    QTRY_VERIFY((casePage = _window->findChild<ProjectDetailTimelineScreen *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!casePage->isLoading(), 10000);
+    QCOMPARE(casePage->project().id, caseId);
+
+    chooseCaseAction(casePage, QStringLiteral("manage"));
+    EditProjectScreen *edit = nullptr;
+    QTRY_VERIFY((edit = _window->findChild<EditProjectScreen *>()) && edit->isVisible());
+    QWidget *sessionField = edit->field(QStringLiteral("next-session"))->editor();
+    QTest::mouseClick(sessionField, Qt::LeftButton, {}, sessionField->rect().center());
+    JalaliDatePickerDialog *picker = nullptr;
+    QTRY_VERIFY((picker = _window->findChild<JalaliDatePickerDialog *>()) && picker->isVisible());
+    // Year, month and day, in that order, with the arrow keys as a user would.
+    const JalaliDate wanted = JalaliDateUtils::gregorianToJalali(tomorrow);
+    for (const auto &[name, value] :
+         {std::pair{"jalali-year", wanted.year()}, std::pair{"jalali-month", wanted.month()},
+          std::pair{"jalali-day", wanted.day()}}) {
+        auto *field = requireChild<QComboBox>(picker, QString::fromLatin1(name));
+        field->setFocus();
+        const int target = field->findData(value);
+        QVERIFY2(target >= 0, name);
+        while (field->currentIndex() != target) {
+            const int before = field->currentIndex();
+            QTest::keyClick(field, field->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY2(field->currentIndex() != before, name);
+        }
+    }
+    requireChild<QAbstractButton>(picker, QStringLiteral("jalali-date-confirm"))->click();
+    // The picker gives the day alone: the session is at midnight of that day.
+    QTRY_COMPARE(edit->chosenDate(), std::optional<QDateTime>(QDateTime(tomorrow, QTime(0, 0))));
+    QCOMPARE(edit->field(QStringLiteral("next-session"))->text(),
+             JalaliDateUtils::formatDate(QDateTime(tomorrow, QTime(0, 0))));
+    shot(QStringLiteral("edit-form"));
+    requireChild<QAbstractButton>(edit, QStringLiteral("edit-project-save"))->click();
+
+    // Saved on the server; the change signal brings the new date to the agenda at once, and
+    // the old day is gone from the list and the month grid.
     QTRY_VERIFY_WITH_TIMEOUT(_agenda->agenda().upcoming.size() == 3, 10000);
     const SessionDay &first = _agenda->agenda().upcoming.first();
     QCOMPARE(first.heading, QStringLiteral("فردا"));
     QCOMPARE(first.sessions.size(), 2);
     QCOMPARE(first.sessions.first().caseId, caseId);
-    QCOMPARE(first.sessions.first().timeText(), QStringLiteral("۰۸:۰۰"));
-    shot(QStringLiteral("edited"));
+    QCOMPARE(first.sessions.first().timeText(), QStringLiteral("۰۰:۰۰"));
+    for (const SessionDay &day : _agenda->agenda().upcoming)
+        QVERIFY(day.day != lastDay.day);
+    QVERIFY(!_agenda->monthView()->hasSession(lastDay.day));
+    QVERIFY(!headingsOf(model).contains(lastDay.heading));
+    QVERIFY(store->find(caseId) && store->find(caseId)->nextSessionDate);
+    QCOMPARE(CourtSessions::dayIn(*store->find(caseId)->nextSessionDate, tehran), tomorrow);
+    QTRY_VERIFY_WITH_TIMEOUT(!casePage->isLoading(), 10000);
 
+    // The form closed back to the case beside the side bar; then the agenda, and the dashboard.
+    QVERIFY(_home->nestedNavigator());
+    QTRY_COMPARE(_home->nestedNavigator()->currentPage(), static_cast<Page *>(casePage));
+    _home->showTab(HomeScreen::agenda);
+    QTRY_VERIFY(_agenda->isVisible());
+    shot(QStringLiteral("edited"));
     _home->showTab(HomeScreen::dashboard);
     QTRY_COMPARE(label(_dashboard, QStringLiteral("home-next-session-case")), title);
     QCOMPARE(label(_dashboard, QStringLiteral("home-next-session-when")),
              QStringLiteral("فردا ") + CourtSessions::weekdayAndDate(tomorrow) +
-                 QStringLiteral("، ساعت ۰۸:۰۰"));
+                 QStringLiteral("، ساعت ۰۰:۰۰"));
     const int thisWeek =
         CourtSessions::countThisWeek(CourtSessions::fromCases(store->projects(), tehran),
                                      QDateTime::currentDateTimeUtc(), tehran);

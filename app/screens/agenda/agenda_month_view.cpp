@@ -62,9 +62,18 @@ AgendaMonthView::AgendaMonthView(QWidget *parent)
 }
 
 void AgendaMonthView::setToday(const QDate &today) {
+    bool follow = !_today.isValid();
+    if (!follow) {
+        const JalaliDate before = JalaliDateUtils::gregorianToJalali(_today);
+        follow = before.year() == _year && before.month() == _month;
+    }
     _today = today;
-    const JalaliDate jalali = JalaliDateUtils::gregorianToJalali(today);
-    showMonth(jalali.year(), jalali.month());
+    if (follow) {
+        const JalaliDate jalali = JalaliDateUtils::gregorianToJalali(today);
+        showMonth(jalali.year(), jalali.month());
+    } else {
+        update();
+    }
 }
 
 void AgendaMonthView::setSessionDays(QSet<QDate> days) {

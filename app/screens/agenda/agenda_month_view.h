@@ -19,7 +19,8 @@ class KELVORA_APP_EXPORT AgendaMonthView : public QWidget {
 public:
     explicit AgendaMonthView(QWidget *parent = nullptr);
 
-    // Today's day and the month shown with it.
+    // Today's day. The grid moves to its month at first, and later when it showed the month of
+    // the day before (a new day at the turn of a month); a month the user went to stays.
     void setToday(const QDate &today);
     void setSessionDays(QSet<QDate> days);
     // Jalali year and month.

@@ -6,6 +6,7 @@
 #include "screens/agenda/agenda_month_view.h"
 #include "screens/projects/project_pages.h"
 #include "services/case_list_store.h"
+#include "utils/court_day_watcher.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
 #include "widgets/general/app_fonts.h"
@@ -34,7 +35,8 @@ AgendaScreen::AgendaScreen(QWidget *parent)
     : QWidget(parent), _store(CaseListStore::currentOr(this)), _model(new AgendaListModel(this)),
       _list(new AgendaListView(_model)), _month(new AgendaMonthView), _states(new StateView),
       _content(new QBoxLayout(QBoxLayout::TopToBottom)),
-      _exportButton(new SecondaryButton(QStringLiteral("افزودن به تقویم"), MaterialIcons::event)) {
+      _exportButton(new SecondaryButton(QStringLiteral("افزودن به تقویم"), MaterialIcons::event)),
+      _dayWatcher(new CourtDayWatcher(this)) {
     setObjectName(QStringLiteral("agenda-screen"));
     auto *appBar = new CustomAppBar(QStringLiteral("جلسات"));
     appBar->setShowAccount(true);
@@ -107,6 +109,8 @@ AgendaScreen::AgendaScreen(QWidget *parent)
         _error = false;
         rebuild();
     });
+    // "امروز" and "فردا" move on at midnight, and yesterday joins the past week.
+    connect(_dayWatcher, &CourtDayWatcher::dayChanged, this, &AgendaScreen::rebuild);
     connect(_store, &CaseListStore::refreshStarted, this, [this] {
         if (!_store->isLoaded())
             _showState();
@@ -230,7 +234,8 @@ void AgendaScreen::resizeEvent(QResizeEvent *event) {
 void AgendaScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     _applyLayout();
-    // A new day may have begun since the agenda was built.
+    // A new day may have begun since the agenda was built (after a sleep, say).
+    _dayWatcher->check();
     if (CourtSessions::dayIn(CourtSessions::now(), CourtSessions::zone()) != _month->today())
         rebuild();
 }

@@ -16,12 +16,14 @@ class AgendaListModel;
 class AgendaListView;
 class AgendaMonthView;
 class CaseListStore;
+class CourtDayWatcher;
 class StateView;
 
 // The shell's "جلسات" section: every case's next court session from the session's case list,
 // grouped by day of the Persian calendar, with the past week folded away, and a month grid
 // beside the list on windows 1200 wide and more (above it on narrower ones). It follows the
-// case list, so an edited session date shows at once; a row opens its case.
+// case list, so an edited session date shows at once, and the day: left open across midnight,
+// its headings and the grid's today move on. A row opens its case.
 class KELVORA_APP_EXPORT AgendaScreen : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +70,7 @@ private:
     StateView *_states;
     QBoxLayout *_content;
     QAbstractButton *_exportButton;
+    CourtDayWatcher *_dayWatcher;
     int _listPage = 0;
     bool _loading = false;
     bool _error = false;

@@ -8,6 +8,7 @@
 #include "services/case_list_store.h"
 #include "services/project_refresh_notifier.h"
 #include "services/search_history_notifier.h"
+#include "utils/court_day_watcher.h"
 #include "utils/court_sessions.h"
 #include "utils/diagnostics.h"
 #include "utils/persian_digits.h"
@@ -167,7 +168,8 @@ QLabel *icon(const QString &name, SchemeColor color, int size, QWidget *parent,
 } // namespace
 
 HomeTab::HomeTab(QWidget *parent)
-    : QWidget(parent), _store(CaseListStore::currentOr(this)), _scroll(new QScrollArea) {
+    : QWidget(parent), _store(CaseListStore::currentOr(this)),
+      _dayWatcher(new CourtDayWatcher(this)), _scroll(new QScrollArea) {
     setObjectName(QStringLiteral("home-tab"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -184,6 +186,8 @@ HomeTab::HomeTab(QWidget *parent)
     });
     // The next session follows the case list; the store reloads it on every change signal.
     connect(_store, &CaseListStore::changed, this, [this] { _rebuild(); });
+    // Its "امروز" / "فردا" and the week's count move on at midnight.
+    connect(_dayWatcher, &CourtDayWatcher::dayChanged, this, [this] { _rebuild(); });
     _loadData();
     if (!_store->isLoaded() && !_store->isRefreshing()) {
         [](CaseListStore *store) -> QCoro::Task<> {
@@ -708,6 +712,8 @@ void HomeTab::showEvent(QShowEvent *event) {
     _watchWindow();
     if ((window()->width() >= wideFrom) != _wide)
         _rebuild();
+    // A new day may have begun while the tab was hidden or the computer slept.
+    _dayWatcher->check();
 }
 
 void HomeTab::_watchWindow() {

@@ -17,6 +17,7 @@ class QScrollArea;
 namespace kelvora {
 
 class CaseListStore;
+class CourtDayWatcher;
 
 // The shell's first section: the product line, the number of cases and of earlier legal
 // searches, the create button, the next court session with the week's count (from the session's
@@ -83,6 +84,7 @@ private:
     int _builtForWidth = -1;
     QMetaObject::Connection _refreshListener;
     CaseListStore *_store;
+    CourtDayWatcher *_dayWatcher;
     QScrollArea *_scroll;
     QPointer<QWidget> _watchedWindow;
 };

@@ -8,6 +8,7 @@
 #include "widgets/general/navigator.h"
 
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 
 namespace kelvora {
@@ -68,6 +69,20 @@ QString SessionReminderNotifier::messageBody(const SessionReminder &reminder,
     if (!place.isEmpty())
         body += u'\n' + place.join(QStringLiteral("، "));
     return body;
+}
+
+void SessionReminderNotifier::setProjects(QList<ProjectModel> projects) {
+    QSet<qint64> listed;
+    for (const ProjectModel &project : projects)
+        listed.insert(project.id);
+    const qsizetype removed = _pending.removeIf([&listed](const SessionReminder &reminder) {
+        return !listed.contains(reminder.project.id);
+    });
+    if (removed > 0 && _pending.isEmpty()) {
+        _lapse.stop();
+        _tray->hideIcon();
+    }
+    _reminders.setProjects(std::move(projects));
 }
 
 void SessionReminderNotifier::_show(const SessionReminder &reminder) {

@@ -23,8 +23,10 @@ public:
     explicit SessionReminderNotifier(ReminderTray *tray, QObject *parent = nullptr);
 
     SessionReminders &reminders() { return _reminders; }
-    // The cases whose sessions are reminded (the loaded case list).
-    void setProjects(QList<ProjectModel> projects) { _reminders.setProjects(std::move(projects)); }
+    // The cases whose sessions are reminded (the loaded case list; empty once signed out). A
+    // shown reminder of a case no longer in the list goes with its icon: a click on it must not
+    // open that case in another user's shell.
+    void setProjects(QList<ProjectModel> projects);
     const QList<SessionReminder> &pending() const { return _pending; }
     // Lets go of the reminders whose sessions have begun, and of the icon with the last one.
     // A timer calls it at the earliest session; tests call it after moving their clock.
