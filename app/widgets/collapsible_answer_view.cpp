@@ -131,6 +131,7 @@ public:
     HtmlViewer *body() const { return _body; }
     const QString &content() const { return _content; }
     std::function<void(HtmlViewer *)> bodyBuilt;
+    int index = 0;
     PanelHeader *header() const { return _header; }
 
     void setExpanded(bool expanded) {
@@ -213,7 +214,9 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         layout->addWidget(panel);
         layout->addSpacing(panelGap);
         _panels.append(panel);
-        panel->bodyBuilt = [this](HtmlViewer *body) {
+        panel->index = int(i);
+        panel->bodyBuilt = [this, i](HtmlViewer *body) {
+            body->setCitationLead(citationLead(int(i)));
             _watchCitations(body);
         };
         if (initial)
@@ -267,10 +270,14 @@ HtmlViewer *CollapsibleAnswerView::viewerHolding(const QString &key) {
             for (const CitationMark &mark : body->citationMarks())
                 holds = holds || mark.key == key;
         }
-        if (!holds) {
-            // A section not opened yet: its text, read as the body would show it.
-            const QString text = HtmlTextUtils::plainTextFromHtml(panel->content());
+        if (!holds && !panel->body()) {
+            // A section not opened yet: its text, read as the body would show it, after the
+            // text of the sections before it.
+            const QString lead = citationLead(panel->index);
+            const QString text = lead + HtmlTextUtils::plainTextFromHtml(panel->content());
             for (const ResolvedCitation &c : _citations->resolve(recognizeCitations(text))) {
+                if (c.citation.start < lead.size())
+                    continue;
                 for (const ResolvedArticle &a : c.articles)
                     holds = holds || CitationMarks::keyOf(c, a) == key;
             }
@@ -281,6 +288,33 @@ HtmlViewer *CollapsibleAnswerView::viewerHolding(const QString &key) {
         }
     }
     return nullptr;
+}
+
+namespace {
+
+void appendSectionTitle(QString *text, const AnswerSection &section) {
+    text->append(section.title);
+    text->append(u'\n');
+}
+
+} // namespace
+
+QString CollapsibleAnswerView::citationText(const QList<AnswerSection> &sections) {
+    QString text;
+    for (const AnswerSection &section : sections) {
+        appendSectionTitle(&text, section);
+        text.append(HtmlTextUtils::plainTextFromHtml(section.content));
+        text.append(u'\n');
+    }
+    return text;
+}
+
+QString CollapsibleAnswerView::citationLead(int index) const {
+    if (index < 0 || index >= _sections.size())
+        return QString();
+    QString lead = citationText(_sections.first(index));
+    appendSectionTitle(&lead, _sections[index]);
+    return lead;
 }
 
 QString CollapsibleAnswerView::buildHtml(const QString &content, const ColorScheme &colors) {

@@ -54,6 +54,12 @@ public:
 
     // Marks the cited articles in every body shown now or later (see HtmlViewer).
     void setCitationResolver(std::shared_ptr<const CitationResolver> resolver);
+    // The text the citations of an answer in `sections` are read from: each section's title on
+    // a line, then its text. A section's citations are read after the text of those before it
+    // (citationLead), so "همان قانون" in one section finds the law named in an earlier one,
+    // and the chips (which count over the whole text) and the marks agree. Pure.
+    static QString citationText(const QList<AnswerSection> &sections);
+    QString citationLead(int index) const;
     // The body that holds a citation with `key`, its section opened (built if need be); null
     // when none does.
     HtmlViewer *viewerHolding(const QString &key);

@@ -312,9 +312,16 @@ QCoro::Task<> QuestionDetailScreen::_checkCitations() {
     delete _chips;
     _chips = nullptr;
     _copySourcesButton->hide();
-    // Read on a pool thread: the answer's first screen is shown before any of this.
-    auto read = [answer = _answer.value_or(QString())] {
-        return recognizeCitations(HtmlTextUtils::plainTextFromHtml(answer));
+    // Read on a pool thread: the answer's first screen is shown before any of this. A
+    // sectioned answer is read as its sections show it, so that what the chips count is what
+    // each section marks.
+    QList<AnswerSection> sections;
+    if (auto *view = qobject_cast<CollapsibleAnswerView *>(_answerBody))
+        sections = view->sections();
+    auto read = [answer = _answer.value_or(QString()), sections = std::move(sections)] {
+        return recognizeCitations(sections.isEmpty()
+                                      ? HtmlTextUtils::plainTextFromHtml(answer)
+                                      : CollapsibleAnswerView::citationText(sections));
     };
     QList<Citation> citations = co_await OffThread::run(std::move(read));
     if (!self || generation != _citationGeneration)
@@ -398,9 +405,15 @@ void QuestionDetailScreen::_revealCitation(const QString &key) {
 }
 
 void QuestionDetailScreen::_openCitation(const QString &key, qint64 articleId) {
-    Q_UNUSED(key);
     if (articleId <= 0) {
-        CustomSnackBar::showError(this, CitationMarks::notFoundTip);
+        QString tip = CitationMarks::notFoundTip;
+        for (const ResolvedCitation &c : _resolved) {
+            for (const ResolvedArticle &a : c.articles) {
+                if (CitationMarks::keyOf(c, a) == key)
+                    tip = CitationMarks::tipOf(a);
+            }
+        }
+        CustomSnackBar::showError(this, tip);
         return;
     }
     if (window()->width() < CitationArticlePanel::sideBySideWidth) {
