@@ -57,7 +57,8 @@ private Q_SLOTS:
     void leavingAfterTheCheck();
 
 private:
-    QuestionDetailScreen *open(const QString &answer, int entryTypeId = 1);
+    QuestionDetailScreen *open(const QString &answer, int entryTypeId = 1,
+                               const QString &questionText = QStringLiteral("سؤال"));
     void serveLibrary();
     HtmlViewer *firstMarkedViewer(QuestionDetailScreen *screen) const;
 
@@ -160,12 +161,13 @@ void TestAnswerCitations::serveLibrary() {
     });
 }
 
-QuestionDetailScreen *TestAnswerCitations::open(const QString &answer, int entryTypeId) {
+QuestionDetailScreen *TestAnswerCitations::open(const QString &answer, int entryTypeId,
+                                                const QString &questionText) {
     QuestionModel question;
     question.id = 5;
     question.caseId = 9;
     question.entryTypeId = entryTypeId;
-    question.question = QStringLiteral("سؤال");
+    question.question = questionText;
     question.answer = answer;
     question.createdAt = QDateTime(QDate(2024, 3, 20), QTime(10, 0));
     auto *screen = new QuestionDetailScreen(question);
@@ -344,6 +346,8 @@ void TestAnswerCitations::lawNamedInAnEarlierSection() {
         QCOMPARE(format.fontUnderline(), !verified);
     };
     expectMark(view->sectionBody(1), same, true);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(view->sectionBody(1)->citationMarks().front().articleId, 3002);
     // The last section opens from its chip, after the check: marked as it is built.
     QCOMPARE(chips->keys().at(2), QStringLiteral("n3#990"));
@@ -351,6 +355,8 @@ void TestAnswerCitations::lawNamedInAnEarlierSection() {
                       Qt::LeftButton);
     QVERIFY(view->isExpanded(2));
     expectMark(view->sectionBody(2), sameMissing, false);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(view->sectionBody(2)->hasFocus());
     QCOMPARE(view->sectionBody(2)->textCursor().selectedText(), sameMissing);
     // The summary, opened by hand, keeps its own.
@@ -448,6 +454,7 @@ void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable_data() {
     QTest::newRow("1280, article beside, dark") << 1280 << true << true << false;
     QTest::newRow("1280, brief, article beside") << 1280 << true << false << true;
     QTest::newRow("1280, no article") << 1280 << false << false << false;
+    QTest::newRow("1200, article beside") << 1200 << true << false << false;
     QTest::newRow("1600, article beside, dark") << 1600 << true << true << false;
     QTest::newRow("1920, no article, dark") << 1920 << false << true << true;
     QTest::newRow("800") << 800 << false << false << false;
@@ -474,7 +481,13 @@ void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable() {
                 "دادگاه صالح طرح کند و دادگاه پس از رسیدگی رأی می‌دهد.</p>")
                 .arg(i + 1);
     answer += QStringLiteral("<p>این سطر آخر پاسخ است و باید خوانا بماند تا پایان سطر</p>");
-    auto *screen = open(answer, brief ? QuestionDetailScreen::briefEntryTypeId : 1);
+    // A question of several lines: the page is taller than its parts are at any one width.
+    const QString asked =
+        QStringLiteral(
+            "خودرویی که خریده‌ام عیب پنهان شاسی دارد و فروشنده "
+            "می‌گوید از آن خبر نداشته است؛ ")
+            .repeated(10);
+    auto *screen = open(answer, brief ? QuestionDetailScreen::briefEntryTypeId : 1, asked);
     QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
     HtmlViewer *viewer = nullptr;
     QTRY_VERIFY((viewer = firstMarkedViewer(screen)) != nullptr);
@@ -495,6 +508,9 @@ void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable() {
     QCoreApplication::processEvents();
     const QRect line = lastLineIn(viewer, screen);
     QVERIFY(!line.isEmpty());
+    // Inside its viewer, which is as tall as its text.
+    QVERIFY(QRect(viewer->viewport()->mapTo(screen, QPoint(0, 0)), viewer->viewport()->size())
+                .contains(line));
     const QRect shown(scroll->viewport()->mapTo(screen, QPoint(0, 0)), scroll->viewport()->size());
     QVERIFY2(shown.contains(line), qPrintable(QStringLiteral("line %1,%2 %3x%4 outside the view")
                                                   .arg(line.x())

@@ -40,6 +40,28 @@ namespace kelvora {
 
 namespace {
 
+// The page in the scroll area: as tall as its content is at the width it is given. (Asked for
+// its minimum size alone, the content would answer for the width its wrapped labels like best,
+// and at a narrower width the end of the answer would go under the floating copy buttons.)
+class AnswerPage : public ResponsivePageWidth {
+public:
+    AnswerPage(QWidget *content, int maxWidth) : ResponsivePageWidth(content, maxWidth) {
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QWidget *inner = content();
+        if (!inner)
+            return 0;
+        const int w = contentGeometry(QSize(width, 0)).width();
+        return inner->hasHeightForWidth() ? inner->heightForWidth(w)
+                                          : inner->minimumSizeHint().height();
+    }
+};
+
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 constexpr qreal cardRadius = 16;
 constexpr int cardPadding = 16;
@@ -102,11 +124,12 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QString caseT
     inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 8, 16, bottomSpace);
+    _column = column;
     column->setSpacing(16);
     column->addWidget(_buildQuestionCard());
     column->addWidget(_buildAnswerCard());
     column->addStretch(1);
-    scroll->setWidget(new ResponsivePageWidth(inner, pageMaxWidth));
+    scroll->setWidget(new AnswerPage(inner, pageMaxWidth));
     // The answer, and beside it (on wide windows) the article a citation opened.
     _besideLayout = new QHBoxLayout;
     _besideLayout->setContentsMargins(0, 0, 0, 0);
@@ -523,20 +546,40 @@ void QuestionDetailScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void QuestionDetailScreen::_placeCopyButton() {
-    // Floats over the page at the bottom left, above the scrolled content's free space.
-    const QSize size = _copyButton->sizeHint();
-    // Over the answer, not over the article open beside it (at the left, in right to left).
+    // Floats over the page at the bottom left, over the answer and not over the article open
+    // beside it (at the left, in right to left). Side by side where the answer's column has
+    // room for both, else one above the other; the page keeps that much room under the answer,
+    // so that scrolled to its end the last line is above them.
+    const QSize first = _copyButton->sizeHint();
     const int left =
         copyButtonMargin + (_sidePanel && _sidePanel->isVisible() ? _sidePanel->width() : 0);
-    _copyButton->setGeometry(left, height() - copyButtonMargin - size.height(), size.width(),
-                             size.height());
+    const int bottom = height() - copyButtonMargin;
+    _copyButton->setGeometry(left, bottom - first.height(), first.width(), first.height());
     _copyButton->raise();
+    int room = first.height();
     if (_copySourcesButton->isVisible()) {
         const QSize second = _copySourcesButton->sizeHint();
-        _copySourcesButton->setGeometry(left + size.width() + 8,
-                                        height() - copyButtonMargin - second.height(),
-                                        second.width(), second.height());
+        const int column = width() - left + copyButtonMargin; // the answer's side
+        const bool sideBySide =
+            first.width() + copyButtonGap + second.width() + 2 * copyButtonMargin <= column;
+        if (sideBySide) {
+            _copySourcesButton->setGeometry(left + first.width() + copyButtonGap,
+                                            bottom - second.height(), second.width(),
+                                            second.height());
+            room = std::max(first.height(), second.height());
+        } else {
+            _copySourcesButton->setGeometry(
+                left, bottom - first.height() - copyButtonGap - second.height(), second.width(),
+                second.height());
+            room = first.height() + copyButtonGap + second.height();
+        }
         _copySourcesButton->raise();
+    }
+    const int space = std::max<int>(bottomSpace, room + 2 * copyButtonMargin + copyButtonGap);
+    if (_column && _column->contentsMargins().bottom() != space) {
+        QMargins margins = _column->contentsMargins();
+        margins.setBottom(space);
+        _column->setContentsMargins(margins);
     }
 }
 
