@@ -469,6 +469,24 @@ void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable() {
     QFETCH(bool, dark);
     QFETCH(bool, brief);
     serveLibrary();
+    // A long article with notes: its page in the panel is taller than the panel.
+    _server->on(QStringLiteral("/api/LawLibrary/articles/3002"), [](const RecordedRequest &) {
+        const QByteArray text =
+            QStringLiteral(
+                "خریدار باید پس از آگاهی از عیب، بی‌درنگ فسخ یا "
+                "مطالبه ارش را به فروشنده اعلام کند. ")
+                .repeated(6)
+                .toUtf8();
+        QByteArray notes;
+        for (int n = 1; n <= 4; ++n)
+            notes += QByteArray(n > 1 ? "," : "") + R"({"id":)" + QByteArray::number(n) +
+                     R"(,"number":")" + QByteArray::number(n) + R"(","content":")" + text + "\"}";
+        const QByteArray data = R"({"law":{"id":3,"title":"قانون مدنی"},"article":{"id":3002,)"
+                                R"("lawId":3,"number":"2","content":")" +
+                                text + R"("},"notes":[)" + notes +
+                                R"(],"previousId":3001,"nextId":3003})";
+        return ScriptedResponse::json(200, envelope(data));
+    });
     const Theme before = CurrentTheme::get();
     CurrentTheme::instance().set(dark ? ThemeConfigs::getDarkThemeData()
                                       : ThemeConfigs::getLightThemeData());
@@ -494,7 +512,12 @@ void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable() {
     if (panel) {
         Q_EMIT viewer->anchorClicked(CitationMarks::linkOf(viewer->citationMarks().front().key));
         QVERIFY(screen->sidePanel() && screen->sidePanel()->isVisible());
-        QTRY_VERIFY(screen->sidePanel()->findChild<QLabel *>(QStringLiteral("law-detail-content")));
+        QLabel *content = nullptr;
+        QTRY_VERIFY((content = screen->sidePanel()->findChild<QLabel *>(
+                         QStringLiteral("law-detail-content"))) != nullptr);
+        // The article's text, wrapped in the narrow panel, is shown whole, not squeezed.
+        QTRY_VERIFY(content->width() > 0 &&
+                    content->height() >= content->heightForWidth(content->width()));
     }
     auto *copy = requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"));
     auto *copySources =

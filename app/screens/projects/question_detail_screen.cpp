@@ -40,28 +40,6 @@ namespace kelvora {
 
 namespace {
 
-// The page in the scroll area: as tall as its content is at the width it is given. (Asked for
-// its minimum size alone, the content would answer for the width its wrapped labels like best,
-// and at a narrower width the end of the answer would go under the floating copy buttons.)
-class AnswerPage : public ResponsivePageWidth {
-public:
-    AnswerPage(QWidget *content, int maxWidth) : ResponsivePageWidth(content, maxWidth) {
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        QWidget *inner = content();
-        if (!inner)
-            return 0;
-        const int w = contentGeometry(QSize(width, 0)).width();
-        return inner->hasHeightForWidth() ? inner->heightForWidth(w)
-                                          : inner->minimumSizeHint().height();
-    }
-};
-
 const QString sparkleIcon = QStringLiteral("auto_awesome");
 constexpr qreal cardRadius = 16;
 constexpr int cardPadding = 16;
@@ -129,7 +107,10 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QString caseT
     column->addWidget(_buildQuestionCard());
     column->addWidget(_buildAnswerCard());
     column->addStretch(1);
-    scroll->setWidget(new AnswerPage(inner, pageMaxWidth));
+    // As tall as the content at its width: the answer's end stays above the copy buttons.
+    auto *page = new ResponsivePageWidth(inner, pageMaxWidth);
+    page->setFollowsContentHeight(true);
+    scroll->setWidget(page);
     // The answer, and beside it (on wide windows) the article a citation opened.
     _besideLayout = new QHBoxLayout;
     _besideLayout->setContentsMargins(0, 0, 0, 0);
