@@ -203,7 +203,7 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         _wholeAnswer = new HtmlViewer(answer, background, this);
         _wholeAnswer->setObjectName(QStringLiteral("answer-whole"));
         layout->addWidget(_wholeAnswer);
-        _watchCitations(_wholeAnswer);
+        _watchCitations(_wholeAnswer, -1);
         return;
     }
     for (qsizetype i = 0; i < _sections.size(); ++i) {
@@ -216,8 +216,7 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         _panels.append(panel);
         panel->index = int(i);
         panel->bodyBuilt = [this, i](HtmlViewer *body) {
-            body->setCitationLead(citationLead(int(i)));
-            _watchCitations(body);
+            _watchCitations(body, int(i));
         };
         if (initial)
             panel->setExpanded(true);
@@ -241,20 +240,28 @@ HtmlViewer *CollapsibleAnswerView::sectionBody(int index) const {
     return static_cast<AnswerPanel *>(_panels[index])->body();
 }
 
-void CollapsibleAnswerView::_watchCitations(HtmlViewer *viewer) {
+void CollapsibleAnswerView::_watchCitations(HtmlViewer *viewer, int index) {
     connect(viewer, &HtmlViewer::citationActivated, this,
             &CollapsibleAnswerView::citationActivated);
     if (_citations)
-        viewer->setCitationResolver(_citations);
+        _markCitations(viewer, index);
+}
+
+void CollapsibleAnswerView::_markCitations(HtmlViewer *viewer, int index) {
+    // The sections before it are read once the library has answered, not with the first screen.
+    if (index >= 0)
+        viewer->setCitationLead(citationLead(index));
+    viewer->setCitationResolver(_citations);
 }
 
 void CollapsibleAnswerView::setCitationResolver(std::shared_ptr<const CitationResolver> resolver) {
     _citations = std::move(resolver);
     if (_wholeAnswer)
         _wholeAnswer->setCitationResolver(_citations);
-    for (QWidget *panel : _panels) {
-        if (HtmlViewer *body = static_cast<AnswerPanel *>(panel)->body())
-            body->setCitationResolver(_citations);
+    for (QWidget *widget : _panels) {
+        auto *panel = static_cast<AnswerPanel *>(widget);
+        if (HtmlViewer *body = panel->body())
+            _markCitations(body, panel->index);
     }
 }
 
@@ -312,8 +319,16 @@ QString CollapsibleAnswerView::citationText(const QList<AnswerSection> &sections
 QString CollapsibleAnswerView::citationLead(int index) const {
     if (index < 0 || index >= _sections.size())
         return QString();
-    QString lead = citationText(_sections.first(index));
-    appendSectionTitle(&lead, _sections[index]);
+    QString lead;
+    for (int i = 0; i <= index; ++i) {
+        appendSectionTitle(&lead, _sections[i]);
+        if (i == index)
+            break;
+        if (_sectionTexts.size() <= i)
+            _sectionTexts.append(HtmlTextUtils::plainTextFromHtml(_sections[i].content));
+        lead.append(_sectionTexts[i]);
+        lead.append(u'\n');
+    }
     return lead;
 }
 

@@ -59,6 +59,7 @@ public:
     // (citationLead), so "همان قانون" in one section finds the law named in an earlier one,
     // and the chips (which count over the whole text) and the marks agree. Pure.
     static QString citationText(const QList<AnswerSection> &sections);
+    // The text before the body of section `index` in citationText(sections()).
     QString citationLead(int index) const;
     // The body that holds a citation with `key`, its section opened (built if need be); null
     // when none does.
@@ -80,7 +81,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _watchCitations(HtmlViewer *viewer);
+    // `index` is the viewer's section, -1 for the whole answer.
+    void _watchCitations(HtmlViewer *viewer, int index);
+    void _markCitations(HtmlViewer *viewer, int index);
 
     QList<AnswerSection> _sections;
     int _initialSectionIndex = -1;
@@ -88,6 +91,7 @@ private:
     QList<QWidget *> _panels;
     HtmlViewer *_wholeAnswer = nullptr;
     std::shared_ptr<const CitationResolver> _citations;
+    mutable QStringList _sectionTexts; // each section's text, read once when first needed
 };
 
 } // namespace kelvora
