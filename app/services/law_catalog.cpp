@@ -50,6 +50,23 @@ QCoro::Task<QList<LibraryArticle>> LawCatalog::articles(qint64 lawId) {
     co_return read;
 }
 
+QCoro::Task<QStringList> LawCatalog::noteNumbers(qint64 articleId) {
+    if (const auto found = _noteNumbers.constFind(articleId); found != _noteNumbers.cend()) {
+        QStringList copy = *found;
+        co_return copy;
+    }
+    const int generation = _generation;
+    std::shared_ptr<LawLibraryApiService> service = _service;
+    ++_requests;
+    const LibraryArticleDetail detail = co_await service->article(articleId);
+    QStringList numbers;
+    for (const LibraryArticleText &note : detail.notes)
+        numbers.append(note.number);
+    if (generation == _generation)
+        _noteNumbers.insert(articleId, numbers);
+    co_return numbers;
+}
+
 std::optional<QList<LibraryArticle>> LawCatalog::cachedArticles(qint64 lawId) const {
     if (const auto found = _articles.constFind(lawId); found != _articles.cend())
         return *found;
@@ -60,6 +77,7 @@ void LawCatalog::clear() {
     ++_generation;
     _laws.reset();
     _articles.clear();
+    _noteNumbers.clear();
     Q_EMIT cleared();
 }
 
@@ -68,6 +86,7 @@ void LawCatalog::seedForTesting(QList<LibraryLaw> laws,
     ++_generation;
     _laws = std::move(laws);
     _articles = std::move(articles);
+    _noteNumbers.clear();
 }
 
 } // namespace kelvora

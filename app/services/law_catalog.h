@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
 
     QCoro::Task<QList<LibraryLaw>> laws();
     QCoro::Task<QList<LibraryArticle>> articles(qint64 lawId);
+    // The numbers of an article's notes as the library writes them ("تبصره 1"), from the
+    // article's own page.
+    QCoro::Task<QStringList> noteNumbers(qint64 articleId);
 
     // What is kept now, without asking the server.
     std::optional<QList<LibraryLaw>> cachedLaws() const { return _laws; }
@@ -47,7 +51,8 @@ private:
     std::shared_ptr<LawLibraryApiService> _service;
     std::optional<QList<LibraryLaw>> _laws;
     QHash<qint64, QList<LibraryArticle>> _articles;
-    int _generation = 0; // bumped on clear: a read begun before it is not kept
+    QHash<qint64, QStringList> _noteNumbers; // by article id
+    int _generation = 0;                     // bumped on clear: a read begun before it is not kept
     int _requests = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "utils/citation_resolver.h"
 
+#include "models/library_text_utils.h"
 #include "services/law_catalog.h"
 #include "utils/api_errors.h"
 #include "utils/diagnostics.h"
@@ -60,6 +61,21 @@ qsizetype unknownTitleLength(const QString &written) {
     return length;
 }
 
+QString normalizeNoteNumber(const QString &number) {
+    QString normal = normalizeLawSearch(number);
+    const QString noteWord = QStringLiteral("تبصره");
+    if (normal.startsWith(noteWord))
+        normal = normal.mid(noteWord.size());
+    return normal.trimmed();
+}
+
+bool holdsNote(const QStringList &notes, const QString &cited) {
+    const QString wanted = normalizeNoteNumber(cited);
+    if (notes.contains(wanted))
+        return true;
+    return notes.size() == 1 && notes.front().isEmpty() && wanted == u'1';
+}
+
 QList<ServerCitation> ServerCitation::listFromText(const std::optional<QString> &text) {
     QList<ServerCitation> list;
     if (!text || text->trimmed().isEmpty())
@@ -87,9 +103,16 @@ QList<ServerCitation> ServerCitation::listFromText(const std::optional<QString> 
 
 CitationResolver::CitationResolver(QList<LibraryLaw> laws,
                                    QHash<qint64, QList<LibraryArticle>> articles,
-                                   QList<ServerCitation> server)
+                                   QList<ServerCitation> server, QHash<qint64, QStringList> notes)
     : _hasLaws(true), _laws(std::move(laws)), _index(_laws), _articles(std::move(articles)),
       _server(std::move(server)) {
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        QStringList normal;
+        normal.reserve(it.value().size());
+        for (const QString &number : it.value())
+            normal.append(normalizeNoteNumber(number));
+        _notes.insert(it.key(), std::move(normal));
+    }
     _normalTitles.reserve(_laws.size());
     for (qsizetype i = 0; i < _laws.size(); ++i) {
         _normalTitles.append(normalizeLawTitle(_laws[i].title));
@@ -212,6 +235,7 @@ QList<ResolvedCitation> CitationResolver::resolve(const QList<Citation> &citatio
                 a.length = std::max<qsizetype>(0, end - a.start);
             }
             a.status = lawStatus;
+            a.note = citation.note;
             if (numbers) {
                 const qsizetype found = numbers->find(cited.number);
                 if (found >= 0) {
@@ -220,11 +244,33 @@ QList<ResolvedCitation> CitationResolver::resolve(const QList<Citation> &citatio
                     a.status = CitationStatus::noSuchArticle;
                 }
             }
+            if (a.status == CitationStatus::verified && a.note) {
+                const auto notes = _notes.constFind(a.articleId);
+                if (notes != _notes.cend() && !holdsNote(*notes, *a.note)) {
+                    a.status = CitationStatus::noSuchNote;
+                    a.articleId = 0; // nothing of the library to open for it
+                }
+            }
             r.articles.append(std::move(a));
         }
         out.append(std::move(r));
     }
     return out;
+}
+
+QList<qint64> CitationResolver::notesWanted(const QList<ResolvedCitation> &resolved) const {
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const ResolvedCitation &citation : resolved) {
+        for (const ResolvedArticle &a : citation.articles) {
+            if (a.status != CitationStatus::verified || !a.note || _notes.contains(a.articleId) ||
+                seen.contains(a.articleId))
+                continue;
+            seen.insert(a.articleId);
+            ids.append(a.articleId);
+        }
+    }
+    return ids;
 }
 
 const LibraryArticle *CitationResolver::article(qint64 articleId) const {
@@ -260,8 +306,25 @@ CitationResolver::load(QList<Citation> citations, QList<ServerCitation> server,
             qCDebug(lcApp).noquote() << "Articles for citations failed: " + errorText(error);
         }
     }
+    // The notes of the articles cited with one: each article's own page of the library.
+    QHash<qint64, QStringList> notes;
+    QList<qint64> noted;
+    if (!articles.isEmpty()) {
+        const CitationResolver articlesOnly(laws, articles, server);
+        noted = articlesOnly.notesWanted(articlesOnly.resolve(citations));
+    }
+    for (qsizetype i = 0; i < noted.size() && i < maxNoteReads; ++i) {
+        if (!wanted())
+            co_return std::make_shared<CitationResolver>();
+        try {
+            QStringList numbers = co_await catalog.noteNumbers(noted[i]);
+            notes.insert(noted[i], std::move(numbers));
+        } catch (const std::exception &error) {
+            qCDebug(lcApp).noquote() << "Article notes for citations failed: " + errorText(error);
+        }
+    }
     co_return std::make_shared<CitationResolver>(std::move(laws), std::move(articles),
-                                                 std::move(server));
+                                                 std::move(server), std::move(notes));
 }
 
 } // namespace kelvora

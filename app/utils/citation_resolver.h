@@ -21,6 +21,7 @@ namespace kelvora {
 enum class CitationStatus {
     verified,      // the law and the article are in the library
     noSuchArticle, // the law is, the article is not
+    noSuchNote,    // the law and the article are, the cited note of the article is not
     lawNotFound,   // no law of the library fits the title
     notChecked,    // the library could not be read (an error, a time-out)
 };
@@ -45,6 +46,9 @@ struct KELVORA_CORE_EXPORT ResolvedArticle {
     qsizetype length = 0;
     CitationStatus status = CitationStatus::notChecked;
     qint64 articleId = 0; // when verified
+    // The note cited ("تبصره ۲ ماده ۵": "2"), as the citation writes it; the status says
+    // whether the article has it where the library gave the article's notes.
+    std::optional<QString> note;
 };
 
 struct KELVORA_CORE_EXPORT ResolvedCitation {
@@ -66,13 +70,18 @@ public:
     CitationResolver() = default;
     // The laws and the article lists read so far; a law whose list is missing leaves its
     // articles not checked.
+    // `notes` holds the numbers of the notes of articles (by id) as the library writes them; a
+    // cited note of an article not in it is checked at the article's level only.
     CitationResolver(QList<LibraryLaw> laws, QHash<qint64, QList<LibraryArticle>> articles,
-                     QList<ServerCitation> server = {});
+                     QList<ServerCitation> server = {}, QHash<qint64, QStringList> notes = {});
 
     bool hasLaws() const { return _hasLaws; }
     // The laws `citations` name, in order, once each (the article lists to read).
     QList<qint64> lawsNamed(const QList<Citation> &citations) const;
     QList<ResolvedCitation> resolve(const QList<Citation> &citations) const;
+    // The verified articles of `resolved` cited with a note whose notes are not held (to read
+    // them), in order, once each.
+    QList<qint64> notesWanted(const QList<ResolvedCitation> &resolved) const;
     // The article of the library with this id among the lists held, or null.
     const LibraryArticle *article(qint64 articleId) const;
 
@@ -102,11 +111,23 @@ private:
     QHash<qint64, QList<LibraryArticle>> _articles;
     QHash<qint64, ArticleNumberIndex> _numbers;
     QList<ServerCitation> _server;
+    QHash<qint64, QStringList> _notes;    // normal forms, by article id
     mutable QHash<QString, LawHit> _hits; // by the title as written
 };
 
 // Stretch of a not-found title that is marked: up to a word that cannot be in a title, at most
 // a few words.
 KELVORA_CORE_EXPORT qsizetype unknownTitleLength(const QString &written);
+
+// The normal form of a note's number: ASCII digits, a leading "تبصره" dropped ("تبصره ۲": "2");
+// empty for a note the library numbers not (the one note of an article: "تبصره").
+KELVORA_CORE_EXPORT QString normalizeNoteNumber(const QString &number);
+// Whether `cited` (a note number read from a citation) is one of `notes` (normal forms): by
+// its number, or the first when the article has one note and numbers it not.
+KELVORA_CORE_EXPORT bool holdsNote(const QStringList &notes, const QString &cited);
+
+// At most this many articles have their notes read for one answer; the notes of others cited
+// are checked at the article's level.
+inline constexpr int maxNoteReads = 20;
 
 } // namespace kelvora

@@ -27,16 +27,14 @@ constexpr int maxChipWidth = 320;
 // One cited article: a pill in the primary colour when verified, in the error colour when not.
 class CitationChip : public QAbstractButton {
 public:
-    CitationChip(const QString &label, CitationStatus status, QWidget *parent)
+    CitationChip(const QString &label, CitationStatus status, const QString &tip, QWidget *parent)
         : QAbstractButton(parent), _status(status) {
         setText(label);
         setFont(AppFonts::vazir(12, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(label);
-        if (status != CitationStatus::verified)
-            setToolTip(status == CitationStatus::notChecked ? CitationMarks::notCheckedTip
-                                                            : CitationMarks::notFoundTip);
+        setToolTip(tip);
     }
 
     QSize sizeHint() const override {
@@ -126,9 +124,14 @@ CitationChipsRow::CitationChipsRow(const QList<ResolvedCitation> &citations, boo
             const QString &written = citation.citation.lawTitle;
             const QString law =
                 citation.lawId ? citation.libraryTitle : written.left(unknownTitleLength(written));
-            const QString label = PersianDigits::of(QStringLiteral("ماده ") + article.number) +
-                                  (law.isEmpty() ? QString() : u' ' + law);
-            auto *chip = new CitationChip(label, article.status, this);
+            const QString note = article.note && article.status == CitationStatus::noSuchNote
+                                     ? QStringLiteral("تبصره ") + *article.note + u' '
+                                     : QString();
+            const QString label =
+                PersianDigits::of(note + QStringLiteral("ماده ") + article.number) +
+                (law.isEmpty() ? QString() : u' ' + law);
+            auto *chip =
+                new CitationChip(label, article.status, CitationMarks::tipOf(article), this);
             chip->setObjectName(QStringLiteral("citation-chip-%1").arg(_chips.size()));
             connect(chip, &QAbstractButton::clicked, this,
                     [this, key] { Q_EMIT chipClicked(key); });

@@ -30,8 +30,13 @@ inline const QString scheme = QStringLiteral("kelvora-cite");
 inline const QString notFoundTip = QStringLiteral("این ماده در کتابخانه قوانین پیدا نشد");
 inline const QString notCheckedTip =
     QStringLiteral("کتابخانه قوانین در دسترس نبود؛ این ماده بررسی نشد");
+// "این تبصره (تبصره ۲ ماده ۵) در کتابخانه قوانین پیدا نشد": the article is there, its note not.
+KELVORA_APP_EXPORT QString noteNotFoundTip(const ResolvedArticle &article);
+// The tooltip of a mark or a chip of this status: empty when verified.
+KELVORA_APP_EXPORT QString tipOf(const ResolvedArticle &article);
 
-// "a<id>" for a verified article, "n<law>#<number>" otherwise.
+// "a<id>" for a verified article, "n<law>#<number>" otherwise ("n<law>#<number>/<note>" for a
+// note the article does not have).
 KELVORA_APP_EXPORT QString keyOf(const ResolvedCitation &citation, const ResolvedArticle &article);
 // The link of a mark: kelvora-cite:<key>.
 KELVORA_APP_EXPORT QUrl linkOf(const QString &key);
@@ -40,10 +45,13 @@ KELVORA_APP_EXPORT QString keyOfLink(const QUrl &url);
 
 // Finds the citations of `document` (its whole text: "همان قانون" looks back past `from`),
 // resolves them and marks those that end after `from` as links. The document's text positions
-// are the recogniser's positions, so every mark lands on its own words.
+// are the recogniser's positions, so every mark lands on its own words. `lead` is the text the
+// document follows in a longer one (the sections of an answer before this one): read first, so
+// that a citation naming its law there is the law of "همان قانون" here; nothing in it is marked.
 KELVORA_APP_EXPORT QList<CitationMark> apply(QTextDocument *document,
                                              const CitationResolver &resolver, int from,
-                                             const ColorScheme &colors);
+                                             const ColorScheme &colors,
+                                             const QString &lead = QString());
 
 } // namespace CitationMarks
 

@@ -131,6 +131,7 @@ public:
     HtmlViewer *body() const { return _body; }
     const QString &content() const { return _content; }
     std::function<void(HtmlViewer *)> bodyBuilt;
+    int index = 0;
     PanelHeader *header() const { return _header; }
 
     void setExpanded(bool expanded) {
@@ -202,7 +203,7 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         _wholeAnswer = new HtmlViewer(answer, background, this);
         _wholeAnswer->setObjectName(QStringLiteral("answer-whole"));
         layout->addWidget(_wholeAnswer);
-        _watchCitations(_wholeAnswer);
+        _watchCitations(_wholeAnswer, -1);
         return;
     }
     for (qsizetype i = 0; i < _sections.size(); ++i) {
@@ -213,8 +214,9 @@ CollapsibleAnswerView::CollapsibleAnswerView(const QString &answer, QList<Answer
         layout->addWidget(panel);
         layout->addSpacing(panelGap);
         _panels.append(panel);
-        panel->bodyBuilt = [this](HtmlViewer *body) {
-            _watchCitations(body);
+        panel->index = int(i);
+        panel->bodyBuilt = [this, i](HtmlViewer *body) {
+            _watchCitations(body, int(i));
         };
         if (initial)
             panel->setExpanded(true);
@@ -238,20 +240,28 @@ HtmlViewer *CollapsibleAnswerView::sectionBody(int index) const {
     return static_cast<AnswerPanel *>(_panels[index])->body();
 }
 
-void CollapsibleAnswerView::_watchCitations(HtmlViewer *viewer) {
+void CollapsibleAnswerView::_watchCitations(HtmlViewer *viewer, int index) {
     connect(viewer, &HtmlViewer::citationActivated, this,
             &CollapsibleAnswerView::citationActivated);
     if (_citations)
-        viewer->setCitationResolver(_citations);
+        _markCitations(viewer, index);
+}
+
+void CollapsibleAnswerView::_markCitations(HtmlViewer *viewer, int index) {
+    // The sections before it are read once the library has answered, not with the first screen.
+    if (index >= 0)
+        viewer->setCitationLead(citationLead(index));
+    viewer->setCitationResolver(_citations);
 }
 
 void CollapsibleAnswerView::setCitationResolver(std::shared_ptr<const CitationResolver> resolver) {
     _citations = std::move(resolver);
     if (_wholeAnswer)
         _wholeAnswer->setCitationResolver(_citations);
-    for (QWidget *panel : _panels) {
-        if (HtmlViewer *body = static_cast<AnswerPanel *>(panel)->body())
-            body->setCitationResolver(_citations);
+    for (QWidget *widget : _panels) {
+        auto *panel = static_cast<AnswerPanel *>(widget);
+        if (HtmlViewer *body = panel->body())
+            _markCitations(body, panel->index);
     }
 }
 
@@ -267,10 +277,14 @@ HtmlViewer *CollapsibleAnswerView::viewerHolding(const QString &key) {
             for (const CitationMark &mark : body->citationMarks())
                 holds = holds || mark.key == key;
         }
-        if (!holds) {
-            // A section not opened yet: its text, read as the body would show it.
-            const QString text = HtmlTextUtils::plainTextFromHtml(panel->content());
+        if (!holds && !panel->body()) {
+            // A section not opened yet: its text, read as the body would show it, after the
+            // text of the sections before it.
+            const QString lead = citationLead(panel->index);
+            const QString text = lead + HtmlTextUtils::plainTextFromHtml(panel->content());
             for (const ResolvedCitation &c : _citations->resolve(recognizeCitations(text))) {
+                if (c.citation.start < lead.size())
+                    continue;
                 for (const ResolvedArticle &a : c.articles)
                     holds = holds || CitationMarks::keyOf(c, a) == key;
             }
@@ -281,6 +295,41 @@ HtmlViewer *CollapsibleAnswerView::viewerHolding(const QString &key) {
         }
     }
     return nullptr;
+}
+
+namespace {
+
+void appendSectionTitle(QString *text, const AnswerSection &section) {
+    text->append(section.title);
+    text->append(u'\n');
+}
+
+} // namespace
+
+QString CollapsibleAnswerView::citationText(const QList<AnswerSection> &sections) {
+    QString text;
+    for (const AnswerSection &section : sections) {
+        appendSectionTitle(&text, section);
+        text.append(HtmlTextUtils::plainTextFromHtml(section.content));
+        text.append(u'\n');
+    }
+    return text;
+}
+
+QString CollapsibleAnswerView::citationLead(int index) const {
+    if (index < 0 || index >= _sections.size())
+        return QString();
+    QString lead;
+    for (int i = 0; i <= index; ++i) {
+        appendSectionTitle(&lead, _sections[i]);
+        if (i == index)
+            break;
+        if (_sectionTexts.size() <= i)
+            _sectionTexts.append(HtmlTextUtils::plainTextFromHtml(_sections[i].content));
+        lead.append(_sectionTexts[i]);
+        lead.append(u'\n');
+    }
+    return lead;
 }
 
 QString CollapsibleAnswerView::buildHtml(const QString &content, const ColorScheme &colors) {

@@ -54,6 +54,13 @@ public:
 
     // Marks the cited articles in every body shown now or later (see HtmlViewer).
     void setCitationResolver(std::shared_ptr<const CitationResolver> resolver);
+    // The text the citations of an answer in `sections` are read from: each section's title on
+    // a line, then its text. A section's citations are read after the text of those before it
+    // (citationLead), so "همان قانون" in one section finds the law named in an earlier one,
+    // and the chips (which count over the whole text) and the marks agree. Pure.
+    static QString citationText(const QList<AnswerSection> &sections);
+    // The text before the body of section `index` in citationText(sections()).
+    QString citationLead(int index) const;
     // The body that holds a citation with `key`, its section opened (built if need be); null
     // when none does.
     HtmlViewer *viewerHolding(const QString &key);
@@ -74,7 +81,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _watchCitations(HtmlViewer *viewer);
+    // `index` is the viewer's section, -1 for the whole answer.
+    void _watchCitations(HtmlViewer *viewer, int index);
+    void _markCitations(HtmlViewer *viewer, int index);
 
     QList<AnswerSection> _sections;
     int _initialSectionIndex = -1;
@@ -82,6 +91,7 @@ private:
     QList<QWidget *> _panels;
     HtmlViewer *_wholeAnswer = nullptr;
     std::shared_ptr<const CitationResolver> _citations;
+    mutable QStringList _sectionTexts; // each section's text, read once when first needed
 };
 
 } // namespace kelvora

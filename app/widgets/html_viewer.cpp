@@ -510,7 +510,8 @@ void HtmlViewer::_applyMarks() {
     }
     const int from = _markFrom;
     _markFrom = -1;
-    _marks = CitationMarks::apply(document(), *_citations, from, CurrentTheme::get().colors);
+    _marks = CitationMarks::apply(document(), *_citations, from, CurrentTheme::get().colors,
+                                  _citationLead);
     Q_EMIT citationsMarked();
 }
 

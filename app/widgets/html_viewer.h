@@ -85,6 +85,9 @@ public:
     // CitationMarks), from the next turn on and again after each piece or reload; null takes
     // no marks off but adds none.
     void setCitationResolver(std::shared_ptr<const CitationResolver> resolver);
+    // The text this page follows in a longer one, read before it for the laws its citations
+    // name (see CitationMarks::apply); set before the resolver.
+    void setCitationLead(QString lead) { _citationLead = std::move(lead); }
     const QList<CitationMark> &citationMarks() const { return _marks; }
     // Where the first mark of `key` is, in the viewer's coordinates; none when not marked.
     std::optional<QRect> citationRect(const QString &key) const;
@@ -143,6 +146,7 @@ private:
     qreal _laidOutBottom = 0; // where it ends, in document coordinates
     std::shared_ptr<const CitationResolver> _citations;
     QList<CitationMark> _marks;
+    QString _citationLead;
     QTimer _markTimer;
     int _markFrom = -1; // the earliest change not marked yet; -1 when none
 };

@@ -20,11 +20,13 @@
 #include "widgets/html_viewer.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QtTest>
 #include <memory>
 
@@ -43,15 +45,20 @@ private Q_SLOTS:
     void tabEnterOpensBesideAndEscapeCloses();
     void narrowWindowOpensASheet();
     void chipScrollsToACitationInAClosedSection();
+    void lawNamedInAnEarlierSection();
+    void missingNoteIsMarkedNotFound();
     void libraryFailureLeavesAnswerUnblocked_data();
     void libraryFailureLeavesAnswerUnblocked();
     void copyWithSources();
+    void copyButtonsLeaveTheLastLineReadable_data();
+    void copyButtonsLeaveTheLastLineReadable();
     void briefIsMarkedToo();
     void marksFollowTheTheme();
     void leavingAfterTheCheck();
 
 private:
-    QuestionDetailScreen *open(const QString &answer, int entryTypeId = 1);
+    QuestionDetailScreen *open(const QString &answer, int entryTypeId = 1,
+                               const QString &questionText = QStringLiteral("سؤال"));
     void serveLibrary();
     HtmlViewer *firstMarkedViewer(QuestionDetailScreen *screen) const;
 
@@ -77,6 +84,21 @@ QString answerHtml() {
                           "<h3>تحلیل و استدلال</h3><p>نخست <b><i><span>") +
            verifiedText + QStringLiteral(" است که حکم را می‌گوید. سپس ") +
            missingArticle + QStringLiteral(" و ") + missingLaw + QStringLiteral(".</p>");
+}
+
+// The last line of text of `viewer` (its whole box, as wide as the page), in `to`'s coordinates.
+QRect lastLineIn(HtmlViewer *viewer, QWidget *to) {
+    QTextBlock block = viewer->document()->lastBlock();
+    while (block.isValid() && block.text().trimmed().isEmpty())
+        block = block.previous();
+    if (!block.isValid() || !block.layout() || block.layout()->lineCount() == 0)
+        return {};
+    const QTextLine line = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    const QPointF origin =
+        viewer->document()->documentLayout()->blockBoundingRect(block).topLeft() -
+        QPointF(viewer->horizontalScrollBar()->value(), viewer->verticalScrollBar()->value());
+    const QRect inViewport = line.rect().translated(origin).toAlignedRect();
+    return QRect(viewer->viewport()->mapTo(to, inViewport.topLeft()), inViewport.size());
 }
 
 QTextCharFormat charFormatAt(HtmlViewer *viewer, int position) {
@@ -116,6 +138,7 @@ void TestAnswerCitations::cleanup() {
     _server = nullptr;
     _stores.reset();
     Clipboard::setInstance(nullptr);
+    CurrentTheme::instance().set(ThemeConfigs::getLightThemeData()); // a failed row's theme
 }
 
 void TestAnswerCitations::serveLibrary() {
@@ -138,12 +161,13 @@ void TestAnswerCitations::serveLibrary() {
     });
 }
 
-QuestionDetailScreen *TestAnswerCitations::open(const QString &answer, int entryTypeId) {
+QuestionDetailScreen *TestAnswerCitations::open(const QString &answer, int entryTypeId,
+                                                const QString &questionText) {
     QuestionModel question;
     question.id = 5;
     question.caseId = 9;
     question.entryTypeId = entryTypeId;
-    question.question = QStringLiteral("سؤال");
+    question.question = questionText;
     question.answer = answer;
     question.createdAt = QDateTime(QDate(2024, 3, 20), QTime(10, 0));
     auto *screen = new QuestionDetailScreen(question);
@@ -288,6 +312,85 @@ void TestAnswerCitations::chipScrollsToACitationInAClosedSection() {
     QCOMPARE(body->textCursor().selectedText(), QStringLiteral("ماده ۷ قانون مدنی"));
 }
 
+void TestAnswerCitations::lawNamedInAnEarlierSection() {
+    // The law is named in the closed summary only; the open reasoning section and the closed
+    // last one cite "همان قانون". Each is counted and marked in its own section, the last one
+    // too when it opens after the check (from its chip).
+    serveLibrary();
+    const QString same = QStringLiteral("ماده ۲ همان قانون");
+    const QString sameMissing = QStringLiteral("ماده ۹۹۰ همان قانون");
+    auto *screen =
+        open(QStringLiteral("<h3>خلاصه</h3><p>پایه، ماده ۷ قانون مدنی است.</p>"
+                            "<h3>تحلیل و استدلال</h3><p>نیز ") +
+             same +
+             QStringLiteral(" حکم را می‌گوید.</p><h3>نتیجه</h3><ul><li>اما ") +
+             sameMissing + QStringLiteral(" در کتابخانه نیست.</li></ul>"));
+    auto *view =
+        screen->findChild<CollapsibleAnswerView *>(QStringLiteral("question-detail-answer"));
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    auto *chips = requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"));
+    QCOMPARE(chips->summary(), QStringLiteral("۲ ماده مستند، ۱ مورد یافت نشد"));
+    QCOMPARE(chips->chipCount(), 3);
+    QVERIFY(!view->isExpanded(2) && !view->sectionBody(2));
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    auto expectMark = [&](HtmlViewer *body, const QString &words, bool verified) {
+        QTRY_COMPARE(body->citationMarks().size(), 1);
+        const CitationMark mark = body->citationMarks().front();
+        QCOMPARE(mark.status, verified ? CitationStatus::verified : CitationStatus::noSuchArticle);
+        const QString text = body->document()->toRawText();
+        QCOMPARE(text.mid(mark.start, mark.length), words);
+        const QTextCharFormat format = charFormatAt(body, mark.start);
+        QVERIFY(format.isAnchor());
+        QCOMPARE(format.foreground().color(), verified ? colors.primary : colors.error);
+        QCOMPARE(format.fontUnderline(), !verified);
+    };
+    expectMark(view->sectionBody(1), same, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(view->sectionBody(1)->citationMarks().front().articleId, 3002);
+    // The last section opens from its chip, after the check: marked as it is built.
+    QCOMPARE(chips->keys().at(2), QStringLiteral("n3#990"));
+    QTest::mouseClick(requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-2")),
+                      Qt::LeftButton);
+    QVERIFY(view->isExpanded(2));
+    expectMark(view->sectionBody(2), sameMissing, false);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(view->sectionBody(2)->hasFocus());
+    QCOMPARE(view->sectionBody(2)->textCursor().selectedText(), sameMissing);
+    // The summary, opened by hand, keeps its own.
+    view->setExpanded(0, true);
+    expectMark(view->sectionBody(0), QStringLiteral("ماده ۷ قانون مدنی"), true);
+}
+
+void TestAnswerCitations::missingNoteIsMarkedNotFound() {
+    // Article ۲ has one note: its note ۱ is verified, its note ۳ is marked as not found, with
+    // a tooltip that names it, and counted so in the chips.
+    serveLibrary();
+    const QString missingNote = QStringLiteral("تبصره ۳ ماده ۲ قانون مدنی");
+    auto *screen = open(QStringLiteral("<p>بنا بر تبصره ۱ ماده ۲ قانون مدنی و ") + missingNote +
+                        QStringLiteral(".</p>"));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    auto *chips = requireChild<CitationChipsRow>(screen, QStringLiteral("citation-chips"));
+    QCOMPARE(chips->summary(), QStringLiteral("۱ ماده مستند، ۱ مورد یافت نشد"));
+    auto *chip = requireChild<QAbstractButton>(chips, QStringLiteral("citation-chip-1"));
+    QCOMPARE(chip->text(), missingNote);
+    const QString tip = QStringLiteral("این تبصره (تبصره ۳ ماده ۲) در کتابخانه قوانین پیدا نشد");
+    QCOMPARE(chip->toolTip(), tip);
+    HtmlViewer *body = nullptr;
+    QTRY_VERIFY((body = firstMarkedViewer(screen)) != nullptr);
+    QCOMPARE(body->citationMarks().size(), 2);
+    const CitationMark mark = body->citationMarks().at(1);
+    QCOMPARE(mark.status, CitationStatus::noSuchNote);
+    QCOMPARE(body->document()->toRawText().mid(mark.start, mark.length), missingNote);
+    const QTextCharFormat format = charFormatAt(body, mark.start);
+    QCOMPARE(format.foreground().color(), CurrentTheme::get().colors.error);
+    QVERIFY(format.fontUnderline());
+    QCOMPARE(format.toolTip(), tip);
+    QCOMPARE(body->citationMarks().at(0).status, CitationStatus::verified);
+}
+
 void TestAnswerCitations::libraryFailureLeavesAnswerUnblocked_data() {
     QTest::addColumn<bool>("timeOut");
     QTest::newRow("error") << false;
@@ -340,6 +443,112 @@ void TestAnswerCitations::copyWithSources() {
              QStringLiteral("بنا بر ماده ۲ قانون مدنی و ماده ۹۰۰ قانون مدنی.\n\n"
                             "متن مواد مستند:\n\n"
                             "قانون مدنی\n\nماده 2\n\nمتن کامل ماده دو\n\n1\nتبصره ماده دو"));
+}
+
+void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("panel");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("brief");
+    QTest::newRow("1280, article beside") << 1280 << true << false << false;
+    QTest::newRow("1280, article beside, dark") << 1280 << true << true << false;
+    QTest::newRow("1280, brief, article beside") << 1280 << true << false << true;
+    QTest::newRow("1280, no article") << 1280 << false << false << false;
+    QTest::newRow("1200, article beside") << 1200 << true << false << false;
+    QTest::newRow("1600, article beside, dark") << 1600 << true << true << false;
+    QTest::newRow("1920, no article, dark") << 1920 << false << true << true;
+    QTest::newRow("800") << 800 << false << false << false;
+    QTest::newRow("480, dark") << 480 << false << true << false;
+}
+
+void TestAnswerCitations::copyButtonsLeaveTheLastLineReadable() {
+    // Scrolled to the end, the answer's last line is above the floating copy buttons, whatever
+    // the width and with the cited article open beside it or not.
+    QFETCH(int, width);
+    QFETCH(bool, panel);
+    QFETCH(bool, dark);
+    QFETCH(bool, brief);
+    serveLibrary();
+    // A long article with notes: its page in the panel is taller than the panel.
+    _server->on(QStringLiteral("/api/LawLibrary/articles/3002"), [](const RecordedRequest &) {
+        const QByteArray text =
+            QStringLiteral(
+                "خریدار باید پس از آگاهی از عیب، بی‌درنگ فسخ یا "
+                "مطالبه ارش را به فروشنده اعلام کند. ")
+                .repeated(6)
+                .toUtf8();
+        QByteArray notes;
+        for (int n = 1; n <= 4; ++n)
+            notes += QByteArray(n > 1 ? "," : "") + R"({"id":)" + QByteArray::number(n) +
+                     R"(,"number":")" + QByteArray::number(n) + R"(","content":")" + text + "\"}";
+        const QByteArray data = R"({"law":{"id":3,"title":"قانون مدنی"},"article":{"id":3002,)"
+                                R"("lawId":3,"number":"2","content":")" +
+                                text + R"("},"notes":[)" + notes +
+                                R"(],"previousId":3001,"nextId":3003})";
+        return ScriptedResponse::json(200, envelope(data));
+    });
+    const Theme before = CurrentTheme::get();
+    CurrentTheme::instance().set(dark ? ThemeConfigs::getDarkThemeData()
+                                      : ThemeConfigs::getLightThemeData());
+    _window->resize(width, 700);
+    QString answer = QStringLiteral("<p>بنا بر ") + verifiedText + QStringLiteral(".</p>");
+    for (int i = 0; i < 14; ++i)
+        answer +=
+            QStringLiteral(
+                "<p>بند %1: خواهان می‌تواند با ارائه مدارک، دعوای خود را در "
+                "دادگاه صالح طرح کند و دادگاه پس از رسیدگی رأی می‌دهد.</p>")
+                .arg(i + 1);
+    answer += QStringLiteral("<p>این سطر آخر پاسخ است و باید خوانا بماند تا پایان سطر</p>");
+    // A question of several lines: the page is taller than its parts are at any one width.
+    const QString asked =
+        QStringLiteral(
+            "خودرویی که خریده‌ام عیب پنهان شاسی دارد و فروشنده "
+            "می‌گوید از آن خبر نداشته است؛ ")
+            .repeated(10);
+    auto *screen = open(answer, brief ? QuestionDetailScreen::briefEntryTypeId : 1, asked);
+    QTRY_VERIFY_WITH_TIMEOUT(screen->citationsChecked(), 5000);
+    HtmlViewer *viewer = nullptr;
+    QTRY_VERIFY((viewer = firstMarkedViewer(screen)) != nullptr);
+    if (panel) {
+        Q_EMIT viewer->anchorClicked(CitationMarks::linkOf(viewer->citationMarks().front().key));
+        QVERIFY(screen->sidePanel() && screen->sidePanel()->isVisible());
+        QLabel *content = nullptr;
+        QTRY_VERIFY((content = screen->sidePanel()->findChild<QLabel *>(
+                         QStringLiteral("law-detail-content"))) != nullptr);
+        // The article's text, wrapped in the narrow panel, is shown whole, not squeezed.
+        QTRY_VERIFY(content->width() > 0 &&
+                    content->height() >= content->heightForWidth(content->width()));
+    }
+    auto *copy = requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy"));
+    auto *copySources =
+        requireChild<PrimaryButton>(screen, QStringLiteral("question-detail-copy-sources"));
+    QVERIFY(copy->isVisible() && copySources->isVisible());
+    auto *scroll = requireChild<QScrollArea>(screen, QStringLiteral("question-detail-scroll"));
+    QTRY_VERIFY(!viewer->isLayingOut());
+    QTest::qWait(50); // layouts settle at the new width
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0); // the answer is longer than the window
+    QCoreApplication::processEvents();
+    const QRect line = lastLineIn(viewer, screen);
+    QVERIFY(!line.isEmpty());
+    // Inside its viewer, which is as tall as its text.
+    QVERIFY(QRect(viewer->viewport()->mapTo(screen, QPoint(0, 0)), viewer->viewport()->size())
+                .contains(line));
+    const QRect shown(scroll->viewport()->mapTo(screen, QPoint(0, 0)), scroll->viewport()->size());
+    QVERIFY2(shown.contains(line), qPrintable(QStringLiteral("line %1,%2 %3x%4 outside the view")
+                                                  .arg(line.x())
+                                                  .arg(line.y())
+                                                  .arg(line.width())
+                                                  .arg(line.height())));
+    for (QWidget *button : {static_cast<QWidget *>(copy), static_cast<QWidget *>(copySources)})
+        QVERIFY2(!button->geometry().intersects(line),
+                 qPrintable(button->objectName() + QStringLiteral(" covers the last line")));
+    // Nor over the article beside the answer.
+    if (panel) {
+        const QRect side = screen->sidePanel()->geometry();
+        QVERIFY(!side.intersects(copy->geometry()) && !side.intersects(copySources->geometry()));
+    }
+    CurrentTheme::instance().set(before);
 }
 
 void TestAnswerCitations::briefIsMarkedToo() {

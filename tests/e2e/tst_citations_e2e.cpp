@@ -16,6 +16,7 @@
 #include "support/find_child.h"
 #include "support/program_look.h"
 #include "support/temp_stores.h"
+#include "utils/citation_resolver.h"
 #include "widgets/citation_chips_row.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void composedAnswerIsVerifiedAndOpensBeside();
     void sampleAnswerShowsBothMarks();
+    void notesCheckedAgainstTheLibrary();
 
 private:
     void shot(const QString &name);
@@ -205,6 +207,25 @@ void TestCitationsE2E::sampleAnswerShowsBothMarks() {
     shot(QStringLiteral("sample-both-marks"));
     while (_window->depth() > 1)
         _window->pop();
+}
+
+void TestCitationsE2E::notesCheckedAgainstTheLibrary() {
+    // Article ۵ of the sample contracts law has one note, read from the article's own page.
+    const QList<Citation> citations = recognizeCitations(
+        QStringLiteral("تبصره ۱ ماده ۵ قانون نمونه قراردادها و تعهدات (متن آزمایشی) و تبصره ۲ "
+                       "ماده ۵ همان قانون؛ تبصره ۱ ماده ۴ همان قانون"));
+    std::shared_ptr<CitationResolver> resolver = awaitTask(CitationResolver::load(citations, {}));
+    QStringList statuses;
+    for (const ResolvedCitation &citation : resolver->resolve(citations)) {
+        for (const ResolvedArticle &article : citation.articles)
+            statuses.append(article.note.value_or(QString()) + u'/' + article.number + u':' +
+                            QString::number(int(article.status)));
+    }
+    const QString verified = QString::number(int(CitationStatus::verified));
+    const QString noNote = QString::number(int(CitationStatus::noSuchNote));
+    QCOMPARE(statuses,
+             (QStringList{QStringLiteral("1/5:") + verified, QStringLiteral("2/5:") + noNote,
+                          QStringLiteral("1/4:") + noNote}));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestCitationsE2E)

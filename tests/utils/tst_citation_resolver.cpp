@@ -25,6 +25,8 @@ private Q_SLOTS:
     void markedStretches();
     void serverListHelpsOnlyWithTheLibrary();
     void catalogCachesPerSession();
+    void notesReadFromTheArticlePage_data();
+    void notesReadFromTheArticlePage();
     void libraryFailureLeavesCitationsNotChecked_data();
     void libraryFailureLeavesCitationsNotChecked();
 
@@ -58,6 +60,15 @@ QHash<qint64, QList<LibraryArticle>> allArticles() {
             {4, articlesOf(4, 20)}};
 }
 
+// The notes of some articles of the civil law as the library numbers them; article 3008 has
+// notes the library was not asked for.
+QHash<qint64, QStringList> someNotes() {
+    return {{3005, {QStringLiteral("تبصره 1"), QStringLiteral("تبصره ۲")}},
+            {3006, {}},
+            {3007, {QStringLiteral("تبصره")}},
+            {3009, {QStringLiteral("1"), QStringLiteral("2 مکرر")}}};
+}
+
 QByteArray envelope(const QByteArray &data) {
     return R"({"isSuccess":true,"data":)" + data + "}";
 }
@@ -79,6 +90,8 @@ QString statusName(Status s) {
         return QStringLiteral("verified");
     case Status::noSuchArticle:
         return QStringLiteral("no-article");
+    case Status::noSuchNote:
+        return QStringLiteral("no-note");
     case Status::lawNotFound:
         return QStringLiteral("no-law");
     case Status::notChecked:
@@ -143,6 +156,22 @@ void TestCitationResolver::statuses_data() {
         {QStringLiteral("2:verified"), QStringLiteral("3:verified"), QStringLiteral("4:verified")});
     row("a note of an article", QStringLiteral("تبصره ۱ ماده ۵ قانون مدنی"),
         {QStringLiteral("5:verified")});
+    row("note digits of either kind", QStringLiteral("تبصره 2 ماده ۵ قانون مدنی"),
+        {QStringLiteral("5:verified")});
+    row("no such note", QStringLiteral("تبصره ۳ ماده ۵ قانون مدنی"), {QStringLiteral("5:no-note")});
+    row("a note of an article with none", QStringLiteral("تبصره ۱ ماده ۶ قانون مدنی"),
+        {QStringLiteral("6:no-note")});
+    row("the one note, not numbered", QStringLiteral("تبصره ۱ ماده ۷ قانون مدنی"),
+        {QStringLiteral("7:verified")});
+    row("a second note of one not numbered", QStringLiteral("تبصره ۲ ماده ۷ قانون مدنی"),
+        {QStringLiteral("7:no-note")});
+    row("notes not read: the article decides", QStringLiteral("تبصره ۹ ماده ۸ قانون مدنی"),
+        {QStringLiteral("8:verified")});
+    row("a note of a missing article", QStringLiteral("تبصره ۱ ماده ۹۹ قانون مدنی"),
+        {QStringLiteral("99:no-article")});
+    row("the article itself, beside a missing note",
+        QStringLiteral("تبصره ۳ ماده ۹ قانون مدنی و ماده ۹ همان قانون"),
+        {QStringLiteral("9:no-note"), QStringLiteral("9:verified")});
     row("only the word law", QStringLiteral("ماده ۵ قانون، چنین است"),
         {QStringLiteral("5:no-law")});
 }
@@ -150,7 +179,7 @@ void TestCitationResolver::statuses_data() {
 void TestCitationResolver::statuses() {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
-    const CitationResolver resolver(laws(), allArticles());
+    const CitationResolver resolver(laws(), allArticles(), {}, someNotes());
     QCOMPARE(outcome(resolver.resolve(recognizeCitations(text))), expected);
 }
 
@@ -220,6 +249,53 @@ void TestCitationResolver::catalogCachesPerSession() {
     QVERIFY(!LawCatalog::instance().cachedLaws());
     awaitTask(CitationResolver::load(citations, {}));
     QCOMPARE(_server->requestCount(), 4);
+}
+
+void TestCitationResolver::notesReadFromTheArticlePage_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("read") << 200
+                          << QStringList{QStringLiteral("10:verified"),
+                                         QStringLiteral("10:no-note"),
+                                         QStringLiteral("10:verified")};
+    // The article's page failing leaves its notes checked at the article's level.
+    QTest::newRow("failed") << 500
+                            << QStringList{QStringLiteral("10:verified"),
+                                           QStringLiteral("10:verified"),
+                                           QStringLiteral("10:verified")};
+}
+
+void TestCitationResolver::notesReadFromTheArticlePage() {
+    QFETCH(int, status);
+    QFETCH(QStringList, expected);
+    _server->on(QStringLiteral("/api/LawLibrary/laws"),
+                [](const RecordedRequest &) { return ScriptedResponse::json(200, lawsJson()); });
+    _server->on(QStringLiteral("/api/LawLibrary/laws/3/articles"), [](const RecordedRequest &) {
+        return ScriptedResponse::json(200, articlesJson(3));
+    });
+    _server->on(QStringLiteral("/api/LawLibrary/articles/3010"), [status](const RecordedRequest &) {
+        if (status != 200)
+            return ScriptedResponse::json(status, R"({"isSuccess":false})");
+        return ScriptedResponse::json(200, envelope(R"({"law":{"id":3,"title":"قانون مدنی"},
+            "article":{"id":3010,"number":"10","content":"متن"},
+            "notes":[{"id":1,"number":"تبصره 1","content":"یک"}]})"));
+    });
+    const QList<Citation> citations = recognizeCitations(
+        QStringLiteral("تبصره ۱ ماده ۱۰ قانون مدنی، تبصره ۲ ماده ۱۰ همان قانون و ماده ۱۰ همان "
+                       "قانون"));
+    std::shared_ptr<CitationResolver> resolver = awaitTask(CitationResolver::load(citations, {}));
+    QCOMPARE(outcome(resolver->resolve(citations)), expected);
+    // The laws, the one list and the one article's page; a second answer asks again only for
+    // what failed.
+    QCOMPARE(_server->requestCount(), 3);
+    QCOMPARE(_server->requests()[2].path, QStringLiteral("/api/LawLibrary/articles/3010"));
+    awaitTask(CitationResolver::load(citations, {}));
+    QCOMPARE(_server->requestCount(), status == 200 ? 3 : 4);
+    // A citation of the article alone reads no notes.
+    const QList<Citation> plain = recognizeCitations(QStringLiteral("ماده ۱۰ قانون مدنی"));
+    LawCatalog::instance().clear();
+    awaitTask(CitationResolver::load(plain, {}));
+    QCOMPARE(_server->requests().back().path, QStringLiteral("/api/LawLibrary/laws/3/articles"));
 }
 
 void TestCitationResolver::libraryFailureLeavesCitationsNotChecked_data() {

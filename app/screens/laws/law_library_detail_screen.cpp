@@ -320,7 +320,11 @@ QWidget *LawLibraryDetailScreen::_buildArticlePage(const LibraryArticleDetail &d
     column->addStretch(1);
     // A page that takes the whole height starts at the top rather than centred.
     inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    return new ResponsivePageWidth(inner, pageMaxWidth);
+    auto *page = new ResponsivePageWidth(inner, pageMaxWidth);
+    // Narrow (beside a cited answer), the wrapped text takes more lines than its minimum size
+    // says: the page follows it rather than squeezing it.
+    page->setFollowsContentHeight(true);
+    return page;
 }
 
 QWidget *LawLibraryDetailScreen::_buildLawHeader(const LibraryArticleDetail &detail,

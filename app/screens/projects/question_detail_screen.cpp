@@ -102,11 +102,15 @@ QuestionDetailScreen::QuestionDetailScreen(QuestionModel question, QString caseT
     inner->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 8, 16, bottomSpace);
+    _column = column;
     column->setSpacing(16);
     column->addWidget(_buildQuestionCard());
     column->addWidget(_buildAnswerCard());
     column->addStretch(1);
-    scroll->setWidget(new ResponsivePageWidth(inner, pageMaxWidth));
+    // As tall as the content at its width: the answer's end stays above the copy buttons.
+    auto *page = new ResponsivePageWidth(inner, pageMaxWidth);
+    page->setFollowsContentHeight(true);
+    scroll->setWidget(page);
     // The answer, and beside it (on wide windows) the article a citation opened.
     _besideLayout = new QHBoxLayout;
     _besideLayout->setContentsMargins(0, 0, 0, 0);
@@ -312,9 +316,16 @@ QCoro::Task<> QuestionDetailScreen::_checkCitations() {
     delete _chips;
     _chips = nullptr;
     _copySourcesButton->hide();
-    // Read on a pool thread: the answer's first screen is shown before any of this.
-    auto read = [answer = _answer.value_or(QString())] {
-        return recognizeCitations(HtmlTextUtils::plainTextFromHtml(answer));
+    // Read on a pool thread: the answer's first screen is shown before any of this. A
+    // sectioned answer is read as its sections show it, so that what the chips count is what
+    // each section marks.
+    QList<AnswerSection> sections;
+    if (auto *view = qobject_cast<CollapsibleAnswerView *>(_answerBody))
+        sections = view->sections();
+    auto read = [answer = _answer.value_or(QString()), sections = std::move(sections)] {
+        return recognizeCitations(sections.isEmpty()
+                                      ? HtmlTextUtils::plainTextFromHtml(answer)
+                                      : CollapsibleAnswerView::citationText(sections));
     };
     QList<Citation> citations = co_await OffThread::run(std::move(read));
     if (!self || generation != _citationGeneration)
@@ -398,9 +409,15 @@ void QuestionDetailScreen::_revealCitation(const QString &key) {
 }
 
 void QuestionDetailScreen::_openCitation(const QString &key, qint64 articleId) {
-    Q_UNUSED(key);
     if (articleId <= 0) {
-        CustomSnackBar::showError(this, CitationMarks::notFoundTip);
+        QString tip = CitationMarks::notFoundTip;
+        for (const ResolvedCitation &c : _resolved) {
+            for (const ResolvedArticle &a : c.articles) {
+                if (CitationMarks::keyOf(c, a) == key)
+                    tip = CitationMarks::tipOf(a);
+            }
+        }
+        CustomSnackBar::showError(this, tip);
         return;
     }
     if (window()->width() < CitationArticlePanel::sideBySideWidth) {
@@ -510,20 +527,40 @@ void QuestionDetailScreen::resizeEvent(QResizeEvent *event) {
 }
 
 void QuestionDetailScreen::_placeCopyButton() {
-    // Floats over the page at the bottom left, above the scrolled content's free space.
-    const QSize size = _copyButton->sizeHint();
-    // Over the answer, not over the article open beside it (at the left, in right to left).
+    // Floats over the page at the bottom left, over the answer and not over the article open
+    // beside it (at the left, in right to left). Side by side where the answer's column has
+    // room for both, else one above the other; the page keeps that much room under the answer,
+    // so that scrolled to its end the last line is above them.
+    const QSize first = _copyButton->sizeHint();
     const int left =
         copyButtonMargin + (_sidePanel && _sidePanel->isVisible() ? _sidePanel->width() : 0);
-    _copyButton->setGeometry(left, height() - copyButtonMargin - size.height(), size.width(),
-                             size.height());
+    const int bottom = height() - copyButtonMargin;
+    _copyButton->setGeometry(left, bottom - first.height(), first.width(), first.height());
     _copyButton->raise();
+    int room = first.height();
     if (_copySourcesButton->isVisible()) {
         const QSize second = _copySourcesButton->sizeHint();
-        _copySourcesButton->setGeometry(left + size.width() + 8,
-                                        height() - copyButtonMargin - second.height(),
-                                        second.width(), second.height());
+        const int column = width() - left + copyButtonMargin; // the answer's side
+        const bool sideBySide =
+            first.width() + copyButtonGap + second.width() + 2 * copyButtonMargin <= column;
+        if (sideBySide) {
+            _copySourcesButton->setGeometry(left + first.width() + copyButtonGap,
+                                            bottom - second.height(), second.width(),
+                                            second.height());
+            room = std::max(first.height(), second.height());
+        } else {
+            _copySourcesButton->setGeometry(
+                left, bottom - first.height() - copyButtonGap - second.height(), second.width(),
+                second.height());
+            room = first.height() + copyButtonGap + second.height();
+        }
         _copySourcesButton->raise();
+    }
+    const int space = std::max<int>(bottomSpace, room + 2 * copyButtonMargin + copyButtonGap);
+    if (_column && _column->contentsMargins().bottom() != space) {
+        QMargins margins = _column->contentsMargins();
+        margins.setBottom(space);
+        _column->setContentsMargins(margins);
     }
 }
 

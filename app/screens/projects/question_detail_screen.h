@@ -52,8 +52,11 @@ public:
 
     static constexpr int briefEntryTypeId = 8;
     static constexpr int pageMaxWidth = 900;
+    // Room under the answer for the floating copy buttons at the end of the page (at least
+    // this; more when the buttons are taller or stacked, see _placeCopyButton).
     static constexpr int bottomSpace = 88;
     static constexpr int copyButtonMargin = 16;
+    static constexpr int copyButtonGap = 8;
     static inline const QString noAnswerText = QStringLiteral("پاسخی ثبت نشده است");
     static inline const QString loadFailedText = QStringLiteral("دریافت پاسخ ناموفق بود");
     static inline const QString copiedText = QStringLiteral("پاسخ کپی شد");
@@ -112,6 +115,7 @@ private:
     DocumentExportBar *_exportBar = nullptr;
     PrimaryButton *_copySourcesButton = nullptr;
     QVBoxLayout *_chipsLayout = nullptr;
+    QVBoxLayout *_column = nullptr; // the scrolled page's column
     CitationChipsRow *_chips = nullptr;
     QHBoxLayout *_besideLayout = nullptr;
     QWidget *_scroll = nullptr;

@@ -33,6 +33,24 @@ QRect ResponsivePageWidth::contentGeometry(const QSize &size) const {
     return QRect(x, (h - height) / 2, width, height);
 }
 
+void ResponsivePageWidth::setFollowsContentHeight(bool follows) {
+    _followsContentHeight = follows;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(follows);
+    setSizePolicy(policy);
+}
+
+bool ResponsivePageWidth::hasHeightForWidth() const {
+    return _followsContentHeight && _content && _content->hasHeightForWidth();
+}
+
+int ResponsivePageWidth::heightForWidth(int width) const {
+    if (!hasHeightForWidth())
+        return QWidget::heightForWidth(width);
+    const int w = width < wideFrom ? width : std::min(width, _maxWidth);
+    return _content->heightForWidth(w);
+}
+
 QSize ResponsivePageWidth::sizeHint() const {
     return _content ? _content->sizeHint() : QSize();
 }

@@ -23,6 +23,15 @@ public:
     // Where the content goes in an area of `size`.
     QRect contentGeometry(const QSize &size) const;
 
+    // In a scroll area that resizes it: the page is as tall as its content is at the width it
+    // is given, when the content's height follows its width (wrapped text). Off, the scroll
+    // area sizes the page by the content's minimum size alone, which for wrapped text is its
+    // height at the width it likes best: at a narrower width the page is cut short or the
+    // content squeezed.
+    void setFollowsContentHeight(bool follows);
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -36,6 +45,7 @@ private:
     QPointer<QWidget> _content;
     int _maxWidth;
     bool _fillHeight;
+    bool _followsContentHeight = false;
 };
 
 } // namespace kelvora
