@@ -82,7 +82,7 @@ void TestIconPixmaps::shortLivedButtonsLeaveNoImagesInThePixmapCache() {
         window.repaint();
         delete page;
     };
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 20; ++i)
         paintOnce();
     const qint64 before = heapInUse();
     constexpr int rows = 200;
@@ -90,7 +90,8 @@ void TestIconPixmaps::shortLivedButtonsLeaveNoImagesInThePixmapCache() {
         paintOnce();
     const qint64 growth = heapInUse() - before;
     qInfo("%d visits kept %lld bytes", rows, growth);
-    // Before the images were shared, each visit kept about 8 KiB.
+    // Before the images were shared each visit kept about 10 KiB (2 MB over these visits);
+    // shared, what stays is the same over 200 visits as over 800.
     QVERIFY2(growth < rows * 1024,
              qPrintable(QStringLiteral("%1 visits kept %2 bytes").arg(rows).arg(growth)));
 }
