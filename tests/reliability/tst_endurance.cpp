@@ -1,10 +1,12 @@
-// Opening and closing a case's screens many times against the reference server must not make
-// the process grow: every page, its requests and its painted lists go away when it closes.
+// Opening and closing a case's screens (its timeline, an answer, its files and a document's
+// preview) many times against the reference server must not make the process grow: every page,
+// its requests, its painted lists and its icons' images go away when it closes.
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
 #include "models/project_model.h"
 #include "models/question_model.h"
 #include "screens/projects/case_files_screen.h"
+#include "screens/projects/document_preview_screen.h"
 #include "screens/projects/project_detail_timeline_screen.h"
 #include "screens/projects/question_detail_screen.h"
 #include "services/api/auth_api.h"
@@ -14,12 +16,15 @@
 #include "support/await_task.h"
 #include "support/devserver_process.h"
 #include "support/program_look.h"
+#include "support/sample_documents.h"
 #include "support/temp_stores.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/page.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -44,6 +49,15 @@ qint64 residentBytes() {
     if (fields.size() < 2)
         return -1;
     return fields[1].toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Bytes of heap in use: what the program still holds, whatever the allocator keeps of what was
+// freed. Work still running on the pool or waiting in the event queue is let finish first.
+qint64 heapInUse() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return qint64(mallinfo2().uordblks);
 }
 
 QtMessageHandler testLog = nullptr;
@@ -71,6 +85,8 @@ private:
     std::unique_ptr<TempStores> _stores;
     std::unique_ptr<QWidget> _window;
     Navigator *_navigator = nullptr;
+    QTemporaryDir _documents;
+    QString _pdfPath;
     ProjectModel _project;
     QuestionModel _question;
 };
@@ -82,6 +98,9 @@ void TestEndurance::initTestCase() {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     CurrentTheme::instance().set(ThemeConfigs::getLightThemeData());
     _stores = std::make_unique<TempStores>();
+    QVERIFY(_documents.isValid());
+    _pdfPath = _documents.filePath(QStringLiteral("brief.pdf"));
+    QVERIFY(SampleDocuments::writePdf(_pdfPath, 3));
     _server = std::make_unique<DevServerProcess>();
     QVERIFY2(_server->start(), qPrintable(_server->error()));
     RemoteAppConfig::instance().baseUrl = _server->origin().toString() + QStringLiteral("/api");
@@ -145,6 +164,13 @@ void TestEndurance::_cycle() {
     auto *files = new CaseFilesScreen(_project.id, _project.title);
     _navigator->push(files);
     QTRY_VERIFY_WITH_TIMEOUT(files->state() == CaseFilesScreen::State::loaded, 10000);
+    // A document of the case shown inside the program, and its next page.
+    auto *preview = new DocumentPreviewScreen(_pdfPath, QStringLiteral("لایحه"));
+    _navigator->push(preview);
+    QCOMPARE(preview->pageCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->shownPageSize().isEmpty(), 10000);
+    preview->nextPage();
+    QTRY_COMPARE_WITH_TIMEOUT(preview->currentPage(), 1, 10000);
     QPointer<QWidget> gone(detail);
     while (_navigator->depth() > 1)
         QVERIFY(_navigator->pop());
@@ -155,11 +181,12 @@ void TestEndurance::_cycle() {
 void TestEndurance::openingAndClosingCaseScreensKeepsMemoryFlat() {
     constexpr int warmUp = 20;
     constexpr int cycles = 500;
-    // Known fault: since the answer view gained its export row, each cycle keeps about 11 KiB
-    // until the program ends (250, 500 and 1,000 cycles grew by 3.6, 6.4 and 11.4 MiB; nothing
-    // is lost at exit). The bound was 5 MiB before it; it stays below what a screen kept alive
-    // per cycle would add, until the cause is found.
-    constexpr qint64 allowedGrowth = 10 * 1024 * 1024;
+    // Measured over 250, 500 and 1,000 cycles on a loaded machine: the resident size moves by
+    // less than 1.2 MiB either way and the heap in use by about 100 KiB (once 1 MiB), whatever
+    // the count (caches fill in the warm-up). A screen kept per cycle, or a glyph image per
+    // button as before they were shared (6 MiB over 500 cycles), exceeds both.
+    constexpr qint64 allowedGrowth = 3 * 1024 * 1024;
+    constexpr qint64 allowedHeapGrowth = 2 * 1024 * 1024;
     for (int i = 0; i < warmUp; ++i) {
         _cycle();
         if (QTest::currentTestFailed())
@@ -167,6 +194,7 @@ void TestEndurance::openingAndClosingCaseScreensKeepsMemoryFlat() {
     }
     const qint64 before = residentBytes();
     QVERIFY(before > 0);
+    const qint64 heapBefore = heapInUse();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < cycles; ++i) {
@@ -177,18 +205,21 @@ void TestEndurance::openingAndClosingCaseScreensKeepsMemoryFlat() {
         }
     }
     const qint64 growth = residentBytes() - before;
+    const qint64 heapGrowth = heapInUse() - heapBefore;
     qInfo().noquote() << QStringLiteral("endurance: %1 cycles in %2 ms, resident memory grew by "
-                                        "%3 KiB (from %4 KiB)")
+                                        "%3 KiB (from %4 KiB), heap in use by %5 KiB")
                              .arg(cycles)
                              .arg(timer.elapsed())
                              .arg(growth / 1024)
-                             .arg(before / 1024);
+                             .arg(before / 1024)
+                             .arg(heapGrowth / 1024);
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer holds freed blocks in quarantine, so the resident size grows with
     // every cycle whatever the program does; there its leak checker watches this run instead.
     qInfo("endurance: the memory bound is not applied under the address sanitizer");
 #else
     QVERIFY2(growth <= allowedGrowth, qPrintable(QString::number(growth)));
+    QVERIFY2(heapGrowth <= allowedHeapGrowth, qPrintable(QString::number(heapGrowth)));
 #endif
 }
 

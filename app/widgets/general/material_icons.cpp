@@ -3,6 +3,7 @@
 #include "widgets/general/app_fonts.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRectF>
 
 namespace kelvora {
@@ -44,11 +45,29 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, IconVaria
 
 QPixmap pixmap(const QString &name, IconVariant variant, const QColor &color, int size) {
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap image(QSize(size, size) * ratio);
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    // One image for every widget showing the same glyph. The style keeps the copies it makes of
+    // a button's icon (scaled, greyed when disabled) in the pixmap cache under the image's own
+    // identity, so an image drawn afresh for each button would leave new copies there with every
+    // page opened, until the cache's limit.
+    const QString key = QStringLiteral("kelvora-glyph:%1:%2:%3:%4:%5:%6")
+                            .arg(name)
+                            .arg(int(variant))
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(size)
+                            .arg(ratio)
+                            .arg(int(direction));
+    QPixmap image;
+    if (QPixmapCache::find(key, &image))
+        return image;
+    image = QPixmap(QSize(size, size) * ratio);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paint(painter, QRectF(0, 0, size, size), name, variant, color);
+    {
+        QPainter painter(&image);
+        paint(painter, QRectF(0, 0, size, size), name, variant, color, direction);
+    }
+    QPixmapCache::insert(key, image);
     return image;
 }
 
