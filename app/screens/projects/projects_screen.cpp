@@ -75,6 +75,8 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
       _appBar(new CustomAppBar(QStringLiteral("پرونده‌ها"))), _body(new QStackedWidget),
       _states(new QStackedWidget), _grid(new ProjectCardGrid), _model(new ProjectListModel(this)),
       _createButton(new PrimaryButton(ProjectPages::createCaseTitle(), MaterialIcons::add)) {
+    // The list's request goes out first; its answer travels while the screen builds itself.
+    _store->startLoading();
     setObjectName(QStringLiteral("projects-screen"));
     _appBar->setShowAccount(true);
     _appBar->setShowNotifications(true);
