@@ -2,22 +2,36 @@
 
 #include "configs/theme_configs.h"
 #include "utils/diagnostics.h"
+#include "utils/woff_font.h"
 #include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QTimer>
 
 #include <array>
 #include <iterator>
+#include <optional>
 
 namespace kelvora {
 
 namespace {
 
 bool registerFont(const QString &resource) {
+    // The icon fonts come wrapped (WOFF): unwrapped here once, rather than by the font
+    // library on every opening (registering the font, then each face drawn from it), which
+    // made the icons' first use the longest part of building the first screen.
+    if (resource.endsWith(QStringLiteral(".woff"))) {
+        QFile file(resource);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (const std::optional<QByteArray> plain = WoffFont::unwrap(file.readAll());
+                plain && QFontDatabase::addApplicationFontFromData(*plain) >= 0)
+                return true;
+        }
+    }
     if (QFontDatabase::addApplicationFont(resource) >= 0)
         return true;
     qCWarning(lcApp) << "Font registration failed:" << resource;
