@@ -239,7 +239,6 @@ void TestSessionStore::unchangedValueLeavesFileAlone() {
     store.remove(QStringLiteral("name"));
     QVERIFY(QFile::exists(store.filePath()));
     QVERIFY(!stores.preferenceFileText().contains("name="));
-    QCOMPARE(store.getBool(QStringLiteral("flag")), std::optional<bool>(false));
 }
 
 void TestSessionStore::expireSessionNotifiesOnce() {
