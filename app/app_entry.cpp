@@ -47,6 +47,14 @@ namespace AppEntry {
 void prepareProcess() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+    // Every local date and time (each case's dates as a list is read) asks the C library for
+    // the zone's offset; with TZ unset it looks at /etc/localtime again on every call, which
+    // made up a large part of reading a list of 2,000 cases. Naming the same system zone explicitly
+    // lets it read the file once. Qt reads ":/etc/localtime" as the system zone too.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
 }
 
 void configureApplication() {

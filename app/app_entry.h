@@ -11,7 +11,8 @@ namespace kelvora {
 // The library's entry, called by the desktop host.
 namespace AppEntry {
 
-// Process-wide settings that must precede the application object (high-DPI rounding).
+// Process-wide settings that must precede the application object (high-DPI rounding, the
+// local time zone read once).
 KELVORA_APP_EXPORT void prepareProcess();
 
 // The pixel size of the application font (Vazir).

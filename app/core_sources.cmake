@@ -248,6 +248,10 @@ set(KELVORA_CORE_SOURCES
     utils/json_read.cpp
     utils/json_read.h
     utils/off_thread.h
+    utils/parallel_parts.cpp
+    utils/parallel_parts.h
+    utils/woff_font.cpp
+    utils/woff_font.h
     utils/paged_document_layout.cpp
     utils/paged_document_layout.h
     utils/persian_digits.cpp

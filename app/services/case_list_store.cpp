@@ -99,7 +99,7 @@ const ProjectModel *CaseListStore::find(qint64 id) const {
     return nullptr;
 }
 
-QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
+std::shared_ptr<CaseListStore::Pending> CaseListStore::_currentRequest() {
     const int changeValue = ProjectRefreshNotifier::instance().value();
     std::shared_ptr<Pending> pending = _pending;
     if (!pending || pending->changeValue != changeValue) {
@@ -111,6 +111,17 @@ QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
         Q_EMIT refreshStarted();
         _load(pending);
     }
+    return pending;
+}
+
+void CaseListStore::startLoading() {
+    if (_loaded && !_pending)
+        return;
+    _currentRequest();
+}
+
+QCoro::Task<QList<ProjectModel>> CaseListStore::refresh() {
+    std::shared_ptr<Pending> pending = _currentRequest();
     // Awaited and returned in two statements: GCC 12 mishandles an exception thrown out of
     // the awaiter of a "co_return co_await".
     const Pending::Awaiter awaiter{pending};

@@ -49,6 +49,10 @@ public:
     QCoro::Task<QList<ProjectModel>> refresh();
     // The kept list when there is one, otherwise refresh().
     QCoro::Task<QList<ProjectModel>> ensureLoaded();
+    // Sends the request ensureLoaded() would wait for, without waiting: a screen asks for its
+    // list before it builds itself, so the answer travels meanwhile. Nothing when a list is
+    // kept or a request (sent since the last change) is on its way.
+    void startLoading();
     // Keeps a list loaded elsewhere.
     void setProjects(QList<ProjectModel> projects);
     // How many requests for the list this store has sent (for the tests and the figures).
@@ -61,6 +65,8 @@ Q_SIGNALS:
 
 private:
     struct Pending;
+    // The request on its way, or a new one when none is or a change came after it was sent.
+    std::shared_ptr<Pending> _currentRequest();
     QCoro::Task<> _load(std::shared_ptr<Pending> pending);
 
     CaseApiService _caseService;

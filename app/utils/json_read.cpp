@@ -1,11 +1,15 @@
 #include "utils/json_read.h"
 
 #include "utils/api_errors.h"
+#include "utils/parallel_parts.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kelvora {
@@ -365,6 +369,170 @@ qsizetype tooDeepAt(const QByteArray &bytes, int limit) {
     return -1;
 }
 
+// A large answer is mostly one long list (the cases of a case list, the entries of a case):
+// its items are parsed in pieces on several threads, and the rest of the document around it.
+constexpr qsizetype parseInPartsFrom = 256 * 1024;
+constexpr qsizetype bytesPerPiece = 128 * 1024;
+constexpr int itemsPerPieceAtLeast = 32;
+
+// Stands for the long list in the document parsed without it; the document must not hold the
+// word anywhere (or it is parsed whole).
+constexpr std::string_view listMark = "kelvora-parsed-in-pieces";
+
+// The list of a document that holds the most bytes: the offsets of its brackets and of the
+// commas between its items. Nothing when the document has no list of many items. The scan
+// assumes the document is JSON; for text that is not, the pieces do not parse and the
+// document is parsed whole, which tells the fault.
+struct LongList {
+    qsizetype open = -1, close = -1;
+    std::vector<qsizetype> commas;
+};
+
+std::optional<LongList> longestList(const QByteArray &bytes) {
+    struct Open {
+        qsizetype at;
+        bool list;
+    };
+    std::vector<Open> open;
+    LongList best;
+    bool inString = false;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            open.push_back({i, c == '['});
+        } else if (c == ']' || c == '}') {
+            if (open.empty())
+                return std::nullopt;
+            const Open opened = open.back();
+            open.pop_back();
+            if (opened.list && c == ']' && i - opened.at > best.close - best.open) {
+                best.open = opened.at;
+                best.close = i;
+            }
+        }
+    }
+    if (best.open < 0 || best.close - best.open < bytesPerPiece)
+        return std::nullopt;
+    // The commas of that list's own level.
+    int depth = 0;
+    inString = false;
+    for (qsizetype i = best.open + 1; i < best.close; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            best.commas.push_back(i);
+        }
+    }
+    if (qsizetype(best.commas.size()) + 1 < 2 * itemsPerPieceAtLeast)
+        return std::nullopt;
+    return best;
+}
+
+Json parseWhole(const char *begin, const char *end) {
+    try {
+        return Json::parse(begin, end);
+    } catch (const Json::exception &error) {
+        throw FormatError(QString::fromUtf8(error.what()));
+    }
+}
+
+// The document parsed as its long list in pieces and the rest around it, or none when that
+// does not give exactly what parsing it whole gives (then the caller parses it whole).
+std::optional<Json> parseInPieces(const QByteArray &bytes) {
+    if (bytes.size() < parseInPartsFrom ||
+        bytes.contains(QByteArrayView(listMark.data(), qsizetype(listMark.size()))))
+        return std::nullopt;
+    const std::optional<LongList> list = longestList(bytes);
+    if (!list)
+        return std::nullopt;
+    // Cut at the commas nearest to equal shares of the list's bytes.
+    const qsizetype span = list->close - list->open;
+    const int pieces = std::min<int>(ParallelParts::partsFor(span, bytesPerPiece),
+                                     int((list->commas.size() + 1) / itemsPerPieceAtLeast));
+    if (pieces < 2)
+        return std::nullopt;
+    std::vector<qsizetype> cuts{list->open};
+    for (int piece = 1; piece < pieces; ++piece) {
+        const qsizetype wanted = list->open + span * piece / pieces;
+        const auto at = std::lower_bound(list->commas.cbegin(), list->commas.cend(), wanted);
+        if (at != list->commas.cend() && *at > cuts.back())
+            cuts.push_back(*at);
+    }
+    cuts.push_back(list->close);
+    const int parts = int(cuts.size()) - 1;
+
+    // Part 0 is the document with the mark for the list; parts 1.. are the pieces of the list,
+    // each parsed as a list of its own.
+    std::vector<std::optional<Json>> parsed(size_t(parts) + 1);
+    ParallelParts::run(parts + 1, [&](int part) {
+        QByteArray text;
+        if (part == 0) {
+            text.reserve(bytes.size() - span + qsizetype(listMark.size()) + 2);
+            text.append(bytes.constData(), list->open);
+            text.append('"').append(listMark.data(), qsizetype(listMark.size())).append('"');
+            text.append(bytes.constData() + list->close + 1, bytes.size() - list->close - 1);
+        } else {
+            const qsizetype from = cuts[size_t(part) - 1] + 1, to = cuts[size_t(part)];
+            text.reserve(to - from + 2);
+            text.append('[').append(bytes.constData() + from, to - from).append(']');
+        }
+        try {
+            parsed[size_t(part)] = Json::parse(text.constBegin(), text.constEnd());
+        } catch (const Json::exception &) {
+            // Left empty: the document is parsed whole and that tells the fault.
+        }
+    });
+    for (const std::optional<Json> &part : parsed)
+        if (!part || (&part != &parsed.front() && !part->is_array()))
+            return std::nullopt;
+
+    Json items = Json::array();
+    size_t count = 0;
+    for (size_t part = 1; part < parsed.size(); ++part)
+        count += parsed[part]->size();
+    items.get_ref<Json::array_t &>().reserve(count);
+    for (size_t part = 1; part < parsed.size(); ++part)
+        for (Json &item : parsed[part]->get_ref<Json::array_t &>())
+            items.get_ref<Json::array_t &>().push_back(std::move(item));
+
+    // The mark is the one string equal to it in the document; it is replaced by the list.
+    Json document = std::move(*parsed.front());
+    std::vector<Json *> pending{&document};
+    while (!pending.empty()) {
+        Json *value = pending.back();
+        pending.pop_back();
+        if (value->is_string()) {
+            if (value->get_ref<const std::string &>() == listMark) {
+                *value = std::move(items);
+                return document;
+            }
+        } else if (value->is_array() || value->is_object()) {
+            for (Json &inner : *value)
+                pending.push_back(&inner);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Json parse(const QByteArray &bytes) {
@@ -375,11 +543,9 @@ Json parse(const QByteArray &bytes) {
         throw FormatError(QStringLiteral("JSON nested deeper than %1 levels at byte %2")
                               .arg(maxDepth)
                               .arg(at + 1));
-    try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::exception &error) {
-        throw FormatError(QString::fromUtf8(error.what()));
-    }
+    if (std::optional<Json> pieces = parseInPieces(bytes))
+        return std::move(*pieces);
+    return parseWhole(bytes.constBegin(), bytes.constEnd());
 }
 
 QString dump(const Json &value) {

@@ -1,10 +1,11 @@
 // The case list as a user opens it, for the comparison with a browser showing the same list:
 // a 1280 x 720 window with the case list screen, whose list answer (a file, as the server would
-// send it) comes from a loopback socket inside this process.
+// send it) comes from a loopback socket served by a thread of this process.
 //   bench_compare_caselist ANSWER_FILE [IDLE_MS]
 // Lines on stderr: "first-frame <ms>" once the cards have been painted (ms since main began),
 // then, IDLE_MS later (default 500), "memory peak-kb=<VmHWM> idle-kb=<VmRSS>" and the program
 // exits.
+#include "app_entry.h"
 #include "configs/theme.h"
 #include "configs/theme_configs.h"
 #include "features/remote/remote_app_config.h"
@@ -22,8 +23,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,6 +101,8 @@ int main(int argc, char **argv) {
         if (phases)
             std::fprintf(stderr, "phase %s %.2f\n", name, double(sinceStart.nsecsElapsed()) / 1e6);
     };
+    // The process settings the program makes before its application object.
+    AppEntry::prepareProcess();
     QApplication application(argc, argv);
     phase("application");
     // The list's header gets its account chip and bell, as in the program.
@@ -111,14 +116,37 @@ int main(int argc, char **argv) {
     const QByteArray listAnswer = answerFile.readAll();
     answerFile.close();
 
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost)) {
+    // The server answers from a thread of its own, as a server in another process would: on
+    // the interface thread it could only read the request and write the answer between the
+    // program's own turns, which put the client's work and the server's in one line.
+    QThread serverThread;
+    serverThread.setObjectName(QStringLiteral("loopback server"));
+    serverThread.start();
+    QObject serverHome;
+    serverHome.moveToThread(&serverThread);
+    QTcpServer *server = nullptr;
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        &serverHome,
+        [&] {
+            server = new QTcpServer;
+            if (server->listen(QHostAddress::LocalHost)) {
+                serve(*server, listAnswer);
+                port = server->serverPort();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stopServer = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+            &serverHome, [&] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    if (port == 0) {
         std::fprintf(stderr, "cannot listen on loopback\n");
         return 1;
     }
-    serve(server, listAnswer);
-    RemoteAppConfig::instance().baseUrl =
-        QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    RemoteAppConfig::instance().baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
     // A signed-in user; the token stays in memory (no credential store is needed here).
     MemorySecretStore secrets;

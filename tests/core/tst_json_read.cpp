@@ -18,6 +18,8 @@ private Q_SLOTS:
     void parseRejectsBadBytes();
     void parseLimitsDepth();
     void textOfDeepValue();
+    void largeDocumentReadsAsWhole_data();
+    void largeDocumentReadsAsWhole();
 };
 
 void TestJsonRead::textOfValues_data() {
@@ -172,6 +174,68 @@ void TestJsonRead::textOfDeepValue() {
     const QString text = JsonRead::textOf(deep);
     QCOMPARE(text.size(), qsizetype(2 * depth));
     QVERIFY(text.startsWith(QStringLiteral("[[[")) && text.endsWith(QStringLiteral("]]]")));
+}
+
+namespace {
+
+// A case of a long list; brackets, commas and escaped quotes inside its texts are text.
+QByteArray caseItem(int i) {
+    return QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"title":"پرونده [)" +
+           QByteArray::number(i) + R"(], {\"ب\"}","tags":[1,2,{"a":[]}],"amount":1.50,"n":null})";
+}
+
+QByteArray caseItems(int count, const QByteArray &extra = {}) {
+    QByteArrayList items;
+    for (int i = 0; i < count; ++i)
+        items.append(caseItem(i));
+    return "[" + items.join(",\n ") + extra + "]";
+}
+
+} // namespace
+
+void TestJsonRead::largeDocumentReadsAsWhole_data() {
+    // Documents over the size from which the longest list is parsed in pieces: the reader
+    // gives exactly what parsing the document whole gives, its errors included.
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray items = caseItems(6000);
+    QTest::newRow("envelope") << R"({"isSuccess":true,"data":{"items":)" + items +
+                                     R"(,"total":6000},"message":"ok"})";
+    QTest::newRow("list at the top") << items;
+    QTest::newRow("two long lists")
+        << R"({"a":)" + caseItems(3000) + R"(,"b":)" + caseItems(5000) + "}";
+    QTest::newRow("long list replaced by a later key")
+        << R"({"items":)" + items + R"(,"items":[1,2]})";
+    QTest::newRow("later key is the long list") << R"({"items":[1,2],"items":)" + items + "}";
+    QTest::newRow("the mark word as text")
+        << R"({"note":"kelvora-parsed-in-pieces","items":)" + items + "}";
+    QTest::newRow("list of lists") << "[" + QByteArrayList(300, caseItems(20)).join(",") + "]";
+    QTest::newRow("item not JSON") << R"({"items":)" + caseItems(6000, ",{\"id\":x}") + "}";
+    QTest::newRow("comma after the last item") << R"({"items":)" + caseItems(6000, ",") + "}";
+    QTest::newRow("empty item") << R"({"items":)" + caseItems(6000, ",,1") + "}";
+    QTest::newRow("list never closed") << R"({"items":)" + items.chopped(1);
+    QTest::newRow("envelope broken after the list") << R"({"items":)" + items + R"(,"a":})";
+    QTest::newRow("text after the document") << items + " x";
+}
+
+void TestJsonRead::largeDocumentReadsAsWhole() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY(bytes.size() > 256 * 1024);
+    std::optional<Json> whole;
+    QString wholeError;
+    try {
+        whole = Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::exception &error) {
+        wholeError = QString::fromUtf8(error.what());
+    }
+    try {
+        const Json read = JsonRead::parse(bytes);
+        QVERIFY2(whole, qPrintable(wholeError));
+        // Same values in the same order.
+        QCOMPARE(read.dump(), whole->dump());
+    } catch (const FormatError &error) {
+        QVERIFY(!whole);
+        QCOMPARE(error.toString(), FormatError(wholeError).toString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestJsonRead)

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void darkModeRule_data();
     void darkModeRule();
 
+    void unchangedValueLeavesFileAlone();
     void expireSessionNotifiesOnce();
 };
 
@@ -214,6 +215,30 @@ void TestSessionStore::darkModeRule() {
     if (darkFlag >= 0)
         PreferenceStore::instance().setBool(QStringLiteral("dark_mode"), darkFlag == 1);
     QCOMPARE(QCoro::waitFor(UserStorageService().getDarkMode()), expected);
+}
+
+void TestSessionStore::unchangedValueLeavesFileAlone() {
+    TempStores stores;
+    PreferenceStore &store = PreferenceStore::instance();
+    store.setString(QStringLiteral("name"), QStringLiteral("a"));
+    store.setBool(QStringLiteral("flag"), true);
+    QVERIFY(QFile::exists(store.filePath()));
+    // The file goes away behind the store's back: setting what it already holds writes
+    // nothing (the start-up saves the same session again), anything else writes the file.
+    QVERIFY(QFile::remove(store.filePath()));
+    store.setString(QStringLiteral("name"), QStringLiteral("a"));
+    store.setBool(QStringLiteral("flag"), true);
+    store.remove(QStringLiteral("absent"));
+    QVERIFY(!QFile::exists(store.filePath()));
+    store.setBool(QStringLiteral("flag"), false);
+    QVERIFY(QFile::exists(store.filePath()));
+    QVERIFY(QFile::remove(store.filePath()));
+    store.setString(QStringLiteral("name"), QStringLiteral("b"));
+    QVERIFY(stores.preferenceFileText().contains("name=b"));
+    QVERIFY(QFile::remove(store.filePath()));
+    store.remove(QStringLiteral("name"));
+    QVERIFY(QFile::exists(store.filePath()));
+    QVERIFY(!stores.preferenceFileText().contains("name="));
 }
 
 void TestSessionStore::expireSessionNotifiesOnce() {

@@ -2,6 +2,7 @@
 
 #include "configs/theme.h"
 #include "screens/projects/project_pages.h"
+#include "screens/projects/widgets/project_card_delegate.h"
 #include "screens/projects/widgets/project_card_grid.h"
 #include "screens/projects/widgets/project_list_model.h"
 #include "screens/projects/widgets/project_loading_placeholder.h"
@@ -16,6 +17,7 @@
 #include "widgets/general/card_surface.h"
 #include "widgets/general/custom_app_bar.h"
 #include "widgets/general/custom_snack_bar.h"
+#include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
 #include "widgets/general/popup_menu.h"
 #include "widgets/general/primary_button.h"
@@ -36,6 +38,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,6 +78,8 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
       _appBar(new CustomAppBar(QStringLiteral("پرونده‌ها"))), _body(new QStackedWidget),
       _states(new QStackedWidget), _grid(new ProjectCardGrid), _model(new ProjectListModel(this)),
       _createButton(new PrimaryButton(ProjectPages::createCaseTitle(), MaterialIcons::add)) {
+    // The list's request goes out first; its answer travels while the screen builds itself.
+    _store->startLoading();
     setObjectName(QStringLiteral("projects-screen"));
     _appBar->setShowAccount(true);
     _appBar->setShowNotifications(true);
@@ -165,10 +170,20 @@ ProjectsScreen::ProjectsScreen(QWidget *parent)
     });
     _rebuild();
     _loadData(true);
+    // While the first list travels, the cards' letters are rasterized (after the first frame
+    // of the loading state): its first paint would do it otherwise.
+    if (_loading)
+        FirstFrame::afterFirstPaint(this, [this] { _warmUpCards(0); });
 }
 
 ProjectsScreen::~ProjectsScreen() {
     disconnect(_refreshListener);
+}
+
+void ProjectsScreen::_warmUpCards(int step) {
+    if (!_loading || !ProjectCardDelegate::warmUp(step))
+        return;
+    QTimer::singleShot(0, this, [this, step] { _warmUpCards(step + 1); });
 }
 
 void ProjectsScreen::_buildSearchRow(QWidget *parent) {

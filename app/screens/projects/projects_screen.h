@@ -80,6 +80,8 @@ private:
     // Shows `loaded`; a long list is prepared on a pool thread first.
     QCoro::Task<> _showList(QList<ProjectModel> loaded);
     void _buildSearchRow(QWidget *parent);
+    // One step of the cards' warm-up in an idle turn while the first list is on its way.
+    void _warmUpCards(int step);
     void _rebuild();
     void _applyFilter();
     void _updateSearch();

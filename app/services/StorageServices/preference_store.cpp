@@ -12,6 +12,17 @@ namespace {
 QString storeKey(const QString &key) {
     return QStringLiteral("prefs/") + key;
 }
+
+// Whether `settings` already holds `text` under `key`, as the file on disk would give it back
+// (every value of the file reads as text), with nothing pending from a write that failed.
+// Writing it again would change nothing but cost the file's write and its flush to disk.
+bool holds(const QSettings &settings, const QString &key, const QString &text) {
+    if (settings.status() != QSettings::NoError)
+        return false;
+    const QVariant current = settings.value(key);
+    return current.isValid() && current.toString() == text &&
+           (current.typeId() == QMetaType::QString || current.typeId() == QMetaType::Bool);
+}
 } // namespace
 
 PreferenceStore &PreferenceStore::instance() {
@@ -63,16 +74,22 @@ bool PreferenceStore::contains(const QString &key) const {
 }
 
 void PreferenceStore::setString(const QString &key, const QString &value) {
+    if (holds(*_settings, storeKey(key), value))
+        return;
     _settings->setValue(storeKey(key), value);
     _settings->sync();
 }
 
 void PreferenceStore::setBool(const QString &key, bool value) {
+    if (holds(*_settings, storeKey(key), value ? QStringLiteral("true") : QStringLiteral("false")))
+        return;
     _settings->setValue(storeKey(key), value);
     _settings->sync();
 }
 
 void PreferenceStore::remove(const QString &key) {
+    if (_settings->status() == QSettings::NoError && !_settings->contains(storeKey(key)))
+        return;
     _settings->remove(storeKey(key));
     _settings->sync();
 }

@@ -14,8 +14,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -105,7 +107,13 @@ public:
             co_return readApiData(response, parser, defaultErrorMessage);
         auto read = [response = std::move(response), parser = std::move(parser),
                      defaultErrorMessage]() mutable {
-            return readApiData(response, parser, defaultErrorMessage);
+            Json data = _envelopeData(response, defaultErrorMessage);
+            auto result = parser(std::as_const(data));
+            // Freeing a large document takes a good share of the time its reading took:
+            // another pool thread frees it while the records go back.
+            QThreadPool::globalInstance()->start(
+                [document = std::make_shared<Json>(std::move(data))] {});
+            return result;
         };
         co_return co_await OffThread::run(std::move(read));
     }

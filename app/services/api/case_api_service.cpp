@@ -1,6 +1,10 @@
 #include "services/api/case_api_service.h"
 
+#include "utils/parallel_parts.h"
+
 #include <QSet>
+
+#include <vector>
 
 namespace kelvora {
 
@@ -17,6 +21,9 @@ const QString createPath = QStringLiteral("/case/create-v2");
 const QString createNotePath = QStringLiteral("/caseentry/create");
 
 constexpr int tehranOffsetSeconds = 12600; // 3 h 30 min
+
+// Records of a page read by one thread at least: fewer are not worth the hand-over.
+constexpr qsizetype projectsReadPerPart = 250;
 
 std::string utf8(const QString &text) {
     return text.toStdString();
@@ -55,10 +62,24 @@ QCoro::Task<QList<ProjectModel>> CaseApiService::getProjects() {
                 if (!items)
                     return read;
                 pageItems = qsizetype(items->size());
-                for (const Json &item : *items) {
-                    if (item.is_object())
-                        read.append(ProjectModel::_projectFromJson(item));
-                }
+                // A long page is read in parts on several threads, in order; a record that
+                // cannot be read raises the same error as when read one after the other.
+                const Json::array_t &all = items->get_ref<const Json::array_t &>();
+                const int parts = ParallelParts::partsFor(pageItems, projectsReadPerPart);
+                std::vector<QList<ProjectModel>> pieces(static_cast<size_t>(parts));
+                ParallelParts::run(parts, [&](int part) {
+                    const size_t from = all.size() * size_t(part) / size_t(parts);
+                    const size_t to = all.size() * size_t(part + 1) / size_t(parts);
+                    QList<ProjectModel> &piece = pieces[size_t(part)];
+                    piece.reserve(qsizetype(to - from));
+                    for (size_t i = from; i < to; ++i) {
+                        if (all[i].is_object())
+                            piece.append(ProjectModel::_projectFromJson(all[i]));
+                    }
+                });
+                read.reserve(pageItems);
+                for (QList<ProjectModel> &piece : pieces)
+                    read.append(std::move(piece));
                 return read;
             },
             projectsError);

@@ -2,22 +2,68 @@
 
 #include "configs/theme_configs.h"
 #include "utils/diagnostics.h"
+#include "utils/woff_font.h"
 #include "widgets/general/first_frame.h"
 #include "widgets/general/material_icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QRawFont>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
+#include <future>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace kelvora {
 
 namespace {
 
+const QString iconResources[] = {QStringLiteral(":/fonts/icons/MaterialIcons.woff"),
+                                 QStringLiteral(":/fonts/icons/MaterialIconsOutlined.woff"),
+                                 QStringLiteral(":/fonts/icons/MaterialIconsRound.woff")};
+
+std::optional<QByteArray> unwrapResource(const QString &resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return WoffFont::unwrap(file.readAll());
+}
+
+// The icon fonts unwrapped on pool threads, started with the typefaces' registration so they
+// are ready by the first icon.
+std::map<QString, std::shared_future<std::optional<QByteArray>>> &unwrapping() {
+    static std::map<QString, std::shared_future<std::optional<QByteArray>>> started;
+    return started;
+}
+
+void startUnwrappingIcons() {
+    if (!unwrapping().empty())
+        return;
+    for (const QString &resource : iconResources) {
+        auto promise = std::make_shared<std::promise<std::optional<QByteArray>>>();
+        unwrapping().emplace(resource, promise->get_future().share());
+        QThreadPool::globalInstance()->start(
+            [promise, resource] { promise->set_value(unwrapResource(resource)); });
+    }
+}
+
 bool registerFont(const QString &resource) {
+    // The icon fonts come wrapped (WOFF): unwrapped once, rather than by the font library on
+    // every opening (registering the font, then each face drawn from it), which made the
+    // icons' first use the longest part of building the first screen.
+    if (resource.endsWith(QStringLiteral(".woff"))) {
+        const auto started = unwrapping().find(resource);
+        const std::optional<QByteArray> plain =
+            started != unwrapping().end() ? started->second.get() : unwrapResource(resource);
+        if (plain && QFontDatabase::addApplicationFontFromData(*plain) >= 0)
+            return true;
+    }
     if (QFontDatabase::addApplicationFont(resource) >= 0)
         return true;
     qCWarning(lcApp) << "Font registration failed:" << resource;
@@ -72,6 +118,7 @@ void AppFonts::deferRegistrationUntilFirstFrame(int applicationPixelSize) {
 }
 
 void AppFonts::registerStartupFonts() {
+    startUnwrappingIcons();
     registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Regular.ttf"));
     registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Medium.ttf"));
     registerOnce(QStringLiteral(":/fonts/vazir/Vazir-Bold.ttf"));

@@ -246,6 +246,33 @@ ProjectCardDelegate::ProjectCardDelegate(QObject *parent) : QStyledItemDelegate(
 
 ProjectCardDelegate::~ProjectCardDelegate() = default;
 
+bool ProjectCardDelegate::warmUp(int step) {
+    QFont button = footerFont();
+    button.setWeight(QFont::DemiBold);
+    const QFont fonts[] = {titleFont(), detailFont(), footerFont(), button,
+                           AppFonts::vazir(ProjectStatusBadgePainter::fontPixelSize, QFont::Bold)};
+    if (step < 0 || step >= int(std::size(fonts)))
+        return false;
+    // Every letter alone, first, in the middle and last (joined by tatweels), then the digits.
+    static const QString sample = [] {
+        const QString letters = QStringLiteral("اآأبپتثجچحخدذرزژسشصضطظعغفقکگلمنوهیئؤةء");
+        const QChar join(0x0640);
+        QString text;
+        for (const QChar letter : letters)
+            text += letter + QStringLiteral(" ") + letter + join + join + letter + join + join +
+                    letter + QStringLiteral(" ");
+        return text + QStringLiteral("۰۱۲۳۴۵۶۷۸۹ 0123456789 ،:/-()«»؟.");
+    }();
+    // The window's surface is an image of this format: its glyphs are cached alike.
+    QImage image(QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setLayoutDirection(Qt::RightToLeft);
+    painter.setFont(fonts[step]);
+    painter.drawText(QPointF(0, 4), sample);
+    return true;
+}
+
 QFont ProjectCardDelegate::titleFont() {
     static const QFont font = AppFonts::vazir(15, QFont::Bold);
     return font;

@@ -36,6 +36,11 @@ public:
     // for `direction`).
     static QRectF detailsButtonRect(const QRectF &card, Qt::LayoutDirection direction);
 
+    // Rasterizes the letters and digits of the cards' typefaces (each letter in its joined
+    // forms) once, so the first paint of a list finds them in the glyph cache. One typeface
+    // per call, `step` from 0; false when there is none left. A screen waiting for its list
+    // runs the steps in idle turns.
+    static bool warmUp(int step);
     static QFont titleFont();
     static QFont detailFont();
     static QFont footerFont();
