@@ -7,6 +7,7 @@
 #include "widgets/general/themed.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
@@ -97,16 +98,35 @@ public:
         // The painted pill's text, readable from outside (tests, tools).
         setProperty("badge", _option.badge.value_or(QString()));
         // A badge may wrap under the title: the height follows.
+        _heights.clear();
         updateGeometry();
         update();
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return _layout(w, nullptr); }
+    // Asked many times per width while the layouts settle: each answer lays the texts out, so
+    // the last few are kept until what the row shows, its font or its direction changes.
+    int heightForWidth(int w) const override {
+        for (const auto &[width, height] : _heights)
+            if (width == w)
+                return height;
+        const int height = _layout(w, nullptr);
+        if (_heights.size() >= 4)
+            _heights.removeFirst();
+        _heights.append({w, height});
+        return height;
+    }
     QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
     QSize minimumSizeHint() const override { return QSize(160, heightForWidth(160)); }
 
 protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::LayoutDirectionChange)
+            _heights.clear();
+        QAbstractButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -221,6 +241,7 @@ private:
 
     CaseActionOption _option;
     CaseActionsMenu::Handler _handler;
+    mutable QList<std::pair<int, int>> _heights; // by width
     bool _cardStyle;
     bool _compact;
 };
