@@ -478,17 +478,34 @@ void TestDetailScreen::sampleCaseDialog() {
 }
 
 void TestDetailScreen::fileCountBadge() {
+    // The count comes after the case is on view.
     _server->on("/api/file/case/7", [](const RecordedRequest &) {
-        return ScriptedResponse{200, R"({"isSuccess":true,"data":[{"id":1,"caseId":7},)"
-                                     R"({"id":2,"caseId":7},{"id":3,"caseId":7}]})"};
+        ScriptedResponse response{200, R"({"isSuccess":true,"data":[{"id":1,"caseId":7},)"
+                                       R"({"id":2,"caseId":7},{"id":3,"caseId":7}]})"};
+        response.delayMs = 300;
+        return response;
     });
     auto *screen = open(1300);
+    QTRY_VERIFY(!screen->isLoading());
+    QVERIFY(!screen->fileCount());
+    const QPointer<QWidget> timeline = requireChild<QWidget>(screen, "case-wide-timeline");
+    const QPointer<QWidget> files = requireChild<QWidget>(screen, "case-action-files");
+    QCOMPARE(files->property("badge"), QVariant(QString()));
     QTRY_COMPARE(screen->fileCount(), std::optional<int>(3));
     // The badge on the files action row on view, not one worked out again here.
     QTRY_COMPARE(screen->findChild<QWidget *>("case-action-files")
                      ? requireChild<QWidget>(screen, "case-action-files")->property("badge")
                      : QVariant(),
                  QVariant(QStringLiteral("۳ فایل")));
+    // Shown in the row already there: the body (the timeline of every entry among it) is not
+    // built again, and Tab still reaches the files action right after the brief action.
+    QTest::qWait(20);
+    QCOMPARE(screen->findChild<QWidget *>("case-wide-timeline"), timeline.data());
+    QCOMPARE(screen->findChild<QWidget *>("case-action-files"), files.data());
+    QWidget *next = requireChild<QWidget>(screen, "case-action-brief")->nextInFocusChain();
+    while (next && !(next->isVisibleTo(screen) && (next->focusPolicy() & Qt::TabFocus)))
+        next = next->nextInFocusChain();
+    QCOMPARE(next, files.data());
 
     // Fewer than three rows: no count is asked for.
     serveDetail(entryJson(11, 3, "2024-05-02T09:00:00", "تنها"));

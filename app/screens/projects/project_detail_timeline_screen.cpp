@@ -38,6 +38,7 @@
 #include "widgets/general/themed.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -50,6 +51,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace kelvora {
 
@@ -159,8 +161,11 @@ QCoro::Task<bool> nothingSaved() {
     co_return false;
 }
 
-QScrollArea *scrollArea(const QString &key, QWidget *content) {
-    auto *scroll = new QScrollArea;
+// A scroll area in `parent` over `content`, which is still empty: widgets are made in their
+// place, as handing a filled tree to a new parent styles it all over again, widget by widget
+// (that cost more than building the case's body itself).
+QScrollArea *scrollArea(const QString &key, QWidget *content, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(key);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -375,11 +380,24 @@ QCoro::Task<> ProjectDetailTimelineScreen::_loadFileCount() {
         co_return;
     if (count != _fileCount) {
         _fileCount = count;
-        // The body is built again with the count in its action list. Replacing only that list
-        // (the timeline of every entry stays) put the new list's controls at the end of the
-        // Tab order; until it keeps their place, the body is rebuilt.
-        _rebuild();
+        _showFileCount();
     }
+}
+
+void ProjectDetailTimelineScreen::_showFileCount() {
+    // Only the overview's action list shows the count: its rows take the new options in place,
+    // so the rest of the body (a timeline of every entry among it) stays, and the controls keep
+    // their place in the Tab order (new controls would join it at the end).
+    if (!_body)
+        return;
+    const QList<CaseActionOption> options =
+        CaseTimeline::overviewActions(_timeline, _fileCount, summary().suggestedKey);
+    for (CaseActionsMenu *list :
+         _body->findChildren<CaseActionsMenu *>(QStringLiteral("timeline-action-list")))
+        if (!list->updateOptions(options)) {
+            _rebuild();
+            return;
+        }
 }
 
 CaseActionsMenu *ProjectDetailTimelineScreen::_buildActionList(bool twoColumns, QWidget *parent) {
@@ -639,7 +657,9 @@ void ProjectDetailTimelineScreen::_rebuild() {
     }
     const bool wide = isWideLayout();
     _builtWide = wide;
-    _body = wide ? _buildWide() : _buildNarrow();
+    // Made in its place in the screen, and filled from the top down (see scrollArea).
+    QWidget *host = _bodyLayout->parentWidget();
+    _body = wide ? _buildWide(host) : _buildNarrow(host);
     _body->setProperty("band", wide ? (isExtraWide() ? 2 : 1) : 0);
     _bodyLayout->addWidget(_body);
     // Scroll positions return once the new lists have their sizes.
@@ -672,8 +692,8 @@ QWidget *ProjectDetailTimelineScreen::_buildStatusBody() {
 }
 
 TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString &key, int maxWidth,
-                                                                  qreal fraction) {
-    auto *list = new TimelineListView;
+                                                                  qreal fraction, QWidget *parent) {
+    auto *list = new TimelineListView(parent);
     list->setObjectName(key);
     list->setColumn(maxWidth, fraction, 0);
     QPointer<ProjectDetailTimelineScreen> self(this);
@@ -696,14 +716,13 @@ TimelineListView *ProjectDetailTimelineScreen::_buildTimelineList(const QString 
     return list;
 }
 
-QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoColumns) {
+void ProjectDetailTimelineScreen::_fillOverviewColumn(QWidget *column, bool wide, bool twoColumns) {
     const CaseTimelineSummary info = summary();
     QPointer<ProjectDetailTimelineScreen> self(this);
     auto dispatch = [self](const QString &key) {
         if (self)
             self->_handleTimelineAction(key);
     };
-    auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 16);
     layout->setSpacing(0);
@@ -728,11 +747,10 @@ QWidget *ProjectDetailTimelineScreen::_buildOverviewColumn(bool wide, bool twoCo
         layout->addWidget(new CaseLatestEventCard(latest.date, card, column));
     }
     layout->addStretch(1);
-    return column;
 }
 
-QWidget *ProjectDetailTimelineScreen::_buildNarrow() {
-    auto *page = new CenteredColumn(720, 1.0, 12);
+QWidget *ProjectDetailTimelineScreen::_buildNarrow(QWidget *parent) {
+    auto *page = new CenteredColumn(720, 1.0, 12, parent);
     page->setObjectName(QStringLiteral("case-detail-narrow"));
     QVBoxLayout *column = page->column();
     const bool ready = !_loading && !_loadError;
@@ -743,17 +761,21 @@ QWidget *ProjectDetailTimelineScreen::_buildNarrow() {
     const CaseTimelineSummary info = summary();
     if (info.entries >= 1) {
         QPointer<ProjectDetailTimelineScreen> self(this);
-        column->addWidget(new CaseActivitySwitcher(info.entries, _showingTimeline, [self](bool t) {
-            if (self)
-                self->setShowingTimeline(t);
-        }));
+        column->addWidget(new CaseActivitySwitcher(
+            info.entries, _showingTimeline,
+            [self](bool t) {
+                if (self)
+                    self->setShowingTimeline(t);
+            },
+            page));
     }
     QAbstractScrollArea *area = nullptr;
     if (_showingTimeline && info.entries >= 1) {
-        area = _buildTimelineList(QStringLiteral("case-full-timeline"), 0, 1.0);
+        area = _buildTimelineList(QStringLiteral("case-full-timeline"), 0, 1.0, page);
     } else {
-        area = scrollArea(QStringLiteral("case-activity-overview"),
-                          _buildOverviewColumn(false, false));
+        auto *overview = new QWidget;
+        area = scrollArea(QStringLiteral("case-activity-overview"), overview, page);
+        _fillOverviewColumn(overview, false, false);
     }
     if (info.entries >= 1)
         area->viewport()->installEventFilter(this);
@@ -761,25 +783,28 @@ QWidget *ProjectDetailTimelineScreen::_buildNarrow() {
     return page;
 }
 
-QWidget *ProjectDetailTimelineScreen::_buildWide() {
+QWidget *ProjectDetailTimelineScreen::_buildWide(QWidget *parent) {
     const ColorScheme &colors = CurrentTheme::get().colors;
     const bool extra = isExtraWide();
-    auto *page = new CenteredColumn(extra ? 0 : 1300, 1.0, 16);
+    auto *page = new CenteredColumn(extra ? 0 : 1300, 1.0, 16, parent);
     page->setObjectName(QStringLiteral("case-detail-wide"));
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     page->column()->addLayout(row, 1);
 
     // Overview panel.
-    QWidget *overview = extra ? static_cast<QWidget *>(new PanelCard) : new QWidget;
+    QWidget *overview = extra ? static_cast<QWidget *>(new PanelCard(page)) : new QWidget(page);
     overview->setObjectName(QStringLiteral("case-overview-panel"));
+    row->addWidget(overview, 6);
     auto *overviewLayout = new QVBoxLayout(overview);
     overviewLayout->setContentsMargins(extra ? 16 : 0, extra ? 12 : 0, extra ? 16 : 0,
                                        extra ? 16 : 0);
     auto *overviewColumn = new CenteredColumn(extra ? 720 : 540, extra ? 1.0 : 0.86, 0);
-    overviewColumn->column()->addWidget(_buildOverviewColumn(true, extra));
-    overviewLayout->addWidget(scrollArea(QStringLiteral("case-wide-overview"), overviewColumn));
-    row->addWidget(overview, 6);
+    overviewLayout->addWidget(
+        scrollArea(QStringLiteral("case-wide-overview"), overviewColumn, overview));
+    auto *overviewContent = new QWidget(overviewColumn);
+    overviewColumn->column()->addWidget(overviewContent);
+    _fillOverviewColumn(overviewContent, true, extra);
 
     if (extra)
         row->addSpacing(16);
@@ -787,8 +812,9 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
         row->addWidget(new PanelDivider(page));
 
     // Timeline panel.
-    QWidget *timeline = extra ? static_cast<QWidget *>(new PanelCard) : new QWidget;
+    QWidget *timeline = extra ? static_cast<QWidget *>(new PanelCard(page)) : new QWidget(page);
     timeline->setObjectName(QStringLiteral("case-timeline-panel"));
+    row->addWidget(timeline, 5);
     auto *timelineLayout = new QVBoxLayout(timeline);
     timelineLayout->setContentsMargins(extra ? 16 : 0, extra ? 12 : 0, extra ? 16 : 0,
                                        extra ? 16 : 0);
@@ -819,9 +845,8 @@ QWidget *ProjectDetailTimelineScreen::_buildWide() {
         label->setAlignment(Qt::AlignCenter);
         timelineLayout->addWidget(label);
     }
-    timelineLayout->addWidget(_buildTimelineList(QStringLiteral("case-wide-timeline"), 620, 0.86),
-                              1);
-    row->addWidget(timeline, 5);
+    timelineLayout->addWidget(
+        _buildTimelineList(QStringLiteral("case-wide-timeline"), 620, 0.86, timeline), 1);
     return page;
 }
 

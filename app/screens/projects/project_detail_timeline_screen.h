@@ -98,17 +98,21 @@ private:
     QCoro::Task<> _reviewLatestBrief();
     void _updateProject(const ProjectModel &project);
     QCoro::Task<> _loadFileCount();
+    void _showFileCount();
     QCoro::Task<> _openAiRequestScreen(QString initialText = {}, bool startWithBrief = false);
     QCoro::Task<> _openTimelineActionsSheet();
     void _showSampleCaseDialog();
     void _rebuild();
     void _rememberScroll();
-    QWidget *_buildNarrow();
-    QWidget *_buildWide();
-    QWidget *_buildOverviewColumn(bool wide, bool twoColumns);
+    // The body, made in `parent` and filled from the top down.
+    QWidget *_buildNarrow(QWidget *parent);
+    QWidget *_buildWide(QWidget *parent);
+    // Fills the empty `column` with the overview.
+    void _fillOverviewColumn(QWidget *column, bool wide, bool twoColumns);
     // The overview's action list (it shows the file count).
     CaseActionsMenu *_buildActionList(bool twoColumns, QWidget *parent);
-    TimelineListView *_buildTimelineList(const QString &key, int maxWidth, qreal fraction);
+    TimelineListView *_buildTimelineList(const QString &key, int maxWidth, qreal fraction,
+                                         QWidget *parent);
     QWidget *_buildStatusBody();
 
     ProjectModel _project;

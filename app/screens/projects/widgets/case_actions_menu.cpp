@@ -7,6 +7,7 @@
 #include "widgets/general/themed.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
@@ -75,14 +76,10 @@ class CaseActionRow : public QAbstractButton {
 public:
     CaseActionRow(CaseActionOption option, CaseActionsMenu::Handler handler, bool cardStyle,
                   bool compact, QWidget *parent)
-        : QAbstractButton(parent), _option(std::move(option)), _handler(std::move(handler)),
-          _cardStyle(cardStyle), _compact(compact) {
-        setObjectName(QStringLiteral("case-action-") + _option.key);
-        setText(_option.title);
-        setAccessibleName(_option.title);
-        setAccessibleDescription(_option.subtitle);
-        // The painted pill's text, readable from outside (tests, tools).
-        setProperty("badge", _option.badge.value_or(QString()));
+        : QAbstractButton(parent), _handler(std::move(handler)), _cardStyle(cardStyle),
+          _compact(compact) {
+        setObjectName(QStringLiteral("case-action-") + option.key);
+        setOption(std::move(option));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -91,12 +88,45 @@ public:
         connect(this, &QAbstractButton::clicked, this, [this] { _tapped(); });
     }
 
+    const CaseActionOption &option() const { return _option; }
+    // What the row shows (its key stays).
+    void setOption(CaseActionOption option) {
+        _option = std::move(option);
+        setText(_option.title);
+        setAccessibleName(_option.title);
+        setAccessibleDescription(_option.subtitle);
+        // The painted pill's text, readable from outside (tests, tools).
+        setProperty("badge", _option.badge.value_or(QString()));
+        // A badge may wrap under the title: the height follows.
+        _heights.clear();
+        updateGeometry();
+        update();
+    }
+
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return _layout(w, nullptr); }
+    // Asked many times per width while the layouts settle: each answer lays the texts out, so
+    // the last few are kept until what the row shows, its font or its direction changes.
+    int heightForWidth(int w) const override {
+        for (const auto &[width, height] : _heights)
+            if (width == w)
+                return height;
+        const int height = _layout(w, nullptr);
+        if (_heights.size() >= 4)
+            _heights.removeFirst();
+        _heights.append({w, height});
+        return height;
+    }
     QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
     QSize minimumSizeHint() const override { return QSize(160, heightForWidth(160)); }
 
 protected:
+    void changeEvent(QEvent *event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::LayoutDirectionChange)
+            _heights.clear();
+        QAbstractButton::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -211,6 +241,7 @@ private:
 
     CaseActionOption _option;
     CaseActionsMenu::Handler _handler;
+    mutable QList<std::pair<int, int>> _heights; // by width
     bool _cardStyle;
     bool _compact;
 };
@@ -271,9 +302,10 @@ CaseActionsMenu::Accent CaseActionsMenu::accentFor(const CaseActionOption &optio
     return {colors.primary, alpha(container, 0.75)};
 }
 
-CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent) : QWidget(parent) {
+CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent)
+    : QWidget(parent), _allowedKeys(settings.allowedKeys) {
     for (const CaseActionOption &option : settings.options)
-        if (!settings.allowedKeys || settings.allowedKeys->contains(option.key))
+        if (!_allowedKeys || _allowedKeys->contains(option.key))
             _shown.append(option);
 
     auto *column = new QVBoxLayout(this);
@@ -326,6 +358,29 @@ CaseActionsMenu::CaseActionsMenu(Settings settings, QWidget *parent) : QWidget(p
         column->addWidget(cardWith(
             new CaseActionRow(_shown[i], settings.onSelected, true, false, this), this, 0));
     }
+}
+
+bool CaseActionsMenu::updateOptions(const QList<CaseActionOption> &options) {
+    QList<CaseActionOption> shown;
+    for (const CaseActionOption &option : options)
+        if (!_allowedKeys || _allowedKeys->contains(option.key))
+            shown.append(option);
+    if (shown.size() != _shown.size())
+        return false;
+    QList<CaseActionRow *> rows;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i].key != _shown[i].key)
+            return false;
+        auto *row = dynamic_cast<CaseActionRow *>(
+            findChild<QAbstractButton *>(QStringLiteral("case-action-") + shown[i].key));
+        if (!row)
+            return false;
+        rows.append(row);
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        rows[i]->setOption(shown[i]);
+    _shown = std::move(shown);
+    return true;
 }
 
 } // namespace kelvora

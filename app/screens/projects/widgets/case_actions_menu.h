@@ -33,6 +33,10 @@ public:
 
     // The options shown, in order.
     const QList<CaseActionOption> &shownOptions() const { return _shown; }
+    // Shows `options` in the rows already there (titles, subtitles, badges: a file count that
+    // arrives late), keeping the controls and so their place in the Tab order. False, with
+    // nothing changed, when the options shown would not be the same keys in the same order.
+    bool updateOptions(const QList<CaseActionOption> &options);
     // Rows of the two-column grid (each 1 or 2 cells); empty in one column.
     int gridRowCount() const { return _gridRows; }
 
@@ -46,6 +50,7 @@ public:
 
 private:
     QList<CaseActionOption> _shown;
+    std::optional<QSet<QString>> _allowedKeys;
     int _gridRows = 0;
 };
 

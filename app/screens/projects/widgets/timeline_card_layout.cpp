@@ -205,24 +205,34 @@ QString TimelineCardLayout::headerTitleFor(const TimelineItem &item) {
 
 TimelineCardLayout::~TimelineCardLayout() = default;
 
+TimelineCardLayout::TextBlock TimelineCardLayout::_estimateText(QStringView text, int pixelSize,
+                                                                qreal lineHeight, qreal width,
+                                                                int maxLines, qsizetype leading) {
+    // Half the pixel size per character is about Vazir's average advance.
+    const qreal perLine = std::max<qreal>(1, width / (pixelSize * 0.5));
+    int lines = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const qsizetype length = (end < 0 ? text.size() : end) - start + (start ? 0 : leading);
+        lines += std::max(1, int(std::ceil(qreal(length) / perLine)));
+        if (end < 0 || (maxLines > 0 && lines > maxLines))
+            break;
+        start = end + 1;
+    }
+    TextBlock block;
+    block.exceeded = maxLines > 0 && lines > maxLines;
+    block.lineCount = maxLines > 0 ? std::min(lines, maxLines) : lines;
+    block.height = block.lineCount * pixelSize * lineHeight;
+    return block;
+}
+
 TimelineCardLayout::TextBlock TimelineCardLayout::_layoutText(const QString &text,
                                                               const QFont &font, qreal lineHeight,
                                                               qreal width, int maxLines,
                                                               bool justify,
                                                               const QColor &color) const {
     const qreal lineStep = font.pixelSize() * lineHeight;
-    if (_options.estimateOnly) {
-        // Half the pixel size per character is about Vazir's average advance.
-        const qreal perLine = std::max<qreal>(1, width / (font.pixelSize() * 0.5));
-        int lines = 0;
-        for (const QString &paragraph : text.split(QLatin1Char('\n')))
-            lines += std::max(1, int(std::ceil(paragraph.size() / perLine)));
-        TextBlock block;
-        block.exceeded = maxLines > 0 && lines > maxLines;
-        block.lineCount = maxLines > 0 ? std::min(lines, maxLines) : lines;
-        block.height = block.lineCount * lineStep;
-        return block;
-    }
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextOption option;
@@ -271,24 +281,37 @@ TimelineCardLayout::TextBlock TimelineCardLayout::_layoutText(const QString &tex
     return block;
 }
 
+namespace {
+
+// The line height of the date above a card: one font lookup for every estimated row.
+qreal dateLineHeight() {
+    static const qreal height = QFontMetricsF(AppFonts::vazir(11)).height();
+    return height;
+}
+
+} // namespace
+
 TimelineCardLayout::TimelineCardLayout(const TimelineItem &item, int width, const Options &options)
-    : _item(item), _width(width), _options(options) {
-    const Theme &theme = CurrentTheme::get();
-    const ColorScheme &colors = theme.colors;
-    _cardColor = cardColorFor(item);
-    _headerIcon = headerIconFor(item);
-    _headerTitle = headerTitleFor(item);
-    if (item.note) {
-        _copyText = item.note->content;
-        _copyMessage = QStringLiteral("متن یادداشت کپی شد");
-    } else if (item.question) {
-        _copyText = item.question->question;
-        _copyMessage = isBrief(item) ? QStringLiteral("متن درخواست لایحه کپی شد")
-                                     : QStringLiteral("متن پرسش کپی شد");
-    }
+    : _width(width), _options(options) {
+    const bool estimate = options.estimateOnly;
     const bool system = item.type == TimelineItemType::system;
-    _markerIcon = system ? infoIcon : calendarIcon;
-    _markerColor = system ? QColor::fromRgba(systemColor) : colors.primary;
+    const ColorScheme &colors = CurrentTheme::get().colors;
+    if (!estimate) {
+        _item = item;
+        _cardColor = cardColorFor(item);
+        _headerIcon = headerIconFor(item);
+        _headerTitle = headerTitleFor(item);
+        if (item.note) {
+            _copyText = item.note->content;
+            _copyMessage = QStringLiteral("متن یادداشت کپی شد");
+        } else if (item.question) {
+            _copyText = item.question->question;
+            _copyMessage = isBrief(item) ? QStringLiteral("متن درخواست لایحه کپی شد")
+                                         : QStringLiteral("متن پرسش کپی شد");
+        }
+        _markerIcon = system ? infoIcon : calendarIcon;
+        _markerColor = system ? QColor::fromRgba(systemColor) : colors.primary;
+    }
 
     qreal y = 0;
     qreal cardLeft = 0;
@@ -296,11 +319,14 @@ TimelineCardLayout::TimelineCardLayout(const TimelineItem &item, int width, cons
         cardLeft = markerColumn;
         _markerIconRect = QRectF((markerColumn - 22) / 2.0, 2, 22, 22);
         y = 6;
-        const QFont dateFont = AppFonts::vazir(11);
-        const qreal dateHeight = QFontMetricsF(dateFont).height();
-        _dateText = JalaliDateUtils::formatDateTime(item.date);
-        _dateColor =
-            options.isLast ? QColor::fromRgba(colors.dark ? grey500 : grey600) : colors.onSurface;
+        // The estimate takes the date font's height once (the real layout measures it again).
+        const qreal dateHeight =
+            estimate ? dateLineHeight() : QFontMetricsF(AppFonts::vazir(11)).height();
+        if (!estimate) {
+            _dateText = JalaliDateUtils::formatDateTime(item.date);
+            _dateColor = options.isLast ? QColor::fromRgba(colors.dark ? grey500 : grey600)
+                                        : colors.onSurface;
+        }
         _date = QRectF(cardLeft, y, width - cardLeft, dateHeight);
         y += dateHeight + 4;
     }
@@ -337,43 +363,69 @@ TimelineCardLayout::TimelineCardLayout(const TimelineItem &item, int width, cons
     const int maxLines = previewMaxLines();
     if (item.note) {
         const NoteModel &note = *item.note;
-        const QString title = note.title.value_or(QString()).trimmed();
+        const QStringView title = note.title ? QStringView(*note.title).trimmed() : QStringView();
         if (!title.isEmpty()) {
-            addBlock(_layoutText(title, AppFonts::vazir(13, QFont::Bold), 1.5, innerWidth, 0, false,
-                                 colors.onSurface));
+            addBlock(estimate ? _estimateText(title, 13, 1.5, innerWidth, 0)
+                              : _layoutText(title.toString(), AppFonts::vazir(13, QFont::Bold), 1.5,
+                                            innerWidth, 0, false, colors.onSurface));
             y += blockGap;
         }
         if (note.sourceFileName && !note.sourceFileName->isEmpty()) {
-            addBlock(_layoutText(QStringLiteral("فایل منبع: ") + *note.sourceFileName,
-                                 AppFonts::vazir(12), 1.5, innerWidth, 0, false,
-                                 colors.onSurfaceVariant));
+            const QString prefix = QStringLiteral("فایل منبع: ");
+            addBlock(estimate ? _estimateText(*note.sourceFileName, 12, 1.5, innerWidth, 0,
+                                              prefix.size())
+                              : _layoutText(prefix + *note.sourceFileName, AppFonts::vazir(12), 1.5,
+                                            innerWidth, 0, false, colors.onSurfaceVariant));
             y += blockGap;
         }
     }
     if (system) {
-        addBlock(_layoutText(item.description.value_or(QString()), AppFonts::vazir(14), 1.6,
-                             innerWidth, 0, false, colors.onSurfaceVariant));
+        const QString description = item.description.value_or(QString());
+        addBlock(estimate ? _estimateText(description, 14, 1.6, innerWidth, 0)
+                          : _layoutText(description, AppFonts::vazir(14), 1.6, innerWidth, 0, false,
+                                        colors.onSurfaceVariant));
     } else {
-        const QString text = item.note ? item.note->content : item.question->question;
+        const QString &text = item.note ? item.note->content : item.question->question;
         bool cut = false;
-        _previewText = fullText ? text.trimmed() : cutPreview(text, &cut);
-        _preview = _layoutText(_previewText, AppFonts::vazir(previewPixelSize), previewLineHeight,
-                               innerWidth, fullText ? 0 : maxLines, true, colors.onSurface);
+        if (estimate) {
+            // The preview's cut, as cutPreview makes it, without making the string.
+            QStringView shown = QStringView(text).trimmed();
+            cut = shown.size() > previewCut;
+            if (cut)
+                shown = shown.left(previewCut + 1); // with the "…"
+            _preview = _estimateText(shown, previewPixelSize, previewLineHeight, innerWidth,
+                                     fullText ? 0 : maxLines);
+        } else {
+            _previewText = fullText ? text.trimmed() : cutPreview(text, &cut);
+            _preview =
+                _layoutText(_previewText, AppFonts::vazir(previewPixelSize), previewLineHeight,
+                            innerWidth, fullText ? 0 : maxLines, true, colors.onSurface);
+        }
         _preview.origin = QPointF(innerLeft, y);
         y += _preview.height;
         if (item.note && !fullText && (cut || _preview.exceeded)) {
             y += 8;
-            const QFontMetricsF metrics(AppFonts::vazir(12, QFont::DemiBold));
-            const qreal buttonWidth = 8 + 16 + 4 + metrics.horizontalAdvance(fullTextLabel) + 8;
+            // Only the height counts for an estimate: the label is not measured.
+            const qreal buttonWidth = estimate
+                                          ? 0
+                                          : 8 + 16 + 4 +
+                                                QFontMetricsF(AppFonts::vazir(12, QFont::DemiBold))
+                                                    .horizontalAdvance(fullTextLabel) +
+                                                8;
             _fullText = QRectF(innerLeft, y, buttonWidth, fullTextButtonHeight);
             y += fullTextButtonHeight;
         }
         if (item.question) {
             y += 12;
-            _answerLabel =
-                isBrief(item) ? QStringLiteral("نمایش لایحه") : QStringLiteral("نمایش پاسخ کلورا");
-            const QFontMetricsF metrics(AppFonts::vazir(11, QFont::DemiBold));
-            const qreal buttonWidth = 12 + 16 + 6 + metrics.horizontalAdvance(_answerLabel) + 12;
+            qreal buttonWidth = 0;
+            if (!estimate) {
+                _answerLabel = isBrief(item) ? QStringLiteral("نمایش لایحه")
+                                             : QStringLiteral("نمایش پاسخ کلورا");
+                buttonWidth = 12 + 16 + 6 +
+                              QFontMetricsF(AppFonts::vazir(11, QFont::DemiBold))
+                                  .horizontalAdvance(_answerLabel) +
+                              12;
+            }
             _answer =
                 QRectF(innerLeft + innerWidth - buttonWidth, y, buttonWidth, answerButtonHeight);
             y += answerButtonHeight;
