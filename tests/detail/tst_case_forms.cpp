@@ -15,6 +15,7 @@
 #include "support/temp_stores.h"
 #include "utils/jalali_date_utils.h"
 #include "utils/json_read.h"
+#include "utils/session_schedule.h"
 #include "utils/session_time_text.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/jalali_date_picker.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 #include <chrono>
 
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void editKeepsStoredSessionTime_data();
     void editKeepsStoredSessionTime();
     void editSessionTimeDefaultsStepsAndClears();
+    void editTimeThisClockSkipsIsTheCourtsHour();
 
 private:
     QList<RecordedRequest> requestsOf(const QString &path) const;
@@ -490,6 +493,37 @@ void TestCaseForms::editSessionTimeDefaultsStepsAndClears() {
     requireChild<PrimaryButton>(screen, "edit-project-save")->click();
     QTRY_VERIFY(result->has_value());
     QVERIFY(bodyOf(requestsOf("/api/case/7").first()).value("nextSessionDate").isNull());
+}
+
+void TestCaseForms::editTimeThisClockSkipsIsTheCourtsHour() {
+    // On a computer in Berlin, 02:30 on 28 March 2027 does not exist (the clocks go from two
+    // to three); the court's 02:30 that day does, and is what goes out.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const auto restore = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+    });
+    if (QDateTime(QDate(2027, 3, 28), QTime(2, 30)).isValid())
+        QSKIP("this system's local time has no gap there");
+    _server->on("/api/case/7", [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":true})"};
+    });
+    ProjectModel project = existingCase();
+    project.nextSessionDate = JsonRead::parseDateTime(QStringLiteral("2027-03-28T10:00:00"));
+    auto *screen = new EditProjectScreen(project, {});
+    auto result = track(_window->push(screen));
+    screen->field("session-time")->setText(QStringLiteral("۰۲:۳۰"));
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QTRY_VERIFY(result->has_value());
+    const std::optional<QDateTime> sent = JsonRead::parseDateTime(
+        bodyOf(requestsOf("/api/case/7").first()).value("nextSessionDate").toString());
+    const std::optional<QDateTime> instant = SessionSchedule::sessionInstant(sent);
+    QVERIFY(instant);
+    QCOMPARE(SessionSchedule::onCourtClock(*instant).date(), QDate(2027, 3, 28));
+    QCOMPARE(SessionSchedule::courtTimeText(*instant), QStringLiteral("۰۲:۳۰"));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestCaseForms)
