@@ -194,7 +194,7 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
     _sessionTimeController =
         body->addTimeField(timeColumn, QStringLiteral("session-time"), QStringLiteral("ساعت جلسه"),
                            QStringLiteral("مثال: ۰۹:۳۰"));
-    // Read only with a day: without one the field is off and empty.
+    // Checked only with a day: without one the field is off and empty.
     _sessionTimeController->setValidator([this](const QString &text) {
         return _sessionDay ? CaseForm::timeError(text) : QString();
     });
