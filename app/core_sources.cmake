@@ -268,5 +268,7 @@ set(KELVORA_CORE_SOURCES
     utils/server_address.h
     utils/session_schedule.cpp
     utils/session_schedule.h
+    utils/session_time_text.cpp
+    utils/session_time_text.h
     utils/shortcut_table.cpp
     utils/shortcut_table.h)

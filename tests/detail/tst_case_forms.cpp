@@ -14,16 +14,23 @@
 #include "support/scriptable_server.h"
 #include "support/temp_stores.h"
 #include "utils/jalali_date_utils.h"
+#include "utils/json_read.h"
+#include "utils/session_schedule.h"
+#include "utils/session_time_text.h"
 #include "widgets/general/custom_text_field.h"
+#include "widgets/general/jalali_date_picker.h"
 #include "widgets/general/navigator.h"
 #include "widgets/general/primary_button.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/toast_host.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QtTest>
 #include <chrono>
 
@@ -67,6 +74,10 @@ private Q_SLOTS:
     void editFailureKeepsForm_data();
     void editFailureKeepsForm();
     void editCancelGivesNoValue();
+    void editKeepsStoredSessionTime_data();
+    void editKeepsStoredSessionTime();
+    void editSessionTimeDefaultsStepsAndClears();
+    void editTimeThisClockSkipsIsTheCourtsHour();
 
 private:
     QList<RecordedRequest> requestsOf(const QString &path) const;
@@ -335,6 +346,184 @@ void TestCaseForms::editCancelGivesNoValue() {
     QTRY_VERIFY(result->has_value());
     QVERIFY(!(*result)->isValid());
     QVERIFY(requestsOf("/api/case/7").isEmpty());
+}
+
+void TestCaseForms::editKeepsStoredSessionTime_data() {
+    QTest::addColumn<QString>("stored"); // as the server sent it
+    QTest::addColumn<QDate>("courtDay");
+    QTest::addColumn<QString>("shownTime");
+    QTest::addColumn<QString>("sentBack"); // after changing another field
+
+    // Without a zone the value is the court's wall clock; with one, that moment in Tehran.
+    QTest::newRow("no zone") << QStringLiteral("2026-12-22T10:15:00") << QDate(2026, 12, 22)
+                             << QStringLiteral("۱۰:۱۵")
+                             << QStringLiteral("2026-12-22T10:15:00.000");
+    QTest::newRow("utc") << QStringLiteral("2026-12-22T06:00:00Z") << QDate(2026, 12, 22)
+                         << QStringLiteral("۰۹:۳۰")
+                         << QStringLiteral("2026-12-22T09:30:00.000+03:30");
+    // Still the 21st in UTC, already the 22nd on the court's clock.
+    QTest::newRow("utc, the day before")
+        << QStringLiteral("2026-12-21T21:00:00Z") << QDate(2026, 12, 22) << QStringLiteral("۰۰:۳۰")
+        << QStringLiteral("2026-12-22T00:30:00.000+03:30");
+    QTest::newRow("seconds kept") << QStringLiteral("2026-12-22T10:15:42") << QDate(2026, 12, 22)
+                                  << QStringLiteral("۱۰:۱۵")
+                                  << QStringLiteral("2026-12-22T10:15:42.000");
+}
+
+void TestCaseForms::editKeepsStoredSessionTime() {
+    QFETCH(QString, stored);
+    QFETCH(QDate, courtDay);
+    QFETCH(QString, shownTime);
+    QFETCH(QString, sentBack);
+    _server->on("/api/case/7", [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":true})"};
+    });
+    ProjectModel project = existingCase();
+    project.nextSessionDate = JsonRead::parseDateTime(stored);
+    QVERIFY(project.nextSessionDate);
+    auto *screen = new EditProjectScreen(project, {});
+    auto result = track(_window->push(screen));
+    QCOMPARE(screen->field("next-session")->text(),
+             JalaliDateUtils::formatDate(QDateTime(courtDay, QTime(12, 0))));
+    CustomTextField *time = screen->field("session-time");
+    QCOMPARE(time->text(), shownTime);
+    QVERIFY(time->isEnabled());
+
+    // Only another field changes: the session goes back as it was stored.
+    screen->field("judge")->setText(QStringLiteral("احمدی"));
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QTRY_VERIFY(result->has_value());
+    QCOMPARE(bodyOf(requestsOf("/api/case/7").first()).value("nextSessionDate").toString(),
+             sentBack);
+
+    // A new time on the same day goes out without a zone: the court's wall-clock time.
+    auto *again = new EditProjectScreen(project, {});
+    result = track(_window->push(again));
+    again->field("session-time")->setText(QStringLiteral("14:30"));
+    requireChild<PrimaryButton>(again, "edit-project-save")->click();
+    QTRY_VERIFY(result->has_value());
+    QCOMPARE(requestsOf("/api/case/7").size(), 2);
+    QCOMPARE(bodyOf(requestsOf("/api/case/7").last()).value("nextSessionDate").toString(),
+             courtDay.toString(Qt::ISODate) + QStringLiteral("T14:30:00.000"));
+}
+
+void TestCaseForms::editSessionTimeDefaultsStepsAndClears() {
+    _server->on("/api/case/7", [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":true})"};
+    });
+    auto *screen = new EditProjectScreen(existingCase(), {});
+    auto result = track(_window->push(screen));
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    CustomTextField *date = screen->field("next-session");
+    CustomTextField *time = screen->field("session-time");
+    auto *clear = requireChild<QAbstractButton>(screen, "edit-project-session-clear");
+    // No session yet: no time either, and nothing to clear.
+    QCOMPARE(time->text(), QString());
+    QVERIFY(!time->isEnabled());
+    QVERIFY(!clear->isVisible());
+
+    // The keyboard opens the picker; its day comes with nine o'clock.
+    date->editor()->setFocus();
+    QTest::keyClick(date->editor(), Qt::Key_Space);
+    JalaliDatePickerDialog *picker = nullptr;
+    QTRY_VERIFY((picker = _window->findChild<JalaliDatePickerDialog *>()) && picker->isVisible());
+    const QDate today = QDate::currentDate();
+    requireChild<QAbstractButton>(picker, "jalali-date-confirm")->click();
+    QTRY_COMPARE(date->text(), JalaliDateUtils::formatDate(QDateTime(today, QTime(12, 0))));
+    QCOMPARE(time->text(), QStringLiteral("۰۹:۰۰"));
+    QVERIFY(time->isEnabled());
+    QVERIFY(clear->isVisible());
+    QCOMPARE(screen->chosenDate(), std::optional<QDateTime>(QDateTime(today, QTime(9, 0))));
+
+    // Tab goes from the date to its time; typed digits show in Persian, the arrows step the
+    // part the cursor stands in.
+    date->editor()->setFocus();
+    QTest::keyClick(date->editor(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), time->editor());
+    auto *line = qobject_cast<QLineEdit *>(time->editor());
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("14:25"));
+    QCOMPARE(time->text(), QStringLiteral("۱۴:۲۵"));
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(time->text(), QStringLiteral("۱۴:۳۰"));
+    QTest::keyClick(line, Qt::Key_Home);
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(time->text(), QStringLiteral("۱۳:۳۰"));
+    QCOMPARE(screen->chosenDate(), std::optional<QDateTime>(QDateTime(today, QTime(13, 30))));
+
+    // A time that does not read keeps the form, with its message, and sends nothing.
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("25:00"));
+    QCOMPARE(screen->chosenDate(), std::nullopt);
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QCOMPARE(time->errorText(), QStringLiteral("ساعت را به شکل ۰۹:۳۰ بنویسید"));
+    QTest::qWait(50);
+    QVERIFY(requestsOf("/api/case/7").isEmpty());
+    QVERIFY(!result->has_value());
+
+    // Leaving a readable time writes it in its one form.
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("805"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    QTRY_COMPARE(time->text(), QStringLiteral("۰۸:۰۵"));
+
+    // Delete on the date clears the day and its time, message and all.
+    time->setText(QStringLiteral("ab"));
+    QVERIFY(!time->validate());
+    date->editor()->setFocus();
+    QTest::keyClick(date->editor(), Qt::Key_Delete);
+    QCOMPARE(date->text(), QString());
+    QCOMPARE(time->text(), QString());
+    QCOMPARE(time->errorText(), QString());
+    QVERIFY(!time->isEnabled());
+    QVERIFY(!clear->isVisible());
+    QCOMPARE(screen->chosenDate(), std::nullopt);
+
+    // A day picked again starts at nine once more; the clear button empties both.
+    QTest::keyClick(date->editor(), Qt::Key_Return);
+    QTRY_VERIFY((picker = _window->findChild<JalaliDatePickerDialog *>()) && picker->isVisible());
+    requireChild<QAbstractButton>(picker, "jalali-date-confirm")->click();
+    QTRY_COMPARE(time->text(), QStringLiteral("۰۹:۰۰"));
+    clear->click();
+    QCOMPARE(date->text(), QString());
+    QCOMPARE(time->text(), QString());
+
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QTRY_VERIFY(result->has_value());
+    QVERIFY(bodyOf(requestsOf("/api/case/7").first()).value("nextSessionDate").isNull());
+}
+
+void TestCaseForms::editTimeThisClockSkipsIsTheCourtsHour() {
+    // On a computer in Berlin, 02:30 on 28 March 2027 does not exist (the clocks go from two
+    // to three); the court's 02:30 that day does, and is what goes out.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const auto restore = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+    });
+    if (QDateTime(QDate(2027, 3, 28), QTime(2, 30)).isValid())
+        QSKIP("this system's local time has no gap there");
+    _server->on("/api/case/7", [](const RecordedRequest &) {
+        return ScriptedResponse{200, R"({"isSuccess":true,"data":true})"};
+    });
+    ProjectModel project = existingCase();
+    project.nextSessionDate = JsonRead::parseDateTime(QStringLiteral("2027-03-28T10:00:00"));
+    auto *screen = new EditProjectScreen(project, {});
+    auto result = track(_window->push(screen));
+    screen->field("session-time")->setText(QStringLiteral("۰۲:۳۰"));
+    requireChild<PrimaryButton>(screen, "edit-project-save")->click();
+    QTRY_VERIFY(result->has_value());
+    const std::optional<QDateTime> sent = JsonRead::parseDateTime(
+        bodyOf(requestsOf("/api/case/7").first()).value("nextSessionDate").toString());
+    const std::optional<QDateTime> instant = SessionSchedule::sessionInstant(sent);
+    QVERIFY(instant);
+    QCOMPARE(SessionSchedule::onCourtClock(*instant).date(), QDate(2027, 3, 28));
+    QCOMPARE(SessionSchedule::courtTimeText(*instant), QStringLiteral("۰۲:۳۰"));
 }
 
 KELVORA_WIDGET_TEST_MAIN(TestCaseForms)

@@ -1,6 +1,6 @@
 // The agenda and the dashboard's next session against the reference server: a new user's
 // seeded cases carry sessions in the coming days, and a session date picked in the case's edit
-// form shows at once.
+// form, with the hour typed beside it, shows at once.
 #include "configs/theme_configs.h"
 #include "screens/agenda/agenda_list_model.h"
 #include "screens/agenda/agenda_list_view.h"
@@ -18,6 +18,7 @@
 #include "utils/court_sessions.h"
 #include "utils/jalali_date_utils.h"
 #include "utils/persian_digits.h"
+#include "utils/session_schedule.h"
 #include "widgets/general/custom_text_field.h"
 #include "widgets/general/jalali_date_picker.h"
 #include "widgets/general/navigator.h"
@@ -177,10 +178,23 @@ void TestAgendaE2E::editedSessionShowsInAgendaAndDashboard() {
         }
     }
     requireChild<QAbstractButton>(picker, QStringLiteral("jalali-date-confirm"))->click();
-    // The picker gives the day alone: the session is at midnight of that day.
-    QTRY_COMPARE(edit->chosenDate(), std::optional<QDateTime>(QDateTime(tomorrow, QTime(0, 0))));
-    QCOMPARE(edit->field(QStringLiteral("next-session"))->text(),
-             JalaliDateUtils::formatDate(QDateTime(tomorrow, QTime(0, 0))));
+    // The picker gives the day; the time beside it stays the session's own until the user
+    // types another, here with the keyboard: Tab from the date, digits, an arrow.
+    CustomTextField *dateField = edit->field(QStringLiteral("next-session"));
+    CustomTextField *timeField = edit->field(QStringLiteral("session-time"));
+    QTRY_COMPARE(dateField->text(), JalaliDateUtils::formatDate(QDateTime(tomorrow, QTime(12, 0))));
+    QCOMPARE(timeField->text(), lastDay.sessions.last().timeText());
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    dateField->editor()->setFocus();
+    QTest::keyClick(dateField->editor(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), timeField->editor());
+    QTest::keyClick(timeField->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(timeField->editor(), QStringLiteral("0825"));
+    QTest::keyClick(timeField->editor(), Qt::Key_End);
+    QTest::keyClick(timeField->editor(), Qt::Key_Up);
+    QCOMPARE(timeField->text(), QStringLiteral("۰۸:۳۰"));
+    QCOMPARE(edit->chosenDate(), std::optional<QDateTime>(QDateTime(tomorrow, QTime(8, 30))));
     shot(QStringLiteral("edit-form"));
     requireChild<QAbstractButton>(edit, QStringLiteral("edit-project-save"))->click();
 
@@ -191,13 +205,25 @@ void TestAgendaE2E::editedSessionShowsInAgendaAndDashboard() {
     QCOMPARE(first.heading, QStringLiteral("فردا"));
     QCOMPARE(first.sessions.size(), 2);
     QCOMPARE(first.sessions.first().caseId, caseId);
-    QCOMPARE(first.sessions.first().timeText(), QStringLiteral("۰۰:۰۰"));
+    // At half past eight on the court's clock, before the seeded session of the same day.
+    QCOMPARE(first.sessions.first().timeText(), QStringLiteral("۰۸:۳۰"));
+    QCOMPARE(first.sessions.last().timeText(), QStringLiteral("۱۰:۰۰"));
+    const int tomorrowRow = model->rowOfDay(tomorrow);
+    QVERIFY(tomorrowRow >= 0 && model->session(tomorrowRow + 1));
+    QCOMPARE(model->session(tomorrowRow + 1)->caseId, caseId);
+    QVERIFY(model->data(model->index(tomorrowRow + 1), Qt::AccessibleTextRole)
+                .toString()
+                .startsWith(QStringLiteral("۰۸:۳۰، ") + title));
     for (const SessionDay &day : _agenda->agenda().upcoming)
         QVERIFY(day.day != lastDay.day);
     QVERIFY(!_agenda->monthView()->hasSession(lastDay.day));
     QVERIFY(!headingsOf(model).contains(lastDay.heading));
     QVERIFY(store->find(caseId) && store->find(caseId)->nextSessionDate);
     QCOMPARE(CourtSessions::dayIn(*store->find(caseId)->nextSessionDate, tehran), tomorrow);
+    const std::optional<QDateTime> reloaded =
+        SessionSchedule::sessionInstant(store->find(caseId)->nextSessionDate);
+    QVERIFY(reloaded);
+    QCOMPARE(SessionSchedule::courtTimeText(*reloaded), QStringLiteral("۰۸:۳۰"));
     QTRY_VERIFY_WITH_TIMEOUT(!casePage->isLoading(), 10000);
 
     // The form closed back to the case beside the side bar; then the agenda, and the dashboard.
@@ -210,7 +236,7 @@ void TestAgendaE2E::editedSessionShowsInAgendaAndDashboard() {
     QTRY_COMPARE(label(_dashboard, QStringLiteral("home-next-session-case")), title);
     QCOMPARE(label(_dashboard, QStringLiteral("home-next-session-when")),
              QStringLiteral("فردا ") + CourtSessions::weekdayAndDate(tomorrow) +
-                 QStringLiteral("، ساعت ۰۰:۰۰"));
+                 QStringLiteral("، ساعت ۰۸:۳۰"));
     const int thisWeek =
         CourtSessions::countThisWeek(CourtSessions::fromCases(store->projects(), tehran),
                                      QDateTime::currentDateTimeUtc(), tehran);

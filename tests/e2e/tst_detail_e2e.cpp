@@ -140,7 +140,9 @@ void TestDetailE2E::createCaseRecordNotesAndEdit() {
     picker->dayField()->setCurrentIndex(picker->dayField()->count() > 5 ? 5 : 0);
     const QDateTime chosen = picker->state().confirmedDate();
     requireChild<QAbstractButton>(picker, QStringLiteral("jalali-date-confirm"))->click();
-    QTRY_COMPARE(edit->chosenDate(), std::optional<QDateTime>(chosen));
+    // A case without a session: the picked day starts at nine.
+    QTRY_COMPARE(edit->chosenDate(),
+                 std::optional<QDateTime>(QDateTime(chosen.date(), QTime(9, 0))));
     QCOMPARE(edit->field(QStringLiteral("next-session"))->text(),
              JalaliDateUtils::formatDate(chosen));
     const int loadsBeforeSave = screen->loadCount();

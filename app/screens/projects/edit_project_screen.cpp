@@ -6,6 +6,8 @@
 #include "utils/case_status_utils.h"
 #include "utils/diagnostics.h"
 #include "utils/jalali_date_utils.h"
+#include "utils/session_schedule.h"
+#include "utils/session_time_text.h"
 #include "widgets/general/app_fonts.h"
 #include "widgets/general/card_surface.h"
 #include "widgets/general/case_form.h"
@@ -19,6 +21,7 @@
 #include "widgets/general/screen_guard.h"
 #include "widgets/general/secondary_button.h"
 #include "widgets/general/shortcut_bindings.h"
+#include "widgets/general/themed.h"
 #include "widgets/general/toast_host.h"
 #include "widgets/general/web_action_width.h"
 
@@ -31,17 +34,19 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvora {
 
 namespace {
 
-// Opens the date picker when the read-only date field is clicked.
+// Opens the date picker when the read-only date field is clicked; Delete and Backspace clear
+// the date.
 class ClickFilter : public QObject {
 public:
-    ClickFilter(std::function<void()> onClick, QObject *parent)
-        : QObject(parent), _onClick(std::move(onClick)) {}
+    ClickFilter(std::function<void()> onClick, std::function<void()> onClear, QObject *parent)
+        : QObject(parent), _onClick(std::move(onClick)), _onClear(std::move(onClear)) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
@@ -55,13 +60,28 @@ protected:
                 _onClick();
                 return true;
             }
+            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+                _onClear();
+                return true;
+            }
         }
         return false;
     }
 
 private:
     std::function<void()> _onClick;
+    std::function<void()> _onClear;
 };
+
+QString dayText(const std::optional<QDate> &day) {
+    if (!day)
+        return QString();
+    return JalaliDateUtils::formatDate(QDateTime(*day, QTime(12, 0)));
+}
+
+bool sameMinute(const QTime &a, const QTime &b) {
+    return a.hour() == b.hour() && a.minute() == b.minute();
+}
 
 std::optional<QString> blankToNone(const QString &text) {
     const QString trimmed = text.trimmed();
@@ -95,9 +115,15 @@ QString EditProjectScreen::_normalizeStatus(const QString &status) {
 EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpdated,
                                      QWidget *parent)
     : Page(nullptr, parent), _project(std::move(project)), _onUpdated(std::move(onUpdated)),
-      _chosenDate(_project.nextSessionDate), _selectedStatus(_normalizeStatus(_project.status)) {
+      _storedSession(_project.nextSessionDate), _selectedStatus(_normalizeStatus(_project.status)) {
     setObjectName(QStringLiteral("edit-project-screen"));
     setLayoutDirection(Qt::RightToLeft);
+    // The stored session as the court's clock reads it: a value without a zone is already
+    // the court's wall-clock time, one with a zone is that moment.
+    if (const std::optional<QDateTime> instant = SessionSchedule::sessionInstant(_storedSession)) {
+        _storedOnCourtClock = SessionSchedule::onCourtClock(*instant);
+        _sessionDay = _storedOnCourtClock->date();
+    }
     const ColorScheme &colors = CurrentTheme::get().colors;
 
     auto *inner = new QWidget;
@@ -151,13 +177,42 @@ EditProjectScreen::EditProjectScreen(ProjectModel project, UpdateCallback onUpda
                   QStringLiteral("نام قاضی رسیدگی‌کننده"), _project.judgeName);
     _caseNumberController = makeField(QStringLiteral("case-number"), QStringLiteral("شماره پرونده"),
                                       QStringLiteral("شماره کلاسه پرونده"), _project.caseNumber);
+    // The day and, beside it, the hour; the time field follows the date in the Tab order.
+    auto *sessionRow = new QHBoxLayout;
+    sessionRow->setSpacing(12);
+    auto *dayColumn = new QVBoxLayout;
+    auto *timeColumn = new QVBoxLayout;
+    sessionRow->addLayout(dayColumn, 3);
+    sessionRow->addLayout(timeColumn, 2);
     _nextSessionDateController =
-        makeField(QStringLiteral("next-session"), QStringLiteral("تاریخ جلسه بعدی"),
-                  QStringLiteral("انتخاب تاریخ جلسه"), JalaliDateUtils::formatDate(_chosenDate));
+        body->addField(dayColumn, QStringLiteral("next-session"), QStringLiteral("تاریخ جلسه بعدی"),
+                       QStringLiteral("انتخاب تاریخ جلسه"));
     _nextSessionDateController->setReadOnly(true);
     _nextSessionDateController->editor()->setCursor(Qt::PointingHandCursor);
     _nextSessionDateController->editor()->installEventFilter(
-        new ClickFilter([this] { _selectDate(); }, this));
+        new ClickFilter([this] { _selectDate(); }, [this] { _clearSession(); }, this));
+    _sessionTimeController =
+        body->addTimeField(timeColumn, QStringLiteral("session-time"), QStringLiteral("ساعت جلسه"),
+                           QStringLiteral("مثال: ۰۹:۳۰"));
+    // Checked only with a day: without one the field is off and empty.
+    _sessionTimeController->setValidator([this](const QString &text) {
+        return _sessionDay ? CaseForm::timeError(text) : QString();
+    });
+    _clearSessionButton = new QToolButton(card);
+    _clearSessionButton->setObjectName(QStringLiteral("edit-project-session-clear"));
+    _clearSessionButton->setAccessibleName(QStringLiteral("حذف تاریخ جلسه"));
+    _clearSessionButton->setToolTip(QStringLiteral("حذف تاریخ جلسه"));
+    _clearSessionButton->setAutoRaise(true);
+    _clearSessionButton->setCursor(Qt::PointingHandCursor);
+    _clearSessionButton->setFixedSize(40, 40);
+    Themed::setIcon(_clearSessionButton, MaterialIcons::close, IconVariant::filled,
+                    &ColorScheme::onSurfaceVariant, 22);
+    connect(_clearSessionButton, &QToolButton::clicked, this, [this] { _clearSession(); });
+    sessionRow->addWidget(_clearSessionButton, 0, Qt::AlignVCenter);
+    form->addLayout(sessionRow);
+    if (_storedOnCourtClock)
+        CaseForm::setTime(_sessionTimeController, _storedOnCourtClock->time());
+    _showSession();
 
     auto *statusLabel = new QLabel(QStringLiteral("وضعیت پرونده"), card);
     statusLabel->setTextFormat(Qt::PlainText);
@@ -201,21 +256,63 @@ CustomTextField *EditProjectScreen::field(const QString &name) const {
     return findChild<CustomTextField *>(QStringLiteral("edit-project-") + name);
 }
 
+std::optional<QDateTime> EditProjectScreen::chosenDate() const {
+    if (!_sessionDay)
+        return std::nullopt;
+    const std::optional<QTime> time = CaseForm::timeOf(_sessionTimeController);
+    if (!time)
+        return std::nullopt;
+    if (_storedOnCourtClock && _storedOnCourtClock->date() == *_sessionDay &&
+        sameMinute(_storedOnCourtClock->time(), *time))
+        return _storedSession; // sent back as it came
+    // Without a zone, as the form has always sent the day: the court's wall-clock time. A
+    // time this computer's own clock skips (a daylight-saving gap) is the same moment given
+    // with the court's zone.
+    const QDateTime wallClock(*_sessionDay, *time);
+    if (wallClock.isValid() && wallClock.date() == *_sessionDay && wallClock.time() == *time)
+        return wallClock;
+    return QDateTime(*_sessionDay, *time, SessionSchedule::courtZone());
+}
+
+void EditProjectScreen::_showSession() {
+    _nextSessionDateController->setText(dayText(_sessionDay));
+    _sessionTimeController->setEnabled(_sessionDay.has_value());
+    _clearSessionButton->setVisible(_sessionDay.has_value());
+}
+
+void EditProjectScreen::_clearSession() {
+    if (!_sessionDay)
+        return;
+    _sessionDay.reset();
+    CaseForm::setTime(_sessionTimeController, std::nullopt);
+    _sessionTimeController->validate(); // no message left over from a time being typed
+    _showSession();
+    _nextSessionDateController->editor()->setFocus(Qt::OtherFocusReason);
+}
+
 QCoro::Task<> EditProjectScreen::_selectDate() {
     const ScreenGuard self(this);
     const QDateTime first(QDate(1900, 1, 1), QTime(0, 0));
-    const QDateTime initial = _chosenDate.value_or(QDateTime::currentDateTime());
+    const QDateTime initial =
+        _sessionDay ? QDateTime(*_sessionDay, QTime(12, 0)) : QDateTime::currentDateTime();
     const QDateTime last(QDate(2100, 12, 31), QTime(0, 0));
     const std::optional<QDateTime> picked =
         co_await showJalaliDatePicker(this, first, initial, last);
     if (!self || !picked)
         co_return;
-    _chosenDate = *picked;
-    _nextSessionDateController->setText(JalaliDateUtils::formatDate(_chosenDate));
+    _sessionDay = picked->date();
+    // A newly dated session starts at the stored session's time, or at nine.
+    if (_sessionTimeController->text().isEmpty())
+        CaseForm::setTime(_sessionTimeController, _storedOnCourtClock
+                                                      ? _storedOnCourtClock->time()
+                                                      : SessionTimeText::defaultTime());
+    _showSession();
 }
 
 QCoro::Task<> EditProjectScreen::_saveChanges() {
-    if (!_titleController->validate())
+    const bool titleValid = _titleController->validate();
+    const bool timeValid = _sessionTimeController->validate();
+    if (!titleValid || !timeValid)
         co_return;
     const ScreenGuard self(this);
     const QString title = _titleController->text().trimmed();
@@ -225,7 +322,7 @@ QCoro::Task<> EditProjectScreen::_saveChanges() {
     const QString branch = _branchController->text();
     const QString judge = _judgeNameController->text();
     const QString status = _selectedStatus;
-    const std::optional<QDateTime> session = _chosenDate;
+    const std::optional<QDateTime> session = chosenDate();
     // Awaits stay outside the handlers: the compiler mishandles coroutine locals there.
     std::optional<QString> failure;
     try {

@@ -3,9 +3,11 @@
 #include "kelvora_export.h"
 
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -35,6 +37,19 @@ public:
     // The case's title: one line, checked by titleError().
     CustomTextField *addTitleField(QVBoxLayout *into, const QString &label, const QString &hint,
                                    const QString &value = {});
+    // A field for an hour and minute ("۰۹:۳۰"): digits typed in any script show in Persian, the
+    // up and down arrows step the hour or the minute (wherever the cursor stands), and leaving
+    // the field writes a readable time in its one form; timeError() is its validator.
+    // timeOf() reads it.
+    CustomTextField *addTimeField(QVBoxLayout *into, const QString &name, const QString &label,
+                                  const QString &hint);
+    // The message for a typed time, or empty when SessionTimeText::parse() reads it.
+    static QString timeError(const QString &text);
+    // The time of a field made by addTimeField(), or none while its text reads as no time.
+    static std::optional<QTime> timeOf(const CustomTextField *field);
+    // Writes `time` into a field made by addTimeField(); none empties it.
+    static void setTime(CustomTextField *field, const std::optional<QTime> &time);
+
     // The field keyed by the prefix and `name`, or null.
     CustomTextField *field(const QString &name) const;
 

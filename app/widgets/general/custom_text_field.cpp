@@ -373,7 +373,12 @@ void CustomTextField::paintEvent(QPaintEvent *) {
 
     if (!labelRect.isEmpty()) {
         painter.setFont(labelFont);
-        painter.setPen(failed ? colors.error : focused ? colors.primary : colors.onSurfaceVariant);
+        QColor labelColor = failed    ? colors.error
+                            : focused ? colors.primary
+                                      : colors.onSurfaceVariant;
+        if (!isEnabled()) // as faint as the outline says: nothing to type here now
+            labelColor.setAlphaF(0.38f);
+        painter.setPen(labelColor);
         const bool fits = labelMetrics.horizontalAdvance(_label) <= labelSpace;
         painter.drawText(labelRect, textAlignment,
                          fits ? _label
