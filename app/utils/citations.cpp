@@ -1,5 +1,7 @@
 #include "utils/citations.h"
 
+#include "utils/persian_digits.h"
+
 namespace kelvora {
 
 namespace {
@@ -26,19 +28,8 @@ const QStringList sameLawWords = {
     QStringLiteral("قانون فوق"),    QStringLiteral("قانون فوق‌الذکر"),
     QStringLiteral("همین قانون")};
 
-int digitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= 0x06F0 && u <= 0x06F9)
-        return u - 0x06F0;
-    if (u >= 0x0660 && u <= 0x0669)
-        return u - 0x0660;
-    return -1;
-}
-
 bool isDigit(QChar c) {
-    return digitValue(c) >= 0;
+    return PersianDigits::valueOf(c) >= 0;
 }
 
 bool isWordChar(QChar c) {
@@ -130,7 +121,7 @@ public:
         while (end < _text.size() && isDigit(_text.at(end)))
             ++end;
         const qsizetype digits = end - at;
-        if (digits == 0 || digits > maxArticleDigits || digitValue(_text.at(at)) == 0)
+        if (digits == 0 || digits > maxArticleDigits || PersianDigits::valueOf(_text.at(at)) == 0)
             return std::nullopt;
         if (end < _text.size()) {
             const QChar next = _text.at(end);
@@ -145,7 +136,7 @@ public:
         CitedNumber cited;
         cited.start = at;
         for (qsizetype i = at; i < end; ++i)
-            cited.number.append(QChar(u'0' + digitValue(_text.at(i))));
+            cited.number.append(QChar(u'0' + PersianDigits::valueOf(_text.at(i))));
         const qsizetype afterBlank = skipBlanks(end);
         if (afterBlank > end && wordAt(afterBlank, repeatedWord)) {
             end = afterBlank + repeatedWord.size();

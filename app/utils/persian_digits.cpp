@@ -20,6 +20,17 @@ QString of(const QString &text) {
     return result;
 }
 
+int valueOf(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= 0x06F0 && u <= 0x06F9)
+        return u - 0x06F0;
+    if (u >= 0x0660 && u <= 0x0669)
+        return u - 0x0660;
+    return -1;
+}
+
 } // namespace PersianDigits
 
 } // namespace kelvora

@@ -15,6 +15,8 @@ namespace PersianDigits {
 KELVORA_CORE_EXPORT QString number(qint64 value);
 // `text` with every ASCII and Arabic-Indic digit written as the Persian one.
 KELVORA_CORE_EXPORT QString of(const QString &text);
+// The value of an ASCII, Persian or Arabic-Indic digit, or -1 for any other character.
+KELVORA_CORE_EXPORT int valueOf(QChar c);
 
 } // namespace PersianDigits
 

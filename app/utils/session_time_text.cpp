@@ -8,18 +8,6 @@ namespace SessionTimeText {
 
 namespace {
 
-// The value of a Persian, Arabic-Indic or ASCII digit, or -1.
-int digitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= 0x06F0 && u <= 0x06F9)
-        return u - 0x06F0;
-    if (u >= 0x0660 && u <= 0x0669)
-        return u - 0x0660;
-    return -1;
-}
-
 bool isSeparator(QChar c) {
     return c == u':' || c == u'.' || c == QChar(0x066B) || c == u'/' || c == u' ';
 }
@@ -42,7 +30,7 @@ std::optional<QTime> parse(const QString &text) {
     QList<int> minute;
     bool separated = false;
     for (const QChar c : trimmed) {
-        const int digit = digitValue(c);
+        const int digit = PersianDigits::valueOf(c);
         if (digit >= 0) {
             (separated ? minute : hour).append(digit);
         } else if (isSeparator(c) && !separated && !hour.isEmpty()) {
@@ -73,7 +61,7 @@ std::optional<QTime> parse(const QString &text) {
 
 bool inMinutes(const QString &text, int position) {
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (digitValue(text.at(i)) < 0 && text.at(i) != u' ')
+        if (PersianDigits::valueOf(text.at(i)) < 0 && text.at(i) != u' ')
             return position > i;
     // No separator: in "1430" the last two digits are the minutes.
     const QString trimmed = text.trimmed();
